@@ -1,0 +1,53 @@
+#pragma once
+// Static helpers shared by every scene: the value cipher, sound switches, the
+// platform bridge calls, screen geometry, the first-launch stamp, toasts and hints.
+// Each group lives in its own source file (CommonUtilsCipher.cpp, ...).
+
+#include <functional>
+#include <string>
+
+#include "engine/Types.h"
+
+namespace engine {
+class Node;
+class Action;
+}
+
+class CommonUtils {
+public:
+    // Value cipher of the protected store: AES-256-CBC, zero IV, zero padding, Base64.
+    static std::string encrypt(const std::string& text);
+    static std::string decrypt(const std::string& text);
+
+    // Sound switches in the settings store ("Sound", "Music"), both default true.
+    static bool getSoundAvailable();
+    static void setSoundAvailable(bool on);
+    static bool getMusicAvailable();
+    static void setMusicAvailable(bool on);
+    static void playClickSound();
+    static std::string getSystemFont(bool bold = true);
+
+    // Platform bridge.
+    static bool rateUs();
+    static void share(const engine::Vec2& position, const std::string& text,
+                      std::function<void()> onShared, bool flag);
+    static bool canFeedback();
+    static void feedback();
+
+    // Screen geometry in design units.
+    static bool designiPhoneX();
+    static float designMarginTopCompact();
+    static float designMarginTop();
+    static float designMarginBottom();
+
+    // Records the first launch; true when it was more than 8 hours ago.
+    static bool appInstalledRegist();
+
+    // Toasts, one-time hints and cached frame animations (the screens' part).
+    static void showMsg(const std::string& text, float seconds, std::function<void()> callback);
+    static bool showCourseTap(const std::string& key, const engine::Rect& target,
+                              std::function<void()> callback);
+    static engine::Action* createFSAnimate(const std::string& name, int count, float delay,
+                                           bool reverse, std::string* keyOut);
+    static void removeFSAnimate(const std::string& key);
+};
