@@ -1,0 +1,319 @@
+#include "engine/sdl/TtfTextService.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+const char* const kLatinRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kLatinBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+bool fileExists(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
+bool endsWith(const std::string& s, const char* suffix) {
+    const size_t n = SDL_strlen(suffix);
+    return s.size() >= n && SDL_strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+}
+
+bool containsNoCase(const std::string& s, const char* word) {
+    std::string lower(s);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find(word) != std::string::npos;
+}
+
+void encodeUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+struct Laid {
+    std::vector<std::string> lines;
+    std::vector<int> widths;
+    int lineSkip = 0;
+    int fontHeight = 0;
+    int outline = 0;
+    int width = 0;   // whole box in pixels, outline included
+    int height = 0;
+};
+
+}  // namespace
+
+struct TtfTextService::Impl {
+    bool ready = false;
+    std::map<std::pair<std::pair<std::string, long>, int>, TTF_Font*> fonts;
+
+    ~Impl() {
+        for (auto& f : fonts) TTF_CloseFont(f.second);
+        fonts.clear();
+        if (ready) TTF_Quit();
+    }
+
+    TTF_Font* font(const FontChoice& choice, int pixels) {
+        pixels = std::max(1, pixels);
+        auto key = std::make_pair(std::make_pair(choice.file, choice.index), pixels);
+        auto it = fonts.find(key);
+        if (it != fonts.end()) return it->second;
+        if (fonts.size() >= 96) {  // labels use a handful of sizes; stay bounded if not
+            for (auto& f : fonts) TTF_CloseFont(f.second);
+            fonts.clear();
+        }
+        TTF_Font* f = TTF_OpenFontIndex(choice.file.c_str(), pixels, choice.index);
+        if (f) fonts.emplace(key, f);
+        return f;
+    }
+
+    static int textWidth(TTF_Font* f, const std::string& s) {
+        if (s.empty()) return 0;
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+        return w;
+    }
+
+    // Greedy wrapping: a line may break after spaces, and between any two CJK characters.
+    static void wrapParagraph(TTF_Font* f, const std::vector<char32_t>& cps, int maxWidth,
+                              std::vector<std::string>& lines) {
+        std::vector<std::string> units;
+        std::string unit;
+        for (size_t i = 0; i < cps.size(); ++i) {
+            char32_t c = cps[i];
+            encodeUtf8(c, unit);
+            bool next = i + 1 < cps.size();
+            bool breakAfter = !next || (isSpace(c) && !isSpace(cps[i + 1])) ||
+                              (!isSpace(c) && (isCjkCodePoint(c) || isCjkCodePoint(cps[i + 1])) &&
+                               !isSpace(cps[i + 1]));
+            if (breakAfter) {
+                units.push_back(std::move(unit));
+                unit.clear();
+            }
+        }
+        if (maxWidth <= 0) {
+            std::string all;
+            for (auto& u : units) all += u;
+            lines.push_back(trimRight(all));
+            return;
+        }
+        std::string current;
+        for (const std::string& u : units) {
+            std::string candidate = current + u;
+            if (current.empty() || textWidth(f, trimRight(candidate)) <= maxWidth) {
+                current = std::move(candidate);
+            } else {
+                lines.push_back(trimRight(current));
+                current = u;
+            }
+            // A single unit wider than the line is cut between characters.
+            while (textWidth(f, trimRight(current)) > maxWidth) {
+                std::vector<char32_t> chars = decodeUtf8(current);
+                std::string head;
+                size_t k = 0;
+                for (; k < chars.size(); ++k) {
+                    std::string more = head;
+                    encodeUtf8(chars[k], more);
+                    if (k > 0 && textWidth(f, more) > maxWidth) break;
+                    head = std::move(more);
+                }
+                if (k >= chars.size()) break;
+                lines.push_back(trimRight(head));
+                std::string rest;
+                for (; k < chars.size(); ++k) encodeUtf8(chars[k], rest);
+                current = std::move(rest);
+            }
+        }
+        lines.push_back(trimRight(current));
+    }
+
+    bool layout(const std::string& text, const TextStyle& style, float scale, Laid& out) {
+        if (!ready || !(scale > 0.f) || !(style.fontSize > 0.f)) return false;
+        TTF_Font* f = font(chooseFont(style.fontName, text),
+                           static_cast<int>(std::lround(style.fontSize * scale)));
+        if (!f) return false;
+        TTF_SetFontOutline(f, 0);
+        out.outline = std::max(0, static_cast<int>(std::lround(style.outlineWidth * scale)));
+        out.lineSkip = TTF_FontLineSkip(f);
+        out.fontHeight = TTF_FontHeight(f);
+        const int boxWidth = static_cast<int>(std::lround(style.dimensions.width * scale));
+        const int wrap = boxWidth > 0 ? std::max(1, boxWidth - 2 * out.outline) : 0;
+
+        std::vector<char32_t> paragraph;
+        for (char32_t c : decodeUtf8(text)) {
+            if (c == U'\r') continue;
+            if (c == U'\n') {
+                wrapParagraph(f, paragraph, wrap, out.lines);
+                paragraph.clear();
+            } else {
+                paragraph.push_back(c);
+            }
+        }
+        wrapParagraph(f, paragraph, wrap, out.lines);
+
+        int widest = 0;
+        for (const std::string& l : out.lines) {
+            out.widths.push_back(textWidth(f, l));
+            widest = std::max(widest, out.widths.back());
+        }
+        const int n = static_cast<int>(out.lines.size());
+        const int textHeight = text.empty() ? 0 : (n - 1) * out.lineSkip + out.fontHeight;
+        out.width = text.empty() ? 0 : widest + 2 * out.outline;
+        out.height = text.empty() ? 0 : textHeight + 2 * out.outline;
+        if (boxWidth > 0) out.width = boxWidth;
+        const int boxHeight = static_cast<int>(std::lround(style.dimensions.height * scale));
+        if (boxHeight > 0) out.height = boxHeight;
+        return true;
+    }
+};
+
+TtfTextService::TtfTextService() : impl_(std::make_unique<Impl>()) {
+    impl_->ready = TTF_Init() == 0;
+}
+
+TtfTextService::~TtfTextService() = default;
+
+bool TtfTextService::isReady() const { return impl_->ready; }
+
+TtfTextService::FontChoice TtfTextService::chooseFont(const std::string& fontName,
+                                                      const std::string& text) {
+    if ((endsWith(fontName, ".ttf") || endsWith(fontName, ".otf") || endsWith(fontName, ".ttc")) &&
+        fileExists(fontName)) {
+        return {fontName, 0};
+    }
+    for (char32_t c : decodeUtf8(text)) {
+        if (isCjkCodePoint(c)) return {kCjk, 0};
+    }
+    const bool bold = containsNoCase(fontName, "bold") || containsNoCase(fontName, "heavy") ||
+                      containsNoCase(fontName, "black");
+    return {bold ? kLatinBold : kLatinRegular, 0};
+}
+
+std::vector<char32_t> TtfTextService::missingGlyphs(const std::string& text,
+                                                    const std::string& fontName) {
+    std::vector<char32_t> missing;
+    TTF_Font* f = impl_->ready ? impl_->font(chooseFont(fontName, text), 16) : nullptr;
+    for (char32_t c : decodeUtf8(text)) {
+        if (c < 0x20 || c == 0x7F) continue;
+        if (!f || !TTF_GlyphIsProvided32(f, static_cast<Uint32>(c))) missing.push_back(c);
+    }
+    return missing;
+}
+
+Size TtfTextService::measure(const std::string& text, const TextStyle& style, float scale) {
+    Laid laid;
+    if (!impl_->layout(text, style, scale, laid)) return Size::ZERO;
+    Size s(laid.width / scale, laid.height / scale);
+    // A fixed box is the caller's own number: keep it exact rather than rounded to pixels.
+    if (style.dimensions.width > 0.f) s.width = style.dimensions.width;
+    if (style.dimensions.height > 0.f) s.height = style.dimensions.height;
+    return s;
+}
+
+namespace {
+
+// Source-over of a rendered line into the straight-alpha canvas; alpha scaled by `alpha`/255.
+void composite(SDL_Surface* line, int x0, int y0, uint8_t alpha, TextBitmap& canvas) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return;
+    if (SDL_LockSurface(rgba) == 0) {
+        for (int y = 0; y < rgba->h; ++y) {
+            const int cy = y0 + y;
+            if (cy < 0 || cy >= canvas.height) continue;
+            const auto* src = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) {
+                const int cx = x0 + x;
+                if (cx < 0 || cx >= canvas.width) continue;
+                const uint8_t* s = src + 4 * x;
+                const float sa = s[3] / 255.f * (alpha / 255.f);
+                if (sa <= 0.f) continue;
+                uint8_t* d = &canvas.rgba[4 * (static_cast<size_t>(cy) * canvas.width + cx)];
+                const float da = d[3] / 255.f;
+                const float oa = sa + da * (1.f - sa);
+                for (int k = 0; k < 3; ++k) {
+                    float c = (s[k] * sa + d[k] * da * (1.f - sa)) / oa;
+                    d[k] = static_cast<uint8_t>(std::lround(std::min(255.f, c)));
+                }
+                d[3] = static_cast<uint8_t>(std::lround(std::min(255.f, oa * 255.f)));
+            }
+        }
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+}
+
+}  // namespace
+
+bool TtfTextService::rasterise(const std::string& text, const TextStyle& style, float scale,
+                               TextBitmap& out) {
+    out = TextBitmap{};
+    Laid laid;
+    if (!impl_->layout(text, style, scale, laid) || laid.width <= 0 || laid.height <= 0) return false;
+    TTF_Font* f = impl_->font(chooseFont(style.fontName, text),
+                              static_cast<int>(std::lround(style.fontSize * scale)));
+    if (!f) return false;
+    out.width = laid.width;
+    out.height = laid.height;
+    out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+
+    const int n = static_cast<int>(laid.lines.size());
+    const int blockHeight = (n - 1) * laid.lineSkip + laid.fontHeight + 2 * laid.outline;
+    int top = 0;
+    if (style.vAlign == TextVAlignment::CENTER) top = (out.height - blockHeight) / 2;
+    if (style.vAlign == TextVAlignment::BOTTOM) top = out.height - blockHeight;
+
+    const SDL_Color fill{style.textColor.r, style.textColor.g, style.textColor.b, 255};
+    const SDL_Color edge{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b, 255};
+    for (int i = 0; i < n; ++i) {
+        if (laid.lines[i].empty()) continue;
+        const int inner = out.width - 2 * laid.outline;
+        int left = 0;
+        if (style.hAlign == TextHAlignment::CENTER) left = (inner - laid.widths[i]) / 2;
+        if (style.hAlign == TextHAlignment::RIGHT) left = inner - laid.widths[i];
+        const int y = top + i * laid.lineSkip;
+        if (laid.outline > 0) {
+            TTF_SetFontOutline(f, laid.outline);
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, laid.lines[i].c_str(), edge)) {
+                composite(s, left, y, style.outlineColor.a, out);
+                SDL_FreeSurface(s);
+            }
+            TTF_SetFontOutline(f, 0);
+        }
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, laid.lines[i].c_str(), fill)) {
+            composite(s, left + laid.outline, y + laid.outline, style.textColor.a, out);
+            SDL_FreeSurface(s);
+        }
+    }
+    return true;
+}
+
+}  // namespace engine
