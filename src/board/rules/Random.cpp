@@ -1,0 +1,125 @@
+#include "board/rules/Random.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace rules {
+namespace {
+
+constexpr double kOutputs = 2147483646.0;  // number of distinct engine outputs
+
+struct Shared {
+  MinStd engine;
+  bool seeded = false;
+  std::function<uint32_t()> source;
+};
+
+Shared& shared() {
+  static Shared instance;
+  return instance;
+}
+
+}  // namespace
+
+void MinStd::seed(uint32_t r) {
+  state_ = static_cast<uint64_t>(r) % kModulus;
+  if (state_ == 0) state_ = 1;
+}
+
+uint32_t MinStd::next() {
+  state_ = (state_ * kMultiplier) % kModulus;
+  return static_cast<uint32_t>(state_);
+}
+
+double uniformReal(MinStd& engine) {
+  const double first = static_cast<double>(engine.next() - 1u);
+  const double second = static_cast<double>(engine.next() - 1u);
+  double u = (first + second * kOutputs) / (kOutputs * kOutputs);
+  if (u >= 1.0) u = std::nextafter(1.0, 0.0);
+  return u;
+}
+
+int randomNum(int n, MinStd& engine) {
+  if (n < 2) return 1;
+  const int t = n - 1;
+  const int r0 = static_cast<int>(std::floor((t + 1) * 0.5));
+  const double pr = std::exp(std::lgamma(t + 1.0) - std::lgamma(r0 + 1.0) -
+                             std::lgamma(t - r0 + 1.0) - t * std::log(2.0));
+  double u = uniformReal(engine) - pr;
+  if (u < 0) return r0 + 1;
+  double pd = pr, pu = pr;
+  int rd = r0, ru = r0;
+  for (;;) {
+    bool walked = false;
+    if (rd >= 1) {
+      walked = true;
+      pd = pd * rd / (t - rd + 1);
+      u -= pd;
+      if (u < 0) return rd - 1 + 1;
+    }
+    if (rd > 0) --rd;
+    ++ru;
+    if (ru <= t) {
+      walked = true;
+      pu = pu * (t - ru + 1) / ru;
+      u -= pu;
+      if (u < 0) return ru + 1;
+    }
+    // Rounding can leave a sliver of u once both tails are spent; the mode is as good as any.
+    if (!walked) return r0 + 1;
+  }
+}
+
+int randomNum(int n) { return randomNum(n, sharedEngine()); }
+
+int weightedDraw(MinStd& engine, const double* weights, int count) {
+  const double u = uniformReal(engine);
+  double sum = 0.0;
+  for (int i = 0; i < count; ++i) sum += weights[i];
+  if (count <= 0 || !(sum > 0.0)) return 0;
+  int result = 0;
+  double cumulative = 0.0;
+  for (int i = 0; i + 1 < count; ++i) {
+    cumulative += weights[i] / sum;
+    if (cumulative <= u) ++result;
+  }
+  return result;
+}
+
+int weightedDraw(MinStd& engine, std::initializer_list<double> weights) {
+  return weightedDraw(engine, weights.begin(), static_cast<int>(weights.size()));
+}
+
+int uniformInt(MinStd& engine, int lo, int hi) {
+  if (hi <= lo) return lo;
+  const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo) + 1;
+  const uint64_t outputs = static_cast<uint64_t>(kOutputs);
+  if (range >= outputs) return static_cast<int>(lo + static_cast<int64_t>(engine.next() - 1u));
+  const uint64_t bucket = outputs / range;
+  const uint64_t past = range * bucket;
+  uint64_t r;
+  do {
+    r = engine.next() - 1u;
+  } while (r >= past);
+  return static_cast<int>(lo + static_cast<int64_t>(r / bucket));
+}
+
+MinStd& sharedEngine() {
+  Shared& s = shared();
+  if (!s.seeded) {
+    s.seeded = true;
+    if (s.source) s.engine.seed(s.source());
+  }
+  return s.engine;
+}
+
+void setSharedSeedSource(std::function<uint32_t()> source) { shared().source = std::move(source); }
+
+void resetSharedEngine() {
+  Shared& s = shared();
+  s.seeded = false;
+  s.engine = MinStd();
+}
+
+}  // namespace rules

@@ -1,0 +1,60 @@
+#pragma once
+// Random draws written out by hand so that the same seeds deal the same game on every
+// standard library: the minimal-standard engine and the few distributions the game uses.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+
+namespace rules {
+
+// Park-Miller minimal standard: state <- 48271 * state mod 2147483647; output is the new state.
+class MinStd {
+ public:
+  static constexpr uint64_t kMultiplier = 48271;
+  static constexpr uint64_t kModulus = 2147483647;
+
+  MinStd() = default;
+  explicit MinStd(uint32_t seedValue) { seed(seedValue); }
+
+  // state <- r mod 2147483647, or 1 when that is 0 (so every 32-bit value is a valid seed).
+  void seed(uint32_t r);
+  // Advances and returns the new state, a value in 1..2147483646.
+  uint32_t next();
+  uint64_t state() const { return state_; }
+
+ private:
+  uint64_t state_ = 1;
+};
+
+// ((second - 1) * 2147483646 + (first - 1)) / 2147483646^2 from two successive outputs,
+// in [0, 1) (a sum that rounds up to 1 is returned as the largest double below 1).
+double uniformReal(MinStd& engine);
+
+// 1 + a binomial draw of n - 1 fair trials, by the walk outward from the mode.
+// n < 2 returns 1 without touching the engine. Result always in 1..max(n, 1).
+int randomNum(int n, MinStd& engine);
+// The same draw from the process-wide tile engine.
+int randomNum(int n);
+
+// Index drawn from non-negative weights: the number of leading cumulative normalised
+// sums (over all weights but the last) that are <= one uniformReal. Always draws, even
+// when the answer is forced; all-zero weights give 0.
+int weightedDraw(MinStd& engine, const double* weights, int count);
+int weightedDraw(MinStd& engine, std::initializer_list<double> weights);
+
+// Uniform integer in lo..hi (lo <= hi) by rejection: the engine's 2147483646 outputs are
+// cut into hi - lo + 1 equal buckets and outputs past the last whole bucket are redrawn.
+int uniformInt(MinStd& engine, int lo, int hi);
+
+// The process-wide engine for tile numbers. On first use it is seeded from the seed source
+// (state 1 when none is set). The application touches it once at launch, before any scene
+// seeds its own engine, so that the random source is read in that order.
+MinStd& sharedEngine();
+// Where the shared engine's seed comes from (the scene side passes the platform's random
+// source). Takes effect at the next first use.
+void setSharedSeedSource(std::function<uint32_t()> source);
+// Forgets the shared engine's seeding so its next use seeds again (tests, new process state).
+void resetSharedEngine();
+
+}  // namespace rules
