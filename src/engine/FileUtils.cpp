@@ -1,0 +1,509 @@
+#include "engine/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include <pugixml.hpp>
+
+namespace engine {
+namespace {
+
+std::unique_ptr<FileUtils> g_instance;
+std::atomic<bool> g_syncWrites{true};
+std::atomic<int> g_failErrno{0};
+std::mutex g_predMutex;
+std::function<int(const std::string&)> g_failPredicate;
+
+// Nesting beyond this is treated as damage; it keeps the recursive reader off the
+// end of the stack whatever a file holds.
+constexpr int kMaxDepth = 128;
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string parentDir(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+int injectedFailure(const std::string& path) {
+    if (int e = g_failErrno.load()) return e;
+    std::lock_guard<std::mutex> lock(g_predMutex);
+    return g_failPredicate ? g_failPredicate(path) : 0;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Makes a rename inside `dir` durable. File systems that cannot sync a directory
+// (EINVAL) have nothing more to do.
+bool syncDirectory(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
+bool replaceFile(const char* data, size_t size, const std::string& path) {
+    if (path.empty() || path.back() == '/') return false;
+    if (int e = injectedFailure(path)) {
+        errno = e;
+        return false;
+    }
+    const bool sync = g_syncWrites.load();
+    const std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data, size);
+    if (ok && sync) ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+        return false;
+    }
+    return !sync || syncDirectory(parentDir(path));
+}
+
+// ---- property-list reading -------------------------------------------------
+
+std::string trimmed(const char* s) {
+    const char* b = s;
+    while (*b == ' ' || *b == '\t' || *b == '\n' || *b == '\r') ++b;
+    const char* e = b + std::strlen(b);
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\n' || e[-1] == '\r')) --e;
+    return std::string(b, e);
+}
+
+// Text content of a leaf element; false when it holds elements.
+bool leafText(const pugi::xml_node& n, std::string* out) {
+    out->clear();
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        switch (c.type()) {
+            case pugi::node_pcdata:
+            case pugi::node_cdata: *out += c.value(); break;
+            case pugi::node_element: return false;
+            default: break;
+        }
+    }
+    return true;
+}
+
+bool readValue(const pugi::xml_node& n, Value* out, int depth);
+
+bool readDict(const pugi::xml_node& n, ValueMap* out, int depth) {
+    out->clear();
+    pugi::xml_node c = n.first_child();
+    while (c) {
+        if (c.type() != pugi::node_element) {
+            c = c.next_sibling();
+            continue;
+        }
+        if (std::strcmp(c.name(), "key") != 0) return false;
+        std::string key;
+        if (!leafText(c, &key)) return false;
+        pugi::xml_node v = c.next_sibling();
+        while (v && v.type() != pugi::node_element) v = v.next_sibling();
+        if (!v) return false;
+        Value value;
+        if (!readValue(v, &value, depth + 1)) return false;
+        (*out)[key] = std::move(value);
+        c = v.next_sibling();
+    }
+    return true;
+}
+
+bool readArray(const pugi::xml_node& n, ValueVector* out, int depth) {
+    out->clear();
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        Value value;
+        if (!readValue(c, &value, depth + 1)) return false;
+        out->push_back(std::move(value));
+    }
+    return true;
+}
+
+bool readValue(const pugi::xml_node& n, Value* out, int depth) {
+    if (depth > kMaxDepth) return false;
+    const char* name = n.name();
+    if (std::strcmp(name, "dict") == 0) {
+        ValueMap m;
+        if (!readDict(n, &m, depth)) return false;
+        *out = Value(std::move(m));
+        return true;
+    }
+    if (std::strcmp(name, "array") == 0) {
+        ValueVector v;
+        if (!readArray(n, &v, depth)) return false;
+        *out = Value(std::move(v));
+        return true;
+    }
+    std::string text;
+    if (!leafText(n, &text)) return false;
+    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0) {
+        *out = Value(std::move(text));
+        return true;
+    }
+    if (std::strcmp(name, "data") == 0) {
+        std::string compact;
+        for (char ch : text)
+            if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') compact += ch;
+        *out = Value(std::move(compact));
+        return true;
+    }
+    if (std::strcmp(name, "integer") == 0) {
+        std::string t = trimmed(text.c_str());
+        if (t.empty()) return false;
+        errno = 0;
+        char* end = nullptr;
+        long long v = std::strtoll(t.c_str(), &end, 10);
+        if (errno == ERANGE || end != t.c_str() + t.size()) return false;
+        *out = Value(static_cast<int64_t>(v));
+        return true;
+    }
+    if (std::strcmp(name, "real") == 0) {
+        std::string t = trimmed(text.c_str());
+        if (t.empty()) return false;
+        char* end = nullptr;
+        double v = std::strtod(t.c_str(), &end);
+        if (end != t.c_str() + t.size()) return false;
+        *out = Value(v);
+        return true;
+    }
+    if (std::strcmp(name, "true") == 0 || std::strcmp(name, "false") == 0) {
+        if (!trimmed(text.c_str()).empty()) return false;
+        *out = Value(name[0] == 't');
+        return true;
+    }
+    if (std::strcmp(name, "null") == 0) {
+        if (!trimmed(text.c_str()).empty()) return false;
+        *out = Value();
+        return true;
+    }
+    return false;
+}
+
+// The one container of a document: <plist><dict/></plist> or a bare <dict/>.
+bool readRoot(const char* data, size_t size, const char* kind, Value* out) {
+    if (!data || size == 0) return false;
+    pugi::xml_document doc;
+    const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    if (!doc.load_buffer(data, size, flags)) return false;
+    pugi::xml_node top = doc.document_element();
+    if (!top) return false;
+    pugi::xml_node container = top;
+    if (std::strcmp(top.name(), "plist") == 0) {
+        container = pugi::xml_node();
+        for (pugi::xml_node c = top.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            if (container) return false;
+            container = c;
+        }
+        if (!container) return false;
+    }
+    if (std::strcmp(container.name(), kind) != 0) return false;
+    return readValue(container, out, 0);
+}
+
+// ---- property-list writing -------------------------------------------------
+
+void appendEscaped(std::string* out, const std::string& s) {
+    for (unsigned char c : s) {
+        switch (c) {
+            case '&': *out += "&amp;"; break;
+            case '<': *out += "&lt;"; break;
+            case '>': *out += "&gt;"; break;
+            default:
+                // Character references keep CR and other control bytes through a
+                // reader's end-of-line normalisation.
+                if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "&#x%X;", c);
+                    *out += buf;
+                } else {
+                    *out += static_cast<char>(c);
+                }
+        }
+    }
+}
+
+void appendIndent(std::string* out, int depth) { out->append(static_cast<size_t>(depth), '\t'); }
+
+void writeValue(std::string* out, const Value& v, int depth);
+
+void writeDict(std::string* out, const ValueMap& m, int depth) {
+    if (m.empty()) {
+        appendIndent(out, depth);
+        *out += "<dict/>\n";
+        return;
+    }
+    std::vector<const ValueMap::value_type*> entries;
+    entries.reserve(m.size());
+    for (const auto& e : m) entries.push_back(&e);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    appendIndent(out, depth);
+    *out += "<dict>\n";
+    for (const auto* e : entries) {
+        appendIndent(out, depth + 1);
+        *out += "<key>";
+        appendEscaped(out, e->first);
+        *out += "</key>\n";
+        writeValue(out, e->second, depth + 1);
+    }
+    appendIndent(out, depth);
+    *out += "</dict>\n";
+}
+
+void writeArray(std::string* out, const ValueVector& a, int depth) {
+    appendIndent(out, depth);
+    if (a.empty()) {
+        *out += "<array/>\n";
+        return;
+    }
+    *out += "<array>\n";
+    for (const Value& v : a) writeValue(out, v, depth + 1);
+    appendIndent(out, depth);
+    *out += "</array>\n";
+}
+
+void writeValue(std::string* out, const Value& v, int depth) {
+    switch (v.getType()) {
+        case Value::Type::MAP: writeDict(out, v.asValueMap(), depth); return;
+        case Value::Type::VECTOR: writeArray(out, v.asValueVector(), depth); return;
+        default: break;
+    }
+    appendIndent(out, depth);
+    switch (v.getType()) {
+        case Value::Type::NONE: *out += "<null/>\n"; break;
+        case Value::Type::BOOLEAN: *out += v.asBool() ? "<true/>\n" : "<false/>\n"; break;
+        case Value::Type::INTEGER: *out += "<integer>" + v.asString() + "</integer>\n"; break;
+        case Value::Type::DOUBLE: *out += "<real>" + v.asString() + "</real>\n"; break;
+        default:
+            *out += "<string>";
+            appendEscaped(out, v.asString());
+            *out += "</string>\n";
+            break;
+    }
+}
+
+const char kHeader[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+const char kFooter[] = "</plist>\n";
+
+}  // namespace
+
+FileUtils::FileUtils() {
+    if (const char* assets = std::getenv("VEXEL_ASSETS")) root_ = assets;
+    if (!root_.empty() && root_.back() != '/') root_ += '/';
+}
+
+FileUtils* FileUtils::getInstance() {
+    if (!g_instance) g_instance.reset(new FileUtils());
+    return g_instance.get();
+}
+
+void FileUtils::destroyInstance() { g_instance.reset(); }
+
+void FileUtils::setDefaultResourceRootPath(const std::string& dir) {
+    root_ = dir;
+    if (!root_.empty() && root_.back() != '/') root_ += '/';
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { searchPaths_ = paths; }
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), path);
+    else
+        searchPaths_.push_back(path);
+}
+
+std::string FileUtils::resolveDir(const std::string& dir) const {
+    if (!dir.empty() && dir[0] == '/') return dir;
+    return root_ + dir;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return std::string();
+    if (name[0] == '/') return isRegularFile(name) ? name : std::string();
+    for (const std::string& sp : searchPaths_) {
+        std::string candidate = joinPath(resolveDir(sp), name);
+        if (isRegularFile(candidate)) return candidate;
+    }
+    std::string candidate = root_ + name;
+    return isRegularFile(candidate) ? candidate : std::string();
+}
+
+bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+bool FileUtils::isDirectoryExist(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Data FileUtils::getDataFromFile(const std::string& name) const {
+    Data data;
+    std::string path = fullPathForFilename(name);
+    if (path.empty()) return data;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return data;
+    unsigned char buf[16384];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) data.clear();
+    return data;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    Data d = getDataFromFile(name);
+    return std::string(d.begin(), d.end());
+}
+
+std::string FileUtils::getWritablePath() {
+    if (writablePath_.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && xdg[0] == '/')
+            writablePath_ = joinPath(xdg, "vexel/");
+        else if (home && home[0] == '/')
+            writablePath_ = joinPath(home, ".local/share/vexel/");
+        else
+            writablePath_ = "/tmp/vexel/";
+    }
+    if (!isDirectoryExist(writablePath_)) createDirectory(writablePath_);
+    return writablePath_;
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    writablePath_ = dir;
+    if (!writablePath_.empty() && writablePath_.back() != '/') writablePath_ += '/';
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
+    std::string s = getStringFromFile(name);
+    return getValueMapFromData(s.data(), s.size());
+}
+
+ValueMap FileUtils::getValueMapFromData(const char* data, size_t size) {
+    Value v;
+    if (!readRoot(data, size, "dict", &v)) return ValueMap();
+    return std::move(v.asValueMap());
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& name) const {
+    std::string s = getStringFromFile(name);
+    return getValueVectorFromData(s.data(), s.size());
+}
+
+ValueVector FileUtils::getValueVectorFromData(const char* data, size_t size) {
+    Value v;
+    if (!readRoot(data, size, "array", &v)) return ValueVector();
+    return std::move(v.asValueVector());
+}
+
+std::string FileUtils::serializeValueMap(const ValueMap& map) {
+    std::string out = kHeader;
+    writeDict(&out, map, 0);
+    out += kFooter;
+    return out;
+}
+
+std::string FileUtils::serializeValueVector(const ValueVector& vec) {
+    std::string out = kHeader;
+    writeArray(&out, vec, 0);
+    out += kFooter;
+    return out;
+}
+
+bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& fullPath) {
+    return writeStringToFile(serializeValueMap(map), fullPath);
+}
+
+bool FileUtils::writeValueVectorToFile(const ValueVector& vec, const std::string& fullPath) {
+    return writeStringToFile(serializeValueVector(vec), fullPath);
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) {
+    return replaceFile(data.data(), data.size(), fullPath);
+}
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
+    return replaceFile(reinterpret_cast<const char*>(data.data()), data.size(), fullPath);
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) {
+    if (int e = injectedFailure(to)) {
+        errno = e;
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    return !g_syncWrites.load() || syncDirectory(parentDir(to));
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) { return ::unlink(fullPath.c_str()) == 0; }
+
+bool FileUtils::createDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    if (isDirectoryExist(path)) return true;
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        partial = path.substr(0, pos);
+        if (partial.empty() || isDirectoryExist(partial)) continue;
+        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return isDirectoryExist(path);
+}
+
+void FileUtils::setSyncWrites(bool on) { g_syncWrites = on; }
+bool FileUtils::getSyncWrites() { return g_syncWrites.load(); }
+
+void FileUtils::setWriteFailureForTesting(int errnoValue) { g_failErrno = errnoValue; }
+
+void FileUtils::setWriteFailurePredicateForTesting(std::function<int(const std::string&)> pred) {
+    std::lock_guard<std::mutex> lock(g_predMutex);
+    g_failPredicate = std::move(pred);
+}
+
+}  // namespace engine

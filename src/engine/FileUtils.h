@@ -1,0 +1,91 @@
+#pragma once
+// File access of the engine: search paths over a resource root, the writable
+// directory, and dictionaries in the XML property-list form.
+//
+// Writes are crash-safe: the bytes go to a temporary file in the same directory,
+// which is synced, renamed over the target, and the directory is synced too, so a
+// target always holds either its old or its new content in full.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Value.h"
+
+namespace engine {
+
+using Data = std::vector<unsigned char>;
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    // Relative search paths are taken below the resource root; the root itself is
+    // tried after every search path. Default root: $VEXEL_ASSETS, else the current
+    // directory.
+    void setDefaultResourceRootPath(const std::string& dir);
+    const std::string& getDefaultResourceRootPath() const { return root_; }
+    void setSearchPaths(const std::vector<std::string>& paths);  // replaces the list
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // The first existing regular file for `name` in search order; "" when none.
+    // An absolute name stands for itself.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    static bool isDirectoryExist(const std::string& path);
+
+    // Whole content of the file found for `name`; empty when unreadable.
+    Data getDataFromFile(const std::string& name) const;
+    std::string getStringFromFile(const std::string& name) const;
+
+    // Ends with '/'. Desktop default: $XDG_DATA_HOME/vexel/, else ~/.local/share/vexel/.
+    // The directory is created when asked for; a path that cannot be created is still
+    // returned, and writes into it fail.
+    std::string getWritablePath();
+    void setWritablePath(const std::string& dir);
+
+    // Property lists. Damaged or missing input gives an empty map / vector.
+    ValueMap getValueMapFromFile(const std::string& name) const;
+    static ValueMap getValueMapFromData(const char* data, size_t size);
+    ValueVector getValueVectorFromFile(const std::string& name) const;
+    static ValueVector getValueVectorFromData(const char* data, size_t size);
+    // The exact bytes that writeValueMapToFile puts on disk (keys in sorted order).
+    static std::string serializeValueMap(const ValueMap& map);
+    static std::string serializeValueVector(const ValueVector& vec);
+    // Crash-safe; false when any step failed (the old file is then left as it was).
+    static bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath);
+    static bool writeValueVectorToFile(const ValueVector& vec, const std::string& fullPath);
+
+    // Crash-safe replace of `fullPath` with `data`.
+    static bool writeStringToFile(const std::string& data, const std::string& fullPath);
+    static bool writeDataToFile(const Data& data, const std::string& fullPath);
+    // rename(2) followed by a sync of the directory (when syncing is on).
+    static bool renameFile(const std::string& from, const std::string& to);
+    static bool removeFile(const std::string& fullPath);
+    static bool createDirectory(const std::string& path);  // with missing parents
+
+    // Off makes writes skip fsync (for measurements only); on by default.
+    static void setSyncWrites(bool on);
+    static bool getSyncWrites();
+
+    // Tests: a non-zero errno value makes every following write fail with it, as a
+    // full disk (ENOSPC) or a read-only file system (EROFS) would; 0 switches it off.
+    static void setWriteFailureForTesting(int errnoValue);
+    // Tests: the predicate gets each target path and returns the errno to fail with,
+    // or 0 to let the write go ahead. Empty removes it.
+    static void setWriteFailurePredicateForTesting(std::function<int(const std::string&)> pred);
+
+private:
+    FileUtils();
+
+    std::string resolveDir(const std::string& dir) const;
+
+    std::string root_;
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+}  // namespace engine

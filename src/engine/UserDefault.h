@@ -1,0 +1,45 @@
+#pragma once
+// The key-value settings store: one property-list file "UserDefault.xml" in the
+// writable directory, read when first touched. Setters change memory only; flush()
+// replaces the file crash-safely. A damaged file reads as empty, and a value of the
+// wrong kind reads as the caller's default.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Value.h"
+
+namespace engine {
+
+class UserDefault {
+public:
+    static UserDefault* getInstance();
+    // Drops the store without writing; the next getInstance reads the file again
+    // (after a change of writable directory, or to simulate a restart).
+    static void destroyInstance();
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false);
+    void setBoolForKey(const std::string& key, bool value);
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    void setIntegerForKey(const std::string& key, int value);
+    double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
+    void setDoubleForKey(const std::string& key, double value);
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+    void setStringForKey(const std::string& key, const std::string& value);
+    void deleteValueForKey(const std::string& key);
+
+    // True when the file on disk now holds every value set so far.
+    bool flush();
+
+    // Full path of the settings file.
+    std::string getFilePath() const { return path_; }
+
+private:
+    UserDefault();
+    const Value* find(const std::string& key) const;
+
+    std::string path_;
+    ValueMap values_;
+};
+
+}  // namespace engine
