@@ -1,0 +1,59 @@
+#pragma once
+// Actions that happen at once: alone they run in the first step after they are
+// run; inside a sequence they run when the sequence reaches them.
+
+#include <functional>
+
+#include "engine/Action.h"
+
+namespace engine {
+
+class ActionInstant : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return _fired; }
+    // Performs update(1) once per start.
+    void advanceTo(double seconds) override;
+    ActionInstant* clone() const override = 0;
+
+protected:
+    ActionInstant() = default;
+    bool _fired = false;
+};
+
+class Show : public ActionInstant {
+public:
+    static Show* create();
+    Show* clone() const override;
+    void update(float t) override;
+};
+
+class Hide : public ActionInstant {
+public:
+    static Hide* create();
+    Hide* clone() const override;
+    void update(float t) override;
+};
+
+// The function may run or stop actions, add or remove nodes (its target too) and
+// replace the scene.
+class CallFunc : public ActionInstant {
+public:
+    static CallFunc* create(const std::function<void()>& fn);
+    CallFunc* clone() const override;
+    void update(float t) override;
+
+private:
+    std::function<void()> _fn;
+};
+
+// Removes the target from its parent, with cleanup.
+class RemoveSelf : public ActionInstant {
+public:
+    static RemoveSelf* create();
+    RemoveSelf* clone() const override;
+    void update(float t) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,223 @@
+#pragma once
+// Actions that take time, and the composites. Subclass ActionInterval for a new
+// one: override startWithTarget (call the base) to read the start state, and
+// update(t) to apply progress t in 0..1; update(1) is always the last call.
+
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class ActionInterval : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override;
+    // Default: update(seconds / duration), exactly 1 at the end.
+    void advanceTo(double seconds) override;
+    double getElapsed() const { return _elapsed; }
+    ActionInterval* clone() const override = 0;
+
+protected:
+    ActionInterval() = default;
+    bool initWithDuration(float duration);
+    double _elapsed = 0.0;
+};
+
+class DelayTime : public ActionInterval {
+public:
+    static DelayTime* create(float duration);
+    DelayTime* clone() const override;
+    void update(float) override {}
+};
+
+class MoveBy : public ActionInterval {
+public:
+    static MoveBy* create(float duration, const Vec2& delta);
+    MoveBy* clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    Vec2 _delta;
+    Vec2 _start;
+    Vec2 _previous;  // lets several moves on one node add up
+};
+
+class MoveTo : public MoveBy {
+public:
+    static MoveTo* create(float duration, const Vec2& position);
+    MoveTo* clone() const override;
+    void startWithTarget(Node* target) override;
+
+private:
+    Vec2 _end;
+};
+
+class ScaleTo : public ActionInterval {
+public:
+    static ScaleTo* create(float duration, float scale);
+    static ScaleTo* create(float duration, float scaleX, float scaleY);
+    ScaleTo* clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    float _endX = 1.f, _endY = 1.f;
+    float _startX = 1.f, _startY = 1.f;
+    float _deltaX = 0.f, _deltaY = 0.f;
+};
+
+// Multiplies the scale at start by the factors.
+class ScaleBy : public ScaleTo {
+public:
+    static ScaleBy* create(float duration, float scale);
+    static ScaleBy* create(float duration, float scaleX, float scaleY);
+    ScaleBy* clone() const override;
+    void startWithTarget(Node* target) override;
+};
+
+// Turns the shorter way to the angle (degrees clockwise).
+class RotateTo : public ActionInterval {
+public:
+    static RotateTo* create(float duration, float degrees);
+    RotateTo* clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float _end = 0.f, _start = 0.f, _delta = 0.f;
+};
+
+class RotateBy : public ActionInterval {
+public:
+    static RotateBy* create(float duration, float deltaDegrees);
+    RotateBy* clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    float _delta = 0.f, _start = 0.f;
+};
+
+class TintTo : public ActionInterval {
+public:
+    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
+    TintTo* clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    Color3B _to, _from;
+};
+
+class FadeTo : public ActionInterval {
+public:
+    static FadeTo* create(float duration, uint8_t opacity);
+    FadeTo* clone() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+protected:
+    uint8_t _to = 255, _from = 255;
+};
+
+// To opacity 255 from the current opacity.
+class FadeIn : public FadeTo {
+public:
+    static FadeIn* create(float duration);
+    FadeIn* clone() const override;
+};
+
+// To opacity 0 from the current opacity.
+class FadeOut : public FadeTo {
+public:
+    static FadeOut* create(float duration);
+    FadeOut* clone() const override;
+};
+
+// Runs its parts one after the other. The list ends with nullptr in the variadic form.
+class Sequence : public ActionInterval {
+public:
+    static Sequence* create(FiniteTimeAction* first, ...);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    ~Sequence() override;
+    Sequence* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void advanceTo(double seconds) override;
+
+private:
+    std::vector<FiniteTimeAction*> _actions;
+    std::vector<double> _starts;  // start time of each part
+    size_t _current = 0;          // first part not yet finished
+    bool _currentStarted = false;
+};
+
+// Runs its parts together; lasts as long as the longest.
+class Spawn : public ActionInterval {
+public:
+    static Spawn* create(FiniteTimeAction* first, ...);
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    ~Spawn() override;
+    Spawn* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void advanceTo(double seconds) override;
+
+private:
+    std::vector<FiniteTimeAction*> _actions;
+    std::vector<bool> _finished;
+};
+
+class Repeat : public ActionInterval {
+public:
+    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    ~Repeat() override;
+    Repeat* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void advanceTo(double seconds) override;
+
+private:
+    FiniteTimeAction* _inner = nullptr;
+    unsigned _times = 0;
+    unsigned _done = 0;
+    bool _innerStarted = false;
+};
+
+// Never done; stop it (or its node) to end it. A zero-length part runs once per step.
+class RepeatForever : public Action {
+public:
+    static RepeatForever* create(FiniteTimeAction* action);
+    ~RepeatForever() override;
+    RepeatForever* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+    FiniteTimeAction* getInnerAction() const { return _inner; }
+
+private:
+    FiniteTimeAction* _inner = nullptr;
+    double _elapsed = 0.0;  // within the current round
+};
+
+// Runs an action on another node; the outer action belongs to the node it was run on.
+class TargetedAction : public ActionInterval {
+public:
+    static TargetedAction* create(Node* target, FiniteTimeAction* action);
+    ~TargetedAction() override;
+    TargetedAction* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void advanceTo(double seconds) override;
+
+private:
+    Node* _forced = nullptr;  // retained
+    FiniteTimeAction* _inner = nullptr;
+};
+
+}  // namespace engine

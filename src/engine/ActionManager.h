@@ -1,0 +1,57 @@
+#pragma once
+// Runs the actions of every node; see Action.h for the timing contract.
+// Targets are retained while they have actions. Running, stopping or removing
+// actions and nodes from inside an action's step (callbacks) is safe: removals
+// take effect at once for the action's caller and memory is reclaimed after the
+// walk. Steady frames (nothing added or finished) allocate nothing.
+
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // Starts the action on target (it first advances in the next update).
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeAllActionsFromTarget(Node* target);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+
+    // True when some unpaused target has an action.
+    bool hasRunningActions() const;
+
+    void update(float dt);
+
+private:
+    struct Element {
+        Node* target = nullptr;
+        std::vector<Action*> actions;  // nullptr slots are removed after the walk
+        bool paused = false;
+        bool dirty = false;
+    };
+    Element* elementFor(const Node* target) const;
+    void compact();
+
+    std::vector<Element*> _elements;
+    bool _inUpdate = false;
+    bool _needsCompact = false;
+    unsigned long long _serial = 0;
+};
+
+}  // namespace engine

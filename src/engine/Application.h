@@ -1,0 +1,24 @@
+#pragma once
+// The one application object. The front end (desktop loop, Android glue or the
+// driver) creates the director, calls applicationDidFinishLaunching once, and
+// forwards the lifecycle; running the frame loop is the front end's job.
+
+namespace engine {
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The most recently constructed application still alive, or nullptr.
+    static Application* getInstance();
+
+    // false: launching failed and the front end should quit.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#pragma once
+// The frame loop's engine side: owns the running scene, the scheduler, the action
+// manager, the event dispatcher, the renderer and the texture cache. Time moves
+// only through step(dt); nothing here reads a clock.
+//
+// Design resolution, fixed-height policy: the visible area is design height high
+// and height * frame.width / frame.height wide; its origin is (0, 0).
+
+#include <memory>
+
+#include "engine/Types.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class HeadlessBackend;
+class RenderBackend;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    // Starts the first scene; with a scene already running it replaces it.
+    void runWithScene(Scene* scene);
+    // At once: the old scene gets onExitTransitionDidStart, onExit and cleanup and is
+    // released when the autorelease pool drains (end of step); the new one gets
+    // onEnter and onEnterTransitionDidFinish. Touches in progress are cancelled first.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return _scene; }
+
+    // Frame size in pixels (window or screen).
+    void setFrameSize(const Size& pixels);
+    const Size& getFrameSize() const { return _frameSize; }
+    void setDesignResolutionSize(float width, float height);
+    Size getDesignResolutionSize() const { return _designSize; }
+    // The visible design area after the fixed-height policy.
+    Size getWinSize() const { return _winSize; }
+    Size getVisibleSize() const { return _winSize; }
+    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
+    // Frame pixels (origin top-left, y down) -> design points (origin bottom-left, y up).
+    Vec2 convertFrameToDesign(const Vec2& framePixel) const;
+
+    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
+    double getAnimationInterval() const { return _animationInterval; }
+    // Picture pixels per design point (textures' content sizes divide by it).
+    void setContentScaleFactor(float factor) { _contentScale = factor > 0.f ? factor : 1.f; }
+    float getContentScaleFactor() const { return _contentScale; }
+    // Advisory flag for the front end's loop; step() works either way.
+    void stopAnimation() { _animating = false; }
+    void startAnimation() { _animating = true; }
+    bool isAnimating() const { return _animating; }
+
+    // One frame: queued game-thread functions, then actions, then schedules, each
+    // advanced by dt; then the autorelease pool drains; then, when needsRedraw(), the
+    // tree is drawn through the render back end.
+    void step(float dt);
+    // Draws the running scene now, whatever needsRedraw says.
+    void drawScene();
+    // Something changed since the last drawing: actions or schedules running, a touch,
+    // a tree or property change, or markDirty(). Lets an idle loop sleep.
+    bool needsRedraw() const;
+    static void markDirty() { s_dirty = true; }
+    // Sum of the dt of every step since the last reset.
+    double getTotalTime() const { return _totalTime; }
+    unsigned long long getFrameCount() const { return _frames; }
+
+    // nullptr restores the built-in headless back end. The back end must outlive the
+    // textures it made: reset() (or purge the texture cache) before dropping it.
+    void setRenderBackend(RenderBackend* backend);
+    RenderBackend* getRenderBackend() const { return _backend; }
+    HeadlessBackend* getHeadlessBackend() const { return _headless.get(); }
+    void setClearColor(const Color4B& color) { _clearColor = color; }
+
+    Renderer* getRenderer() const { return _renderer.get(); }
+    Scheduler* getScheduler() const { return _scheduler.get(); }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
+    TextureCache* getTextureCache() const { return _textureCache.get(); }
+
+    // Back to a clean start: ends the scene, drops every action, schedule, listener,
+    // queued function and cached texture, drains the pool, zeroes the clock and
+    // restores default sizes (768 x 1366 frame and design) and the headless back end.
+    // Not to be called from inside step().
+    void reset();
+
+private:
+    Director();
+    ~Director();
+    void updateWinSize();
+    void endScene();
+
+    Scene* _scene = nullptr;
+    Size _frameSize{768.f, 1366.f};
+    Size _designSize{768.f, 1366.f};
+    Size _winSize{768.f, 1366.f};
+    double _animationInterval = 1.0 / 60.0;
+    float _contentScale = 1.f;
+    bool _animating = true;
+    double _totalTime = 0.0;
+    unsigned long long _frames = 0;
+    Color4B _clearColor{0, 0, 0, 255};
+
+    std::unique_ptr<Scheduler> _scheduler;
+    std::unique_ptr<ActionManager> _actionManager;
+    std::unique_ptr<EventDispatcher> _eventDispatcher;
+    std::unique_ptr<Renderer> _renderer;
+    std::unique_ptr<TextureCache> _textureCache;
+    std::unique_ptr<HeadlessBackend> _headless;
+    RenderBackend* _backend = nullptr;
+
+    static bool s_dirty;
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Events handed to listeners. They live only for the dispatch: keep no pointer.
+
+#include <string>
+
+namespace engine {
+
+class Node;
+
+enum class KeyCode {
+    NONE,
+    BACK,  // Android back; the desktop front end maps Escape to it
+    MENU,
+    ESCAPE,
+    ENTER,
+    SPACE,
+    LEFT_ARROW,
+    RIGHT_ARROW,
+    UP_ARROW,
+    DOWN_ARROW,
+    OTHER,
+};
+
+class Event {
+public:
+    enum class Type { TOUCH, KEYBOARD, CUSTOM };
+    explicit Event(Type type) : _type(type) {}
+    virtual ~Event() = default;
+
+    Type getType() const { return _type; }
+    // Listeners after the current one do not receive this event.
+    void stopPropagation() { _stopped = true; }
+    bool isStopped() const { return _stopped; }
+    // The node of the listener being called (nullptr for fixed-priority listeners).
+    Node* getCurrentTarget() const { return _currentTarget; }
+    void setCurrentTarget(Node* node) { _currentTarget = node; }
+
+private:
+    Type _type;
+    bool _stopped = false;
+    Node* _currentTarget = nullptr;
+};
+
+class EventTouch : public Event {
+public:
+    enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
+    explicit EventTouch(EventCode code) : Event(Type::TOUCH), _code(code) {}
+    EventCode getEventCode() const { return _code; }
+
+private:
+    EventCode _code;
+};
+
+class EventKeyboard : public Event {
+public:
+    EventKeyboard(KeyCode key, bool pressed) : Event(Type::KEYBOARD), _key(key), _pressed(pressed) {}
+    KeyCode getKeyCode() const { return _key; }
+    bool isPressed() const { return _pressed; }
+
+private:
+    KeyCode _key;
+    bool _pressed;
+};
+
+class EventCustom : public Event {
+public:
+    explicit EventCustom(const std::string& name, void* userData = nullptr)
+        : Event(Type::CUSTOM), _name(name), _userData(userData) {}
+    const std::string& getEventName() const { return _name; }
+    void* getUserData() const { return _userData; }
+
+private:
+    std::string _name;
+    void* _userData;
+};
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+// Listeners: plain objects holding handler functions, registered with the
+// EventDispatcher (which retains them). Set the handlers before registering.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Node;
+class Touch;
+
+class EventListener : public Ref {
+public:
+    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, CUSTOM };
+
+    Type getType() const { return _type; }
+    // A disabled listener is skipped (it keeps its registration).
+    void setEnabled(bool enabled) { _enabled = enabled; }
+    bool isEnabled() const { return _enabled; }
+    // Registered with the dispatcher and not removed since.
+    bool isRegistered() const { return _registered; }
+    // The node of a scene-graph listener, nullptr for fixed priority.
+    Node* getAssociatedNode() const { return _node; }
+    int getFixedPriority() const { return _fixedPriority; }
+    bool isPaused() const { return _paused; }
+
+protected:
+    explicit EventListener(Type type) : _type(type) {}
+
+private:
+    friend class EventDispatcher;
+    Type _type;
+    bool _enabled = true;
+    bool _registered = false;
+    bool _paused = false;
+    Node* _node = nullptr;
+    int _fixedPriority = 0;
+    unsigned _order = 0;  // registration order, the last tie breaker
+};
+
+// Touches one at a time. Returning true from onTouchBegan claims the touch: its
+// moved/ended/cancelled events then go to this listener (and other claimers) only.
+// With swallowing on, a claimed touch is not offered to the listeners below.
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+    void setSwallowTouches(bool swallow) { _swallow = swallow; }
+    bool isSwallowTouches() const { return _swallow; }
+
+private:
+    friend class EventDispatcher;
+    EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
+    bool _swallow = false;
+    std::vector<int> _claimed;  // ids of the touches this listener holds
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+
+private:
+    EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+};
+
+class EventListenerCustom : public EventListener {
+public:
+    static EventListenerCustom* create(const std::string& eventName,
+                                       const std::function<void(EventCustom*)>& callback);
+    const std::string& getEventName() const { return _name; }
+
+private:
+    friend class EventDispatcher;
+    EventListenerCustom() : EventListener(Type::CUSTOM) {}
+    std::string _name;
+    std::function<void(EventCustom*)> _callback;
+};
+
+}  // namespace engine

@@ -1,0 +1,246 @@
+#pragma once
+// The scene-graph node. Coordinates are design points with y up; rotation is in
+// degrees clockwise; the anchor point is a fraction of the content size (default
+// (0,0) for a plain node) and is the point that `position` places and the centre
+// of rotation and scale.
+//
+// Ownership: a parent retains its children; removing a child releases it.
+// Children are kept sorted by local z; ties keep the order in which they were
+// added (or last re-ordered). Global z (default 0) overrides tree order for drawing
+// and for touch priority: commands and listeners sort by global z, then tree order.
+//
+// Opacity and colour cascade to children by default (a node's displayed opacity is
+// its own times its parent's displayed opacity / 255, the same per colour channel),
+// so fading a window or tinting a tile takes its whole subtree along.
+//
+// Safety: adding or removing nodes (itself, siblings, parents) from an action
+// callback, a scheduled function or an event handler is allowed at any time; the
+// walks of the engine keep what they are using alive until they are done with it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class Action;
+class Renderer;
+class Scene;
+class Touch;
+class ActionManager;
+class EventDispatcher;
+
+class Node : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    ENGINE_CREATE_FUNC(Node)
+    ~Node() override;
+    virtual bool init() { return true; }
+
+    // ---- tree ----
+    // Adding a node that already has a parent, or nullptr, does nothing.
+    // A child added to a running parent gets onEnter and onEnterTransitionDidFinish.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    // cleanup: stop the child's actions, schedules and listeners (recursively).
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren();
+    void removeAllChildrenWithCleanup(bool cleanup);
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    void removeFromParentAndCleanup(bool cleanup);
+
+    const std::vector<Node*>& getChildren() const { return _children; }
+    size_t getChildrenCount() const { return _children.size(); }
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    Node* getParent() const { return _parent; }
+    // The scene this node is in, or nullptr.
+    Scene* getScene() const;
+
+    // Re-sorts among the parent's children: the node goes after the others of its z.
+    virtual void setLocalZOrder(int z);
+    int getLocalZOrder() const { return _localZOrder; }
+    virtual void setGlobalZOrder(float z);
+    float getGlobalZOrder() const { return _globalZOrder; }
+
+    void setTag(int tag) { _tag = tag; }
+    int getTag() const { return _tag; }
+    void setName(const std::string& name) { _name = name; }
+    const std::string& getName() const { return _name; }
+
+    // One retained object the node keeps for its owner (nullptr clears).
+    void setUserObject(Ref* object);
+    Ref* getUserObject() const { return _userObject; }
+
+    // ---- geometry ----
+    virtual void setPosition(const Vec2& position);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const;
+    void setPositionX(float x) { setPosition(Vec2(x, getPosition().y)); }
+    void setPositionY(float y) { setPosition(Vec2(getPosition().x, y)); }
+    float getPositionX() const { return getPosition().x; }
+    float getPositionY() const { return getPosition().y; }
+    // Position as a fraction of the parent's content size, kept while the parent resizes.
+    void setNormalizedPosition(const Vec2& fraction);
+    virtual void setAnchorPoint(const Vec2& anchor);
+    const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    Vec2 getAnchorPointInPoints() const;
+    virtual void setContentSize(const Size& size);
+    const Size& getContentSize() const { return _contentSize; }
+    // Scenes and layers place their bottom-left corner at `position` whatever the anchor
+    // (they still scale and rotate around the anchor).
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorForPosition; }
+
+    virtual void setScale(float scale);
+    virtual void setScale(float scaleX, float scaleY);
+    virtual void setScaleX(float scaleX);
+    virtual void setScaleY(float scaleY);
+    // getScale() is scaleX; meaningful when both are equal.
+    float getScale() const { return _scaleX; }
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+    virtual void setRotation(float degreesClockwise);
+    float getRotation() const { return _rotation; }
+
+    virtual void setVisible(bool visible);
+    bool isVisible() const { return _visible; }
+
+    // ---- colour ----
+    virtual void setOpacity(uint8_t opacity);
+    uint8_t getOpacity() const { return _opacity; }
+    // Own opacity times the cascading ancestors' (see top of file).
+    uint8_t getDisplayedOpacity() const;
+    virtual void setColor(const Color3B& color);
+    const Color3B& getColor() const { return _color; }
+    Color3B getDisplayedColor() const;
+    // Both default to true: this node passes its displayed opacity/colour to its children.
+    void setCascadeOpacityEnabled(bool enabled);
+    bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
+    void setCascadeColorEnabled(bool enabled);
+    bool isCascadeColorEnabled() const { return _cascadeColor; }
+
+    // ---- transforms ----
+    // Node space -> parent space: translate(position) * rotate * scale * translate(-anchor).
+    const AffineTransform& getNodeToParentTransform() const;
+    AffineTransform getParentToNodeTransform() const;
+    // Up to the root of the tree this node is in (the scene when it is in one).
+    AffineTransform getNodeToWorldTransform() const;
+    AffineTransform getWorldToNodeTransform() const;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The same, relative to the anchor point instead of the bottom-left corner.
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
+    // The content rectangle through getNodeToParentTransform, as an axis-aligned box.
+    Rect getBoundingBox() const;
+
+    // ---- lifecycle ----
+    bool isRunning() const { return _running; }
+    // Overrides must call the base version. onEnter/onExit resume/pause the node's
+    // actions, schedules and listeners and recurse into the children.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions, unschedules everything and removes the node's listeners, recursively.
+    virtual void cleanup();
+
+    // ---- actions ----
+    // Returns the action; it starts advancing with the next step (see ActionManager.h).
+    // A node that is not running keeps its actions paused until onEnter.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    // Actions still to finish (a finished action is gone after the step that ended it).
+    size_t getNumberOfRunningActions() const;
+
+    // ---- schedules ----
+    // Calls fn every `interval` seconds of game time (0 = every step, with that step's dt).
+    // A key already in use for this node is replaced.
+    void schedule(const std::function<void(float)>& fn, float interval, const std::string& key);
+    void schedule(const std::function<void(float)>& fn, const std::string& key) { schedule(fn, 0.f, key); }
+    // Calls fn once, `delay` seconds from now.
+    void scheduleOnce(const std::function<void(float)>& fn, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+    // Calls the virtual update(dt) every step under the key "update".
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt) { (void)dt; }
+
+    // Pauses/resumes this node's actions, schedules and listeners (not its children's).
+    virtual void pause();
+    virtual void resume();
+
+    // ---- drawing ----
+    // Draws this node and its subtree; skipped entirely when invisible. Children with
+    // negative local z are visited before the node's own draw, the rest after.
+    virtual void visit(Renderer& renderer, const AffineTransform& parentTransform,
+                       uint8_t parentOpacity, const Color3B& parentColor);
+    // The node's own commands; `transform` is node space -> world. A plain node draws nothing.
+    virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
+                      const Color3B& displayedColor);
+
+protected:
+    Node();
+    // Called when a property that changes the picture is set.
+    void markDirty();
+    void markTransformDirty();
+
+private:
+    friend class ActionManager;
+    friend class EventDispatcher;
+    void insertChild(Node* child, int localZOrder);
+    void detachChild(size_t index, bool cleanup);
+    void assignVisitOrder(uint32_t& counter);
+
+    Node* _parent = nullptr;
+    std::vector<Node*> _children;
+    int _localZOrder = 0;
+    float _globalZOrder = 0.f;
+    int _tag = INVALID_TAG;
+    std::string _name;
+    Ref* _userObject = nullptr;
+
+    Vec2 _position;
+    Vec2 _normalizedPosition;
+    bool _usingNormalizedPosition = false;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    bool _ignoreAnchorForPosition = false;
+    float _scaleX = 1.f;
+    float _scaleY = 1.f;
+    float _rotation = 0.f;
+    bool _visible = true;
+
+    uint8_t _opacity = 255;
+    Color3B _color = Color3B::WHITE;
+    bool _cascadeOpacity = true;
+    bool _cascadeColor = true;
+
+    bool _running = false;
+
+    mutable AffineTransform _transform;
+    mutable bool _transformDirty = true;
+    mutable Vec2 _normalizedResult;
+
+    void* _actionElement = nullptr;  // owned by the ActionManager
+    uint32_t _visitOrder = 0;        // set by the event dispatcher before sorting listeners
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+// The root of a running tree. Its content size is the director's visible size at
+// creation; its bottom-left corner sits at the origin.
+
+#include "engine/Node.h"
+
+namespace engine {
+
+class Scene : public Node {
+public:
+    ENGINE_CREATE_FUNC(Scene)
+    bool init() override;
+
+protected:
+    Scene() = default;
+};
+
+}  // namespace engine

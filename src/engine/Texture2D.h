@@ -1,0 +1,39 @@
+#pragma once
+// A picture the render back end holds. Sizes are in pixels; the back end's
+// handle is opaque to the engine and released with the texture.
+
+#include <string>
+
+#include "engine/Ref.h"
+#include "engine/Types.h"
+
+namespace engine {
+
+class RenderBackend;
+
+class Texture2D : public Ref {
+public:
+    // Takes ownership of a back-end handle; the backend must outlive the texture.
+    static Texture2D* create(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh,
+                             const std::string& name);
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    // Size in design points: pixels divided by the director's content scale factor.
+    Size getContentSize() const;
+    void* getHandle() const { return _handle; }
+    RenderBackend* getBackend() const { return _backend; }
+    // The full path it was loaded from, or the key given for pixel textures.
+    const std::string& getName() const { return _name; }
+
+private:
+    Texture2D() = default;
+    RenderBackend* _backend = nullptr;
+    void* _handle = nullptr;
+    int _width = 0;
+    int _height = 0;
+    std::string _name;
+};
+
+}  // namespace engine
