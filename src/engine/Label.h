@@ -1,0 +1,89 @@
+#pragma once
+// A text in a named system font. Its content size comes from the current
+// TextService (real font metrics) and is recomputed only when the text or its
+// style changes; the picture is rasterised lazily at the content scale factor
+// when first drawn after such a change. The anchor defaults to the centre. The
+// text colour is part of the picture; the node's colour and opacity tint it (so
+// fades and tints of a parent reach the label).
+
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/TextService.h"
+#include "engine/Texture2D.h"
+
+namespace engine {
+
+class Label : public Node {
+public:
+    static Label* create();
+    // dimensions: Size::ZERO for a single unwrapped box; a width wraps the text to it;
+    // a height fixes the box's height (the text is placed by vAlign).
+    static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                       const Size& dimensions = Size::ZERO,
+                                       TextHAlignment hAlign = TextHAlignment::LEFT,
+                                       TextVAlignment vAlign = TextVAlignment::TOP);
+
+    bool init() override;
+    bool initWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign);
+
+    void setString(const std::string& text);
+    const std::string& getString() const { return _text; }
+
+    void setSystemFontName(const std::string& name);
+    const std::string& getSystemFontName() const { return _style.fontName; }
+    void setSystemFontSize(float size);
+    float getSystemFontSize() const { return _style.fontSize; }
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return _style.textColor; }
+    // width in design units; 0 turns the outline off.
+    void enableOutline(const Color4B& color, float width = 1.f);
+    void disableOutline() { enableOutline(_style.outlineColor, 0.f); }
+    float getOutlineWidth() const { return _style.outlineWidth; }
+
+    void setDimensions(float width, float height);
+    void setDimensions(const Size& size) { setDimensions(size.width, size.height); }
+    const Size& getDimensions() const { return _style.dimensions; }
+    void setWidth(float width) { setDimensions(width, _style.dimensions.height); }
+    void setHorizontalAlignment(TextHAlignment h);
+    void setVerticalAlignment(TextVAlignment v);
+    void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    TextHAlignment getHorizontalAlignment() const { return _style.hAlign; }
+    TextVAlignment getVerticalAlignment() const { return _style.vAlign; }
+    const TextStyle& getTextStyle() const { return _style; }
+
+    void setBlendMode(BlendMode mode) { _blend = mode; }
+
+    // Content size; a label keeps the measured size (setContentSize from outside is
+    // overwritten at the next change of text or style).
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
+              const Color3B& displayedColor) override;
+
+    // The rasterised picture, made now if needed; nullptr when there is nothing to show
+    // or no text service (tests use it to see what draw() would use).
+    Texture2D* getTexture();
+    // How many times the text was measured / rasterised (layout is cached between changes).
+    int getLayoutCount() const { return _layoutCount; }
+    int getRasterCount() const { return _rasterCount; }
+
+protected:
+    Label();
+    ~Label() override;
+
+private:
+    void relayout();
+
+    std::string _text;
+    TextStyle _style;
+    BlendMode _blend = BlendMode::Normal;
+    RefPtr<Texture2D> _texture;
+    bool _textureDirty = true;
+    int _layoutCount = 0;
+    int _rasterCount = 0;
+};
+
+}  // namespace engine

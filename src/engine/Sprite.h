@@ -1,0 +1,75 @@
+#pragma once
+// A node showing one sprite frame as a textured quad. Its content size is the
+// frame's original (untrimmed) size in design units; the anchor defaults to the
+// centre. A sprite with no frame (create(), or a missing frame given later) draws
+// nothing.
+
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteFrame.h"
+
+namespace engine {
+
+class Sprite : public Node {
+public:
+    // An empty sprite: no picture, content size zero.
+    static Sprite* create();
+    // A picture file found through FileUtils; nullptr when it cannot be loaded.
+    static Sprite* create(const std::string& filename);
+    static Sprite* createWithTexture(Texture2D* texture);
+    // rect in design units of the texture.
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    // From the SpriteFrameCache; nullptr when the frame is not loaded.
+    static Sprite* createWithSpriteFrameName(const std::string& name);
+
+    bool init() override;
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    virtual bool initWithSpriteFrame(SpriteFrame* frame);
+    virtual bool initWithSpriteFrameName(const std::string& name);
+
+    // Replaces the picture and sets the content size to the frame's original size.
+    // A name that is not in the cache leaves the sprite unchanged and returns false.
+    virtual void setSpriteFrame(SpriteFrame* frame);
+    bool setSpriteFrame(const std::string& name);
+    SpriteFrame* getSpriteFrame() const { return _frame; }
+    // True when `frame` shows the same region of the same texture.
+    bool isFrameDisplayed(SpriteFrame* frame) const;
+
+    Texture2D* getTexture() const { return _frame ? _frame->getTexture() : nullptr; }
+    // Shows `rect` (design units) of the current texture, untrimmed.
+    void setTextureRect(const Rect& rect, bool rotated = false);
+    // Shows the whole texture.
+    void setTexture(Texture2D* texture);
+
+    void setFlippedX(bool flipped);
+    void setFlippedY(bool flipped);
+    bool isFlippedX() const { return _flippedX; }
+    bool isFlippedY() const { return _flippedY; }
+
+    void setBlendMode(BlendMode mode) { _blend = mode; }
+    BlendMode getBlendMode() const { return _blend; }
+
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
+              const Color3B& displayedColor) override;
+
+    // The quad draw() would emit, in node space: position and uv of its four corners
+    // (bottom-left, bottom-right, top-right, top-left). False when nothing is drawn.
+    bool getQuad(Vertex out[4]) const;
+
+protected:
+    Sprite();
+    ~Sprite() override;
+
+private:
+    SpriteFrame* _frame = nullptr;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    BlendMode _blend = BlendMode::Normal;
+};
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+// Named sprite frames loaded from atlas property lists ("texture.plist"), whose
+// picture is looked up beside the plist. Loading validates the whole file before
+// adding anything: a damaged atlas adds no frame at all.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/SpriteFrame.h"
+#include "engine/Value.h"
+
+namespace engine {
+
+// One frame entry of an atlas, as read (pixels).
+struct AtlasFrame {
+    std::string name;
+    Rect rect;
+    bool rotated = false;
+    Vec2 offset;
+    Size sourceSize;
+};
+
+struct AtlasDescription {
+    std::string textureFileName;
+    Size textureSize;  // ZERO when the file does not say
+    std::vector<AtlasFrame> frames;
+};
+
+// Reads a parsed atlas plist; false when anything required is missing or malformed
+// (no frames dict, a frame without a valid rectangle, no picture name, a frame
+// outside the stated picture size). Pure: no file access.
+bool parseAtlas(const ValueMap& plist, AtlasDescription& out);
+// "{{x,y},{w,h}}" and "{x,y}"; false for anything else (extra text, non-finite numbers).
+bool parseRectString(const std::string& text, Rect& out);
+bool parseVecString(const std::string& text, Vec2& out);
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache* getInstance();
+    static void destroyInstance();
+
+    // The plist is found through FileUtils; its picture is taken from the plist's folder.
+    // False (and nothing added) for a missing or damaged plist or a missing picture.
+    // Frames whose names are already present are replaced.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    // The same from plist bytes, with the picture given as a full path.
+    bool addSpriteFramesWithData(const char* data, size_t size, const std::string& texturePath);
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+
+    // nullptr when missing. The cache keeps its own reference.
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+
+    // Drops the frames a plist added (by its name as passed in).
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void removeSpriteFrameByName(const std::string& name);
+    void removeSpriteFrames();
+    size_t size() const { return _frames.size(); }
+
+private:
+    SpriteFrameCache() = default;
+    ~SpriteFrameCache();
+    bool addFromDescription(const AtlasDescription& atlas, const std::string& texturePath,
+                            std::vector<std::string>* names);
+
+    std::unordered_map<std::string, SpriteFrame*> _frames;
+    std::unordered_map<std::string, std::vector<std::string>> _framesByFile;
+};
+
+}  // namespace engine
