@@ -1,0 +1,178 @@
+#include "engine/Sprite.h"
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+
+namespace engine {
+
+Sprite::Sprite() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
+
+Sprite::~Sprite() {
+    if (_frame) _frame->release();
+}
+
+Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
+
+Sprite* Sprite::create(const std::string& filename) {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->initWithFile(filename)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->initWithTexture(texture)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->initWithTexture(texture, rect, rotated)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->initWithSpriteFrame(frame)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    Sprite* s = new (std::nothrow) Sprite();
+    if (s && s->initWithSpriteFrameName(name)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+bool Sprite::init() { return Node::init(); }
+
+bool Sprite::initWithFile(const std::string& filename) {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(filename);
+    if (path.empty()) return false;
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(path);
+    return texture && initWithTexture(texture);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    if (!texture || !init()) return false;
+    setTexture(texture);
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    if (!texture || !init()) return false;
+    setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect::ZERO));
+    setTextureRect(rect, rotated);
+    return getSpriteFrame() != nullptr;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame || !init()) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& name) {
+    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (frame == _frame) return;
+    if (frame) frame->retain();
+    if (_frame) _frame->release();
+    _frame = frame;
+    setContentSize(frame ? frame->getOriginalSize() : Size::ZERO);
+    markDirty();
+}
+
+bool Sprite::setSpriteFrame(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
+    if (!frame || !_frame) return frame == _frame;
+    return frame->getTexture() == _frame->getTexture() &&
+           frame->getRectInPixels() == _frame->getRectInPixels() &&
+           frame->isRotated() == _frame->isRotated();
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated) {
+    Texture2D* texture = getTexture();
+    if (!texture) return;
+    const float s = Director::getInstance()->getContentScaleFactor();
+    const float k = s > 0.f ? s : 1.f;
+    Rect px(rect.origin * k, Size(rect.size.width * k, rect.size.height * k));
+    setSpriteFrame(SpriteFrame::createWithTexture(texture, px, rotated));
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (!texture) {
+        setSpriteFrame(static_cast<SpriteFrame*>(nullptr));
+        return;
+    }
+    setSpriteFrame(SpriteFrame::createWithTexture(texture));
+}
+
+void Sprite::setFlippedX(bool flipped) {
+    if (_flippedX == flipped) return;
+    _flippedX = flipped;
+    markDirty();
+}
+
+void Sprite::setFlippedY(bool flipped) {
+    if (_flippedY == flipped) return;
+    _flippedY = flipped;
+    markDirty();
+}
+
+bool Sprite::getQuad(Vertex out[4]) const {
+    if (!_frame || !_frame->getTexture()) return false;
+    Rect r = _frame->getTrimmedRectInOriginal();
+    if (r.size.width <= 0.f || r.size.height <= 0.f) return false;
+    const Size& cs = getContentSize();
+    Vec2 uv[4];
+    _frame->getCornerUVs(uv);
+    if (_flippedX) {
+        r.origin.x = cs.width - r.origin.x - r.size.width;
+        std::swap(uv[0], uv[1]);
+        std::swap(uv[2], uv[3]);
+    }
+    if (_flippedY) {
+        r.origin.y = cs.height - r.origin.y - r.size.height;
+        std::swap(uv[0], uv[3]);
+        std::swap(uv[1], uv[2]);
+    }
+    const Vec2 corners[4] = {Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMinY()),
+                             Vec2(r.getMaxX(), r.getMaxY()), Vec2(r.getMinX(), r.getMaxY())};
+    for (int i = 0; i < 4; ++i) {
+        out[i].position = corners[i];
+        out[i].uv = uv[i];
+    }
+    return true;
+}
+
+void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
+                  const Color3B& displayedColor) {
+    DrawCommand cmd;
+    if (!getQuad(cmd.vertices)) return;
+    cmd.type = CommandType::Quad;
+    cmd.blend = _blend;
+    cmd.texture = _frame->getTexture();
+    const Color4B color(displayedColor, displayedOpacity);
+    for (Vertex& v : cmd.vertices) {
+        v.position = transform.apply(v.position);
+        v.color = color;
+    }
+    renderer.addCommand(cmd);
+}
+
+}  // namespace engine
