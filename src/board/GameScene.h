@@ -27,12 +27,12 @@
 
 #include "board/rules/Merge.h"
 #include "board/rules/Random.h"
+#include "engine/Button.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "services/VideoAdsDelegate.h"
 
 namespace engine {
-class Button;
 class Event;
 class EventListenerTouchOneByOne;
 class FiniteTimeAction;
@@ -107,9 +107,9 @@ public:
     void breakMode(bool on);
     void introForMaxBlock(BlockSprite* tile);
     void showIntroForMaxBlock();
-    void pauseBtnTouchUpInside(engine::Ref* sender, int event);
-    void deleteBtnTouchUpInside(engine::Ref* sender, int event);
-    void breakBtnTouchUpInside(engine::Ref* sender, int event);
+    void pauseBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
+    void deleteBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
+    void breakBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
 
     // ---- inspection (see top of file) ----
     std::array<int, 37> boardNumbers() const;
