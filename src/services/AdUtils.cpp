@@ -1,0 +1,24 @@
+#include "services/AdUtils.h"
+
+#include "engine/Director.h"
+#include "services/JavaBridge.h"
+
+void AdUtils::bannerLoad(bool, float) { javabridge::callVoid("bannerLoad"); }
+
+void AdUtils::interstitialLoad() { javabridge::callVoid("interstitialLoad"); }
+
+void AdUtils::interstitialShow() { javabridge::callVoid("interstitialShow"); }
+
+float AdUtils::bannerHeight() {
+    const engine::Director* director = engine::Director::getInstance();
+    const float frameWidth = director->getFrameSize().width;
+    if (!(frameWidth > 0.f)) return 0.f;
+    const float winWidthInPixels = director->getWinSize().width * director->getContentScaleFactor();
+    return 100.f * (winWidthInPixels / frameWidth);
+}
+
+std::string AdUtils::getMobileId() {
+    std::string id;
+    javabridge::callString("getMobileId", &id);
+    return id;
+}

@@ -1,0 +1,76 @@
+// The activity's native methods and their registration, both ways: JNI_OnLoad when
+// Java loads the library (the phone), registerNatives for an embedding that creates
+// its own VM (the desktop).
+
+#include <functional>
+#include <utility>
+
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "services/JniSupport.h"
+#include "services/NxAdsVideoDelegate.h"
+
+namespace javabridge {
+namespace {
+
+std::function<void()> g_shareCompletion;  // game thread only
+
+void runOnGameThread(std::function<void()> fn) {
+    engine::Director::getInstance()->getScheduler()->performFunctionInGameThread(std::move(fn));
+}
+
+void JNICALL nativeVideoReady(JNIEnv*, jobject) { postVideoReady(); }
+void JNICALL nativeVideoReward(JNIEnv*, jobject) { postVideoReward(); }
+void JNICALL nativeBannerReady(JNIEnv*, jobject) {}
+void JNICALL nativeShareDone(JNIEnv*, jobject) { postShareDone(); }
+
+}  // namespace
+
+void postVideoReady() {
+    runOnGameThread([] { NxAdsVideoDelegate::getInstance()->onReady(); });
+}
+
+void postVideoReward() {
+    runOnGameThread([] { NxAdsVideoDelegate::getInstance()->onCompleted(); });
+}
+
+void postShareDone() {
+    runOnGameThread([] {
+        std::function<void()> fn = std::move(g_shareCompletion);
+        g_shareCompletion = nullptr;
+        if (fn) fn();
+    });
+}
+
+void setShareCompletion(std::function<void()> fn) { g_shareCompletion = std::move(fn); }
+
+bool registerNatives(JNIEnv* env, const char* activityClass) {
+    if (!env || !activityClass) return false;
+    jclass cls = env->FindClass(activityClass);
+    if (!cls) {
+        clearException(env);
+        return false;
+    }
+    const JNINativeMethod methods[] = {
+        {const_cast<char*>("videoReady"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeVideoReady)},
+        {const_cast<char*>("videoReward"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeVideoReward)},
+        {const_cast<char*>("bannerReady"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeBannerReady)},
+        {const_cast<char*>("shareDone"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeShareDone)},
+    };
+    bool ok = env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) == JNI_OK;
+    if (clearException(env)) ok = false;
+    env->DeleteLocalRef(cls);
+    return ok;
+}
+
+}  // namespace javabridge
+
+// Runs inside System.loadLibrary("vexel"), on a thread that sees the app's classes, so
+// the class loader kept by setJavaVM is the app's.
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    JNIEnv* env = nullptr;
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK || !env) return JNI_ERR;
+    if (!javabridge::registerNatives(env, javabridge::kDefaultActivityClass)) return JNI_ERR;
+    javabridge::setJavaVM(vm, javabridge::kDefaultUtilsClass);
+    return JNI_VERSION_1_6;
+}

@@ -1,0 +1,7 @@
+#include "services/NativeAds.h"
+
+#include "services/JavaBridge.h"
+
+void NativeAds::load() { javabridge::callVoid("nativeLoad"); }
+
+void NativeAds::remove() { javabridge::callVoid("nativeRemove"); }

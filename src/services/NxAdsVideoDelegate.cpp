@@ -1,0 +1,45 @@
+#include "services/NxAdsVideoDelegate.h"
+
+#include <algorithm>
+
+#include "services/VideoAdsDelegate.h"
+
+namespace {
+NxAdsVideoDelegate* g_instance = nullptr;
+}
+
+NxAdsVideoDelegate* NxAdsVideoDelegate::getInstance() {
+    if (!g_instance) g_instance = new NxAdsVideoDelegate();
+    return g_instance;
+}
+
+void NxAdsVideoDelegate::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void NxAdsVideoDelegate::addDelegate(VideoAdsDelegate* delegate) {
+    if (delegate && !hasDelegate(delegate)) delegates.push_back(delegate);
+}
+
+void NxAdsVideoDelegate::removeDelegate(VideoAdsDelegate* delegate) {
+    auto it = std::find(delegates.begin(), delegates.end(), delegate);
+    if (it != delegates.end()) delegates.erase(it);
+}
+
+bool NxAdsVideoDelegate::hasDelegate(VideoAdsDelegate* delegate) const {
+    return std::find(delegates.begin(), delegates.end(), delegate) != delegates.end();
+}
+
+void NxAdsVideoDelegate::onReady() {
+    const std::vector<VideoAdsDelegate*> walk = delegates;
+    for (VideoAdsDelegate* d : walk) d->onReady();
+}
+
+void NxAdsVideoDelegate::onCompleted() {
+    // Read once: a delegate may start another video (and store a new placement) inside
+    // its callback, and the rest of this walk still belongs to the video that ended.
+    const int32_t shown = placement;
+    const std::vector<VideoAdsDelegate*> walk = delegates;
+    for (VideoAdsDelegate* d : walk) d->onCompleted(0, shown);
+}

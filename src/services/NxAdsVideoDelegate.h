@@ -1,0 +1,34 @@
+#pragma once
+// Fans rewarded-video notifications out to the registered delegates, on the game thread.
+
+#include <cstdint>
+#include <vector>
+
+class VideoAdsDelegate;
+
+class NxAdsVideoDelegate {
+public:
+    static NxAdsVideoDelegate* getInstance();
+    static void destroyInstance();
+
+    // Registering twice changes nothing; removing one that is not registered is ignored.
+    void addDelegate(VideoAdsDelegate* delegate);
+    void removeDelegate(VideoAdsDelegate* delegate);
+    bool hasDelegate(VideoAdsDelegate* delegate) const;
+
+    int32_t getPlacement() const { return placement; }
+    void setPlacement(int32_t value) { placement = value; }
+
+    // Both walk a copy of the set taken when the call begins, in registration order:
+    // every delegate registered at that moment is called exactly once, even one that an
+    // earlier delegate unregisters during the walk (so it must still be alive until the
+    // walk ends); one registered during the walk is not called.
+    void onReady();
+    void onCompleted();  // onCompleted(0, placement); the placement stays stored
+
+private:
+    NxAdsVideoDelegate() = default;
+
+    std::vector<VideoAdsDelegate*> delegates;  // a set in registration order
+    int32_t placement = 0;
+};
