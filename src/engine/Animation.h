@@ -75,6 +75,8 @@ private:
     Animation* _animation = nullptr;
     SpriteFrame* _original = nullptr;
     int _shown = -1;
+    double _seconds = 0.0;      // time given to the advanceTo in progress
+    bool _haveSeconds = false;  // update() called from advanceTo, so _seconds is exact
 };
 
 class AnimationCache {

@@ -74,6 +74,7 @@ protected:
     ~Button() override;
 
 private:
+    void makeListener();
     bool canTakeTouch() const;
     void layoutChildren();
     void fitSize();

@@ -1,0 +1,176 @@
+#include "engine/Animation.h"
+
+#include <cmath>
+
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+
+namespace engine {
+
+// ---- Animation ----
+
+Animation* Animation::create() { return createAutoreleased<Animation>(); }
+
+Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
+                                             unsigned loops) {
+    Animation* a = create();
+    if (!a) return nullptr;
+    for (SpriteFrame* f : frames) a->addSpriteFrame(f);
+    a->setDelayPerUnit(delayPerUnit);
+    a->setLoops(loops);
+    return a;
+}
+
+Animation::~Animation() {
+    for (SpriteFrame* f : _frames) f->release();
+}
+
+void Animation::addSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    frame->retain();
+    _frames.push_back(frame);
+}
+
+bool Animation::addSpriteFrameWithName(const std::string& name) {
+    SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!f) return false;
+    addSpriteFrame(f);
+    return true;
+}
+
+float Animation::getDuration() const { return static_cast<float>(_frames.size()) * _delay * static_cast<float>(_loops); }
+
+Animation* Animation::clone() const {
+    Animation* a = createWithSpriteFrames(_frames, _delay, _loops);
+    if (a) a->setRestoreOriginalFrame(_restore);
+    return a;
+}
+
+// ---- Animate ----
+
+Animate* Animate::create(Animation* animation) {
+    if (!animation || animation->getFrames().empty()) return nullptr;
+    Animate* a = new (std::nothrow) Animate();
+    if (!a) return nullptr;
+    if (!a->initWithDuration(animation->getDuration())) {
+        delete a;
+        return nullptr;
+    }
+    animation->retain();
+    a->_animation = animation;
+    a->autorelease();
+    return a;
+}
+
+Animate::~Animate() {
+    if (_original) _original->release();
+    if (_animation) _animation->release();
+}
+
+Animate* Animate::clone() const { return create(_animation); }
+
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _shown = -1;
+    if (_original) {
+        _original->release();
+        _original = nullptr;
+    }
+    if (auto* sprite = dynamic_cast<Sprite*>(target)) {
+        if (_animation->getRestoreOriginalFrame() && sprite->getSpriteFrame()) {
+            _original = sprite->getSpriteFrame();
+            _original->retain();
+        }
+    }
+}
+
+void Animate::stop() {
+    if (_original) {
+        if (auto* sprite = dynamic_cast<Sprite*>(getTarget())) sprite->setSpriteFrame(_original);
+        _original->release();
+        _original = nullptr;
+    }
+    ActionInterval::stop();
+}
+
+void Animate::advanceTo(double seconds) {
+    _seconds = seconds;
+    _haveSeconds = true;
+    ActionInterval::advanceTo(seconds);
+    _haveSeconds = false;
+}
+
+void Animate::update(float t) {
+    const auto& frames = _animation->getFrames();
+    const long count = static_cast<long>(frames.size());
+    const long total = count * static_cast<long>(_animation->getLoops());
+    const double delay = _animation->getDelayPerUnit();
+    long unit;
+    if (t >= 1.f || delay <= 0.0) {
+        unit = total - 1;
+    } else if (_haveSeconds) {
+        // From the exact time rather than t, so that a frame boundary reached by stepping
+        // (e.g. 5 steps of 1/120 s against a delay of 1/24 s) is not missed by rounding.
+        unit = static_cast<long>(std::floor(_seconds / delay + 1e-6));
+    } else {
+        unit = static_cast<long>(std::floor(static_cast<double>(t) * total + 1e-4));
+    }
+    if (unit < 0) unit = 0;
+    if (unit >= total) unit = total - 1;
+    show(static_cast<int>(unit % count));
+}
+
+void Animate::show(int index) {
+    if (index == _shown) return;
+    _shown = index;
+    if (auto* sprite = dynamic_cast<Sprite*>(getTarget())) sprite->setSpriteFrame(_animation->getFrames()[index]);
+}
+
+// ---- AnimationCache ----
+
+namespace {
+AnimationCache* g_animationCache = nullptr;
+}
+
+AnimationCache* AnimationCache::getInstance() {
+    if (!g_animationCache) g_animationCache = new AnimationCache();
+    return g_animationCache;
+}
+
+void AnimationCache::destroyInstance() {
+    delete g_animationCache;
+    g_animationCache = nullptr;
+}
+
+AnimationCache::~AnimationCache() { removeAll(); }
+
+void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
+    if (!animation) return;
+    animation->retain();
+    auto it = _animations.find(name);
+    if (it != _animations.end()) {
+        it->second->release();
+        it->second = animation;
+    } else {
+        _animations.emplace(name, animation);
+    }
+}
+
+Animation* AnimationCache::getAnimation(const std::string& name) const {
+    auto it = _animations.find(name);
+    return it == _animations.end() ? nullptr : it->second;
+}
+
+void AnimationCache::removeAnimation(const std::string& name) {
+    auto it = _animations.find(name);
+    if (it == _animations.end()) return;
+    it->second->release();
+    _animations.erase(it);
+}
+
+void AnimationCache::removeAll() {
+    for (auto& a : _animations) a.second->release();
+    _animations.clear();
+}
+
+}  // namespace engine

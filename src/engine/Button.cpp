@@ -1,0 +1,246 @@
+#include "engine/Button.h"
+
+#include <algorithm>
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Touch.h"
+
+namespace engine {
+
+namespace {
+const char* const kDefaultTitleFont = "HelveticaNeue-Medium";
+constexpr float kDefaultTitleSize = 30.f;
+}  // namespace
+
+Button::Button() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
+
+Button::~Button() {
+    if (_listener) _listener->release();
+    if (_title) _title->release();
+    for (Node* n : _contentNodes) n->release();
+}
+
+Button* Button::create(const std::string& backgroundFrame, const Rect& capInsets) {
+    Button* b = new (std::nothrow) Button();
+    if (b && b->initWithBackground(backgroundFrame, capInsets)) return static_cast<Button*>(b->autorelease());
+    delete b;
+    return nullptr;
+}
+
+bool Button::init() { return initWithBackground("", Rect::ZERO); }
+
+bool Button::initWithBackground(const std::string& backgroundFrame, const Rect& capInsets) {
+    if (!Node::init() || _face) return false;
+    _face = Node::create();
+    if (!_face) return false;
+    _face->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    addChild(_face);
+    if (!backgroundFrame.empty()) {
+        _background = Scale9Sprite::createWithSpriteFrameName(backgroundFrame, capInsets);
+        if (_background) _face->addChild(_background, -1);
+    }
+
+    fitSize();
+    return true;
+}
+
+void Button::makeListener() {
+    if (_listener) _listener->release();
+    _listener = EventListenerTouchOneByOne::create();
+    if (!_listener) return;
+    _listener->retain();
+    _listener->setSwallowTouches(true);
+    _listener->onTouchBegan = [this](Touch* touch, Event*) {
+        if (_pressed || !canTakeTouch() || !hitTest(touch->getLocation())) return false;
+        _touchId = touch->getId();
+        setPressed(true, true);
+        fire(EventType::TOUCH_DOWN);
+        return true;
+    };
+    _listener->onTouchMoved = [this](Touch* touch, Event*) {
+        if (!_pressed || touch->getId() != _touchId) return;
+        const bool inside = hitTest(touch->getLocation());
+        if (inside != _inside) {
+            setPressed(true, inside);
+        }
+        fire(inside ? EventType::DRAG_INSIDE : EventType::DRAG_OUTSIDE);
+    };
+    _listener->onTouchEnded = [this](Touch* touch, Event*) {
+        if (!_pressed || touch->getId() != _touchId) return;
+        const bool inside = hitTest(touch->getLocation());
+        setPressed(false, false);
+        // The button may have been disabled or hidden by something else while held.
+        if (!canTakeTouch()) return;
+        RefPtr<Button> keep(this);  // a handler may remove the button
+        fire(inside ? EventType::TOUCH_UP_INSIDE : EventType::TOUCH_UP_OUTSIDE);
+    };
+    _listener->onTouchCancelled = [this](Touch* touch, Event*) {
+        if (!_pressed || touch->getId() != _touchId) return;
+        setPressed(false, false);
+        fire(EventType::TOUCH_CANCEL);
+    };
+}
+
+void Button::onEnter() {
+    Node::onEnter();
+    setPressed(false, false);  // a press never survives leaving the tree
+    // Registered on entry; the dispatcher then pauses and resumes it with the node. A
+    // cleanup (removal from a parent) drops the registration, so a re-added button
+    // gets a fresh listener.
+    if (!_listener || !_listener->isRegistered()) {
+        makeListener();
+        if (_listener)
+            Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+    }
+}
+
+bool Button::canTakeTouch() const {
+    if (!_enabled || !isRunning()) return false;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    return true;
+}
+
+bool Button::hitTest(const Vec2& worldPoint) const {
+    const Vec2 p = convertToNodeSpace(worldPoint);
+    const Size& s = getContentSize();
+    return Rect(0.f, 0.f, s.width, s.height).containsPoint(p);
+}
+
+void Button::setPressed(bool pressed, bool inside) {
+    _pressed = pressed;
+    _inside = pressed && inside;
+    if (_face) _face->setScale(isHighlighted() ? _pressedScale : 1.f);
+    if (!pressed) _touchId = -1;
+}
+
+void Button::fire(EventType event) {
+    // Copies: a handler may add or replace handlers.
+    if (event == EventType::TOUCH_UP_INSIDE) {
+        std::vector<Handler> handlers = _upInside;
+        for (const Handler& h : handlers)
+            if (h) h(this, event);
+    }
+    std::vector<Handler> all = _anyEvent;
+    for (const Handler& h : all)
+        if (h) h(this, event);
+}
+
+void Button::setTitleText(const std::string& text) {
+    if (!_title) {
+        Label* label = Label::createWithSystemFont(text, kDefaultTitleFont, kDefaultTitleSize);
+        setTitleLabel(label);
+        return;
+    }
+    _title->setString(text);
+    fitSize();
+}
+
+std::string Button::getTitleText() const { return _title ? _title->getString() : std::string(); }
+
+void Button::setTitleLabel(Label* label) {
+    if (label == _title) return;
+    if (label) label->retain();
+    if (_title) {
+        _title->removeFromParent();
+        _title->release();
+    }
+    _title = label;
+    if (_title) {
+        if (_title->getParent()) _title->removeFromParentAndCleanup(false);
+        _face->addChild(_title, 1);
+    }
+    fitSize();
+}
+
+void Button::setTitleFontName(const std::string& name) {
+    if (!_title) setTitleText("");
+    _title->setSystemFontName(name);
+    fitSize();
+}
+
+void Button::setTitleFontSize(float size) {
+    if (!_title) setTitleText("");
+    _title->setSystemFontSize(size);
+    fitSize();
+}
+
+void Button::setTitleColor(const Color3B& color) { setTitleColor(Color4B(color, 255)); }
+
+void Button::setTitleColor(const Color4B& color) {
+    if (!_title) setTitleText("");
+    _title->setTextColor(color);
+}
+
+void Button::addContentNode(Node* node) {
+    if (!node || node->getParent()) return;
+    node->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    node->retain();
+    _face->addChild(node);
+    _contentNodes.push_back(node);
+    fitSize();
+}
+
+void Button::setPreferredSize(const Size& size) { setContentSize(size); }
+
+void Button::setContentSize(const Size& size) {
+    _sizeFixed = true;
+    Node::setContentSize(size);
+    layoutChildren();
+}
+
+void Button::fitSize() {
+    if (!_face) return;
+    if (!_sizeFixed) {
+        Size s;
+        if (_background) {
+            s = _background->getOriginalSize();
+        } else {
+            if (_title) s = _title->getContentSize();
+            for (Node* n : _contentNodes) {
+                const Size c = n->getBoundingBox().size;
+                s = Size(std::max(s.width, c.width), std::max(s.height, c.height));
+            }
+        }
+        Node::setContentSize(s);
+    }
+    layoutChildren();
+}
+
+void Button::layoutChildren() {
+    if (!_face) return;
+    const Size& s = getContentSize();
+    const Vec2 centre(s.width * 0.5f, s.height * 0.5f);
+    _face->setContentSize(s);
+    _face->setPosition(centre);
+    if (_background) {
+        _background->setPreferredSize(s);
+        _background->setPosition(centre);
+    }
+    if (_title) _title->setPosition(centre);
+    for (Node* n : _contentNodes) n->setPosition(centre);
+}
+
+void Button::setEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    if (!enabled && _pressed) setPressed(false, false);
+}
+
+void Button::addTouchUpInsideHandler(const Handler& handler) {
+    if (handler) _upInside.push_back(handler);
+}
+
+void Button::setTouchUpInsideCallback(const Handler& handler) {
+    _upInside.clear();
+    addTouchUpInsideHandler(handler);
+}
+
+void Button::addTouchEventHandler(const Handler& handler) {
+    if (handler) _anyEvent.push_back(handler);
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "engine/Label.h"
+
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+
+namespace {
+float contentScale() {
+    const float s = Director::getInstance()->getContentScaleFactor();
+    return s > 0.f ? s : 1.f;
+}
+}  // namespace
+
+Label::Label() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
+
+Label::~Label() = default;
+
+Label* Label::create() { return createAutoreleased<Label>(); }
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                   const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    Label* l = new (std::nothrow) Label();
+    if (l && l->initWithSystemFont(text, fontName, fontSize, dimensions, hAlign, vAlign))
+        return static_cast<Label*>(l->autorelease());
+    delete l;
+    return nullptr;
+}
+
+bool Label::init() {
+    if (!Node::init()) return false;
+    relayout();
+    return true;
+}
+
+bool Label::initWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                               const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+    if (!Node::init()) return false;
+    _text = text;
+    _style.fontName = fontName;
+    _style.fontSize = fontSize;
+    _style.dimensions = dimensions;
+    _style.hAlign = hAlign;
+    _style.vAlign = vAlign;
+    relayout();
+    return true;
+}
+
+void Label::relayout() {
+    TextService* service = TextService::getCurrent();
+    const Size size = service ? service->measure(_text, _style, contentScale())
+                              : TextService::fallbackMeasure(_text, _style);
+    ++_layoutCount;
+    Node::setContentSize(size);
+    _textureDirty = true;
+    markDirty();
+}
+
+void Label::setString(const std::string& text) {
+    if (text == _text) return;
+    _text = text;
+    relayout();
+}
+
+void Label::setSystemFontName(const std::string& name) {
+    if (name == _style.fontName) return;
+    _style.fontName = name;
+    relayout();
+}
+
+void Label::setSystemFontSize(float size) {
+    if (size == _style.fontSize) return;
+    _style.fontSize = size;
+    relayout();
+}
+
+void Label::setTextColor(const Color4B& color) {
+    if (color == _style.textColor) return;
+    _style.textColor = color;
+    // The colour changes the pixels, not the layout.
+    _textureDirty = true;
+    markDirty();
+}
+
+void Label::enableOutline(const Color4B& color, float width) {
+    if (width < 0.f) width = 0.f;
+    if (color == _style.outlineColor && width == _style.outlineWidth) return;
+    const bool resize = width != _style.outlineWidth;
+    _style.outlineColor = color;
+    _style.outlineWidth = width;
+    if (resize) {
+        relayout();
+    } else {
+        _textureDirty = true;
+        markDirty();
+    }
+}
+
+void Label::setDimensions(float width, float height) {
+    const Size d(width < 0.f ? 0.f : width, height < 0.f ? 0.f : height);
+    if (d == _style.dimensions) return;
+    _style.dimensions = d;
+    relayout();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment h) {
+    if (h == _style.hAlign) return;
+    _style.hAlign = h;
+    _textureDirty = true;
+    markDirty();
+}
+
+void Label::setVerticalAlignment(TextVAlignment v) {
+    if (v == _style.vAlign) return;
+    _style.vAlign = v;
+    _textureDirty = true;
+    markDirty();
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    setHorizontalAlignment(h);
+    setVerticalAlignment(v);
+}
+
+Texture2D* Label::getTexture() {
+    RenderBackend* backend = Director::getInstance()->getRenderBackend();
+    if (_texture && _texture->getBackend() != backend) _textureDirty = true;
+    if (!_textureDirty) return _texture.get();
+    _textureDirty = false;
+    _texture.reset();
+    TextService* service = TextService::getCurrent();
+    if (!service || !backend || _text.empty()) return nullptr;
+    TextBitmap bitmap;
+    ++_rasterCount;
+    if (!service->rasterise(_text, _style, contentScale(), bitmap) || bitmap.width <= 0 || bitmap.height <= 0 ||
+        bitmap.rgba.size() != static_cast<size_t>(bitmap.width) * bitmap.height * 4)
+        return nullptr;
+    TextureInfo info = backend->createTextureFromPixels(bitmap.width, bitmap.height, bitmap.rgba.data());
+    if (!info) return nullptr;
+    _texture = Texture2D::create(backend, info.handle, info.width, info.height, "label:" + _text);
+    return _texture.get();
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
+                 const Color3B& displayedColor) {
+    Texture2D* texture = getTexture();
+    if (!texture) return;
+    const Size& size = getContentSize();
+    renderer.addQuad(transform, Rect(0.f, 0.f, size.width, size.height), texture, Rect(0.f, 0.f, 1.f, 1.f),
+                     Color4B(displayedColor, displayedOpacity), _blend);
+}
+
+}  // namespace engine
