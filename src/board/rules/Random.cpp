@@ -40,14 +40,13 @@ double uniformReal(MinStd& engine) {
   return u;
 }
 
-int randomNum(int n, MinStd& engine) {
-  if (n < 2) return 1;
-  const int t = n - 1;
+int binomialFromUniform(int t, double uniform) {
+  if (t < 1) return 0;
   const int r0 = static_cast<int>(std::floor((t + 1) * 0.5));
   const double pr = std::exp(std::lgamma(t + 1.0) - std::lgamma(r0 + 1.0) -
                              std::lgamma(t - r0 + 1.0) - t * std::log(2.0));
-  double u = uniformReal(engine) - pr;
-  if (u < 0) return r0 + 1;
+  double u = uniform - pr;
+  if (u < 0) return r0;
   double pd = pr, pu = pr;
   int rd = r0, ru = r0;
   for (;;) {
@@ -56,7 +55,7 @@ int randomNum(int n, MinStd& engine) {
       walked = true;
       pd = pd * rd / (t - rd + 1);
       u -= pd;
-      if (u < 0) return rd - 1 + 1;
+      if (u < 0) return rd - 1;
     }
     if (rd > 0) --rd;
     ++ru;
@@ -64,17 +63,24 @@ int randomNum(int n, MinStd& engine) {
       walked = true;
       pu = pu * (t - ru + 1) / ru;
       u -= pu;
-      if (u < 0) return ru + 1;
+      if (u < 0) return ru;
     }
     // Rounding can leave a sliver of u once both tails are spent; the mode is as good as any.
-    if (!walked) return r0 + 1;
+    if (!walked) return r0;
   }
 }
 
-int randomNum(int n) { return randomNum(n, sharedEngine()); }
+int randomNum(int n, MinStd& engine) {
+  if (n < 2) return 1;
+  return 1 + binomialFromUniform(n - 1, uniformReal(engine));
+}
 
-int weightedDraw(MinStd& engine, const double* weights, int count) {
-  const double u = uniformReal(engine);
+int randomNum(int n) {
+  if (n < 2) return 1;
+  return randomNum(n, sharedEngine());
+}
+
+int weightedIndex(const double* weights, int count, double u) {
   double sum = 0.0;
   for (int i = 0; i < count; ++i) sum += weights[i];
   if (count <= 0 || !(sum > 0.0)) return 0;
@@ -85,6 +91,10 @@ int weightedDraw(MinStd& engine, const double* weights, int count) {
     if (cumulative <= u) ++result;
   }
   return result;
+}
+
+int weightedDraw(MinStd& engine, const double* weights, int count) {
+  return weightedIndex(weights, count, uniformReal(engine));
 }
 
 int weightedDraw(MinStd& engine, std::initializer_list<double> weights) {

@@ -37,6 +37,11 @@ int randomNum(int n, MinStd& engine);
 // The same draw from the process-wide tile engine.
 int randomNum(int n);
 
+// randomNum's walk for a given uniform value u in [0, 1): a count of t fair trials, 0..t.
+int binomialFromUniform(int t, double u);
+// weightedDraw's search for a given uniform value u.
+int weightedIndex(const double* weights, int count, double u);
+
 // Index drawn from non-negative weights: the number of leading cumulative normalised
 // sums (over all weights but the last) that are <= one uniformReal. Always draws, even
 // when the answer is forced; all-zero weights give 0.
