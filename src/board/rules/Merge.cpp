@@ -40,11 +40,27 @@ void scanGroups(const Board& board, const std::vector<int>& input, std::vector<i
   }
 }
 
-float angleTowards(int from, int to) {
+float directionAngle(int from, int to) {
   const Point p = cellCentre(from);
   const Point d = cellCentre(to);
   constexpr double kDegrees = 180.0 / 3.14159265358979323846;
   return static_cast<float>(std::atan2(double(d.y) - p.y, double(d.x) - p.x) * kDegrees);
+}
+
+// Moves only ever join neighbours, so their angles come from a table built once.
+float angleTowards(int from, int to) {
+  static const auto table = [] {
+    std::array<std::array<float, 6>, kCellCount> t{};
+    for (int c = 0; c < kCellCount; ++c) {
+      const Neighbours& n = neighbours(c);
+      for (int i = 0; i < n.count; ++i) t[c][i] = directionAngle(n[i], c);
+    }
+    return t;
+  }();
+  const Neighbours& n = neighbours(to);
+  for (int i = 0; i < n.count; ++i)
+    if (n[i] == from) return table[to][i];
+  return directionAngle(from, to);
 }
 
 // Depth-first from dest over the group; each call's phase follows those of its sub-walks,
