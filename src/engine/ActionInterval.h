@@ -77,6 +77,9 @@ public:
     static ScaleBy* create(float duration, float scaleX, float scaleY);
     ScaleBy* clone() const override;
     void startWithTarget(Node* target) override;
+
+private:
+    float _fx = 1.f, _fy = 1.f;
 };
 
 // Turns the shorter way to the angle (degrees clockwise).

@@ -73,6 +73,7 @@ private:
 
     std::vector<EventListener*> _listeners;  // retained; nullptr slots after removal
     std::vector<Touch*> _touches;
+    std::vector<Touch*> _deadTouches;  // finished during a dispatch, freed after it
     unsigned _nextOrder = 1;
     int _dispatching = 0;
     bool _needsCompact = false;

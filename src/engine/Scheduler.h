@@ -67,6 +67,7 @@ private:
         unsigned remaining = 0;  // fires left after the next one, or REPEAT_FOREVER
         uint64_t addedInUpdate = 0;
         bool removed = false;
+        bool fired = false;
     };
     struct Target {
         void* target = nullptr;

@@ -1,0 +1,546 @@
+#include "engine/ActionInterval.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+
+#include "engine/Node.h"
+
+namespace engine {
+namespace {
+
+constexpr double kEps = Action::TIME_EPSILON;
+
+template <class T>
+T* autoreleased(T* p) {
+    if (p) p->autorelease();
+    return p;
+}
+
+uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
+    float v = static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * t;
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 255.f)));
+}
+
+std::vector<FiniteTimeAction*> collectVariadic(FiniteTimeAction* first, va_list args) {
+    std::vector<FiniteTimeAction*> list;
+    for (FiniteTimeAction* a = first; a; a = va_arg(args, FiniteTimeAction*)) list.push_back(a);
+    return list;
+}
+
+}  // namespace
+
+// ---- ActionInterval ----
+
+bool ActionInterval::initWithDuration(float duration) {
+    setDuration(duration);
+    return true;
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    _elapsed = 0.0;
+}
+
+void ActionInterval::step(float dt) {
+    if (!_running) return;
+    if (dt > 0.f) _elapsed += dt;
+    advanceTo(_elapsed >= _duration - kEps ? static_cast<double>(_duration) : _elapsed);
+}
+
+bool ActionInterval::isDone() const { return _elapsed >= _duration - kEps; }
+
+void ActionInterval::advanceTo(double seconds) {
+    if (!_running) return;
+    if (_duration <= 0.f || seconds >= _duration - kEps) {
+        update(1.f);
+    } else {
+        update(static_cast<float>(std::max(0.0, seconds) / _duration));
+    }
+}
+
+// ---- DelayTime ----
+
+DelayTime* DelayTime::create(float duration) {
+    auto* a = new (std::nothrow) DelayTime();
+    if (a) a->initWithDuration(duration);
+    return autoreleased(a);
+}
+DelayTime* DelayTime::clone() const { return create(_duration); }
+
+// ---- MoveBy / MoveTo ----
+
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    auto* a = new (std::nothrow) MoveBy();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_delta = delta;
+    return autoreleased(a);
+}
+MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
+
+void MoveBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _start = _previous = target->getPosition();
+}
+
+void MoveBy::update(float t) {
+    if (!_target) return;
+    // Whatever else moved the node since our last update is kept on top of our path.
+    Vec2 current = _target->getPosition();
+    _start += current - _previous;
+    Vec2 p = t >= 1.f ? _start + _delta : _start + _delta * t;
+    _target->setPosition(p);
+    _previous = p;
+}
+
+MoveTo* MoveTo::create(float duration, const Vec2& position) {
+    auto* a = new (std::nothrow) MoveTo();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_end = position;
+    return autoreleased(a);
+}
+MoveTo* MoveTo::clone() const { return create(_duration, _end); }
+
+void MoveTo::startWithTarget(Node* target) {
+    MoveBy::startWithTarget(target);
+    _delta = _end - _start;
+}
+
+// ---- ScaleTo / ScaleBy ----
+
+ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
+    auto* a = new (std::nothrow) ScaleTo();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_endX = scaleX;
+    a->_endY = scaleY;
+    return autoreleased(a);
+}
+ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
+
+void ScaleTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _startX = target->getScaleX();
+    _startY = target->getScaleY();
+    _deltaX = _endX - _startX;
+    _deltaY = _endY - _startY;
+}
+
+void ScaleTo::update(float t) {
+    if (!_target) return;
+    if (t >= 1.f)
+        _target->setScale(_endX, _endY);
+    else
+        _target->setScale(_startX + _deltaX * t, _startY + _deltaY * t);
+}
+
+ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+
+ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
+    auto* a = new (std::nothrow) ScaleBy();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_fx = scaleX;
+    a->_fy = scaleY;
+    return autoreleased(a);
+}
+
+ScaleBy* ScaleBy::clone() const { return create(_duration, _fx, _fy); }
+
+void ScaleBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _startX = target->getScaleX();
+    _startY = target->getScaleY();
+    _deltaX = _startX * _fx - _startX;
+    _deltaY = _startY * _fy - _startY;
+    _endX = _startX * _fx;
+    _endY = _startY * _fy;
+}
+
+// ---- RotateTo / RotateBy ----
+
+RotateTo* RotateTo::create(float duration, float degrees) {
+    auto* a = new (std::nothrow) RotateTo();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_end = degrees;
+    return autoreleased(a);
+}
+RotateTo* RotateTo::clone() const { return create(_duration, _end); }
+
+void RotateTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _start = target->getRotation();
+    float diff = std::fmod(_end - _start, 360.f);
+    if (diff > 180.f) diff -= 360.f;
+    if (diff < -180.f) diff += 360.f;
+    _delta = diff;
+}
+
+void RotateTo::update(float t) {
+    if (!_target) return;
+    // The end lands on the requested angle itself, not on an equivalent one.
+    _target->setRotation(t >= 1.f ? _end : _start + _delta * t);
+}
+
+RotateBy* RotateBy::create(float duration, float deltaDegrees) {
+    auto* a = new (std::nothrow) RotateBy();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_delta = deltaDegrees;
+    return autoreleased(a);
+}
+RotateBy* RotateBy::clone() const { return create(_duration, _delta); }
+
+void RotateBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _start = target->getRotation();
+}
+
+void RotateBy::update(float t) {
+    if (_target) _target->setRotation(t >= 1.f ? _start + _delta : _start + _delta * t);
+}
+
+// ---- TintTo ----
+
+TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
+    auto* a = new (std::nothrow) TintTo();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_to = Color3B(r, g, b);
+    return autoreleased(a);
+}
+TintTo* TintTo::clone() const { return create(_duration, _to.r, _to.g, _to.b); }
+
+void TintTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _from = target->getColor();
+}
+
+void TintTo::update(float t) {
+    if (!_target) return;
+    if (t >= 1.f) {
+        _target->setColor(_to);
+        return;
+    }
+    _target->setColor(Color3B(lerpByte(_from.r, _to.r, t), lerpByte(_from.g, _to.g, t), lerpByte(_from.b, _to.b, t)));
+}
+
+// ---- FadeTo / FadeIn / FadeOut ----
+
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    auto* a = new (std::nothrow) FadeTo();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_to = opacity;
+    return autoreleased(a);
+}
+FadeTo* FadeTo::clone() const { return create(_duration, _to); }
+
+void FadeTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _from = target->getOpacity();
+}
+
+void FadeTo::update(float t) {
+    if (_target) _target->setOpacity(t >= 1.f ? _to : lerpByte(_from, _to, t));
+}
+
+FadeIn* FadeIn::create(float duration) {
+    auto* a = new (std::nothrow) FadeIn();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_to = 255;
+    return autoreleased(a);
+}
+FadeIn* FadeIn::clone() const { return create(_duration); }
+
+FadeOut* FadeOut::create(float duration) {
+    auto* a = new (std::nothrow) FadeOut();
+    if (!a) return nullptr;
+    a->initWithDuration(duration);
+    a->_to = 0;
+    return autoreleased(a);
+}
+FadeOut* FadeOut::clone() const { return create(_duration); }
+
+// ---- Sequence ----
+
+Sequence* Sequence::create(FiniteTimeAction* first, ...) {
+    va_list args;
+    va_start(args, first);
+    std::vector<FiniteTimeAction*> list = collectVariadic(first, args);
+    va_end(args);
+    return create(list);
+}
+
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+    auto* s = new (std::nothrow) Sequence();
+    if (!s) return nullptr;
+    double t = 0.0;
+    for (FiniteTimeAction* a : actions) {
+        if (!a) continue;
+        a->retain();
+        s->_actions.push_back(a);
+        s->_starts.push_back(t);
+        t += a->getDuration();
+    }
+    s->initWithDuration(static_cast<float>(t));
+    return autoreleased(s);
+}
+
+Sequence::~Sequence() {
+    for (FiniteTimeAction* a : _actions) a->release();
+}
+
+Sequence* Sequence::clone() const {
+    std::vector<FiniteTimeAction*> copies;
+    for (FiniteTimeAction* a : _actions) copies.push_back(a->clone());
+    return create(copies);
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _current = 0;
+    _currentStarted = false;
+}
+
+void Sequence::stop() {
+    if (_current < _actions.size() && _currentStarted && _actions[_current]->isRunning()) _actions[_current]->stop();
+    _currentStarted = false;
+    ActionInterval::stop();
+}
+
+void Sequence::advanceTo(double s) {
+    // Each check of _running below: a part's callback may have stopped this sequence.
+    while (_running && _current < _actions.size()) {
+        FiniteTimeAction* a = _actions[_current];
+        const double start = _starts[_current];
+        const double d = a->getDuration();
+        if (s + kEps < start) return;
+        if (!_currentStarted) {
+            a->startWithTarget(_target);
+            _currentStarted = true;
+        }
+        const double local = s - start;
+        if (local >= d - kEps) {
+            a->advanceTo(d);
+            if (!_running) return;
+            if (a->isRunning()) a->stop();
+            ++_current;
+            _currentStarted = false;
+        } else {
+            a->advanceTo(std::max(0.0, local));
+            return;
+        }
+    }
+}
+
+// ---- Spawn ----
+
+Spawn* Spawn::create(FiniteTimeAction* first, ...) {
+    va_list args;
+    va_start(args, first);
+    std::vector<FiniteTimeAction*> list = collectVariadic(first, args);
+    va_end(args);
+    return create(list);
+}
+
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+    auto* s = new (std::nothrow) Spawn();
+    if (!s) return nullptr;
+    float longest = 0.f;
+    for (FiniteTimeAction* a : actions) {
+        if (!a) continue;
+        a->retain();
+        s->_actions.push_back(a);
+        longest = std::max(longest, a->getDuration());
+    }
+    s->_finished.assign(s->_actions.size(), false);
+    s->initWithDuration(longest);
+    return autoreleased(s);
+}
+
+Spawn::~Spawn() {
+    for (FiniteTimeAction* a : _actions) a->release();
+}
+
+Spawn* Spawn::clone() const {
+    std::vector<FiniteTimeAction*> copies;
+    for (FiniteTimeAction* a : _actions) copies.push_back(a->clone());
+    return create(copies);
+}
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    std::fill(_finished.begin(), _finished.end(), false);
+    for (FiniteTimeAction* a : _actions) a->startWithTarget(target);
+}
+
+void Spawn::stop() {
+    for (size_t i = 0; i < _actions.size(); ++i)
+        if (!_finished[i] && _actions[i]->isRunning()) _actions[i]->stop();
+    ActionInterval::stop();
+}
+
+void Spawn::advanceTo(double s) {
+    for (size_t i = 0; i < _actions.size() && _running; ++i) {
+        if (_finished[i]) continue;
+        FiniteTimeAction* a = _actions[i];
+        const double d = a->getDuration();
+        if (s >= d - kEps) {
+            a->advanceTo(d);
+            if (!_running) return;
+            if (a->isRunning()) a->stop();
+            _finished[i] = true;
+        } else {
+            a->advanceTo(std::max(0.0, s));
+        }
+    }
+}
+
+// ---- Repeat ----
+
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+    if (!action) return nullptr;
+    auto* r = new (std::nothrow) Repeat();
+    if (!r) return nullptr;
+    action->retain();
+    r->_inner = action;
+    r->_times = times;
+    r->initWithDuration(static_cast<float>(static_cast<double>(action->getDuration()) * times));
+    return autoreleased(r);
+}
+
+Repeat::~Repeat() {
+    if (_inner) _inner->release();
+}
+
+Repeat* Repeat::clone() const { return create(_inner->clone(), _times); }
+
+void Repeat::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _done = 0;
+    _innerStarted = false;
+}
+
+void Repeat::stop() {
+    if (_innerStarted && _inner->isRunning()) _inner->stop();
+    _innerStarted = false;
+    ActionInterval::stop();
+}
+
+void Repeat::advanceTo(double s) {
+    const double d = _inner->getDuration();
+    while (_running && _done < _times) {
+        if (!_innerStarted) {
+            _inner->startWithTarget(_target);
+            _innerStarted = true;
+        }
+        const double local = s - d * _done;
+        if (local >= d - kEps) {
+            _inner->advanceTo(d);
+            if (!_running) return;
+            if (_inner->isRunning()) _inner->stop();
+            ++_done;
+            _innerStarted = false;
+        } else {
+            _inner->advanceTo(std::max(0.0, local));
+            return;
+        }
+    }
+}
+
+// ---- RepeatForever ----
+
+RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
+    if (!action) return nullptr;
+    auto* r = new (std::nothrow) RepeatForever();
+    if (!r) return nullptr;
+    action->retain();
+    r->_inner = action;
+    return autoreleased(r);
+}
+
+RepeatForever::~RepeatForever() {
+    if (_inner) _inner->release();
+}
+
+RepeatForever* RepeatForever::clone() const { return create(_inner->clone()); }
+
+void RepeatForever::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    _elapsed = 0.0;
+    _inner->startWithTarget(target);
+}
+
+void RepeatForever::stop() {
+    if (_inner->isRunning()) _inner->stop();
+    Action::stop();
+}
+
+void RepeatForever::step(float dt) {
+    if (!_running) return;
+    if (dt > 0.f) _elapsed += dt;
+    const double d = _inner->getDuration();
+    while (_running) {
+        if (_elapsed >= d - kEps) {
+            _inner->advanceTo(d);
+            if (!_running) return;
+            if (_inner->isRunning()) _inner->stop();
+            _elapsed = std::max(0.0, _elapsed - d);
+            _inner->startWithTarget(_target);
+            if (d <= kEps) {  // a zero-length round: once per step, or it would never end
+                _elapsed = 0.0;
+                return;
+            }
+        } else {
+            _inner->advanceTo(_elapsed);
+            return;
+        }
+    }
+}
+
+// ---- TargetedAction ----
+
+TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
+    if (!target || !action) return nullptr;
+    auto* t = new (std::nothrow) TargetedAction();
+    if (!t) return nullptr;
+    target->retain();
+    action->retain();
+    t->_forced = target;
+    t->_inner = action;
+    t->initWithDuration(action->getDuration());
+    return autoreleased(t);
+}
+
+TargetedAction::~TargetedAction() {
+    if (_inner) _inner->release();
+    if (_forced) _forced->release();
+}
+
+TargetedAction* TargetedAction::clone() const { return create(_forced, _inner->clone()); }
+
+void TargetedAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _inner->startWithTarget(_forced);
+}
+
+void TargetedAction::stop() {
+    if (_inner->isRunning()) _inner->stop();
+    ActionInterval::stop();
+}
+
+void TargetedAction::advanceTo(double s) {
+    if (!_running) return;
+    const double d = _inner->getDuration();
+    _inner->advanceTo(std::min(s, d));
+    if (_running && s >= d - kEps && _inner->isRunning()) _inner->stop();
+}
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#include "engine/Director.h"
+
+#include "engine/ActionManager.h"
+#include "engine/AutoreleasePool.h"
+#include "engine/EventDispatcher.h"
+#include "engine/HeadlessBackend.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "engine/TextureCache.h"
+
+namespace engine {
+
+bool Director::s_dirty = true;
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes released during static destruction still reach it.
+    static Director* director = new Director();
+    return director;
+}
+
+Director::Director()
+    : _scheduler(std::make_unique<Scheduler>()),
+      _actionManager(std::make_unique<ActionManager>()),
+      _eventDispatcher(std::make_unique<EventDispatcher>()),
+      _renderer(std::make_unique<Renderer>()),
+      _textureCache(std::make_unique<TextureCache>()),
+      _headless(std::make_unique<HeadlessBackend>()) {
+    _backend = _headless.get();
+    updateWinSize();
+}
+
+Director::~Director() = default;
+
+void Director::updateWinSize() {
+    if (_frameSize.width > 0.f && _frameSize.height > 0.f && _designSize.height > 0.f)
+        _winSize = Size(_designSize.height * _frameSize.width / _frameSize.height, _designSize.height);
+    else
+        _winSize = _designSize;
+    markDirty();
+}
+
+void Director::setFrameSize(const Size& pixels) {
+    _frameSize = pixels;
+    updateWinSize();
+}
+
+void Director::setDesignResolutionSize(float width, float height) {
+    _designSize = Size(width, height);
+    updateWinSize();
+}
+
+Vec2 Director::convertFrameToDesign(const Vec2& p) const {
+    if (_frameSize.height <= 0.f) return p;
+    const float scale = _winSize.height / _frameSize.height;
+    return {p.x * scale, _winSize.height - p.y * scale};
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (_scene) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    _scene = scene;
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+    markDirty();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene || scene == _scene) return;
+    if (!_scene) {
+        runWithScene(scene);
+        return;
+    }
+    _eventDispatcher->cancelAllTouches();
+    scene->retain();
+    Scene* old = _scene;
+    old->onExitTransitionDidStart();
+    old->onExit();
+    old->cleanup();
+    _scene = scene;
+    // Deferred: this may run inside a callback of the old scene's own nodes.
+    old->autorelease();
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+    markDirty();
+}
+
+void Director::endScene() {
+    if (!_scene) return;
+    Scene* old = _scene;
+    old->onExitTransitionDidStart();
+    old->onExit();
+    old->cleanup();
+    _scene = nullptr;
+    old->release();
+}
+
+void Director::step(float dt) {
+    if (!(dt > 0.f)) dt = 0.f;
+    _scheduler->runPendingFunctions();
+    _totalTime += dt;
+    ++_frames;
+    _actionManager->update(dt);
+    _scheduler->update(dt);
+    AutoreleasePool::getInstance().drain();
+    if (needsRedraw()) drawScene();
+}
+
+void Director::drawScene() {
+    _renderer->beginFrame();
+    if (_scene) _scene->visit(*_renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
+    _renderer->endFrame();
+    _backend->beginFrame(_winSize, _clearColor);
+    _backend->execute(_renderer->getCommands());
+    _backend->endFrame();
+    s_dirty = false;
+}
+
+bool Director::needsRedraw() const {
+    return s_dirty || _actionManager->hasRunningActions() || _scheduler->hasActiveTimers();
+}
+
+void Director::setRenderBackend(RenderBackend* backend) {
+    _backend = backend ? backend : _headless.get();
+    markDirty();
+}
+
+void Director::reset() {
+    _eventDispatcher->cancelAllTouches();
+    endScene();
+    _actionManager->removeAllActions();
+    _scheduler->unscheduleAll();
+    _scheduler->clearPendingFunctions();
+    _eventDispatcher->removeAllEventListeners();
+    AutoreleasePool::getInstance().drain();
+    _textureCache->removeAll();
+    AutoreleasePool::getInstance().drain();
+    _renderer->beginFrame();
+    _renderer->endFrame();
+    _totalTime = 0.0;
+    _frames = 0;
+    _frameSize = Size(768.f, 1366.f);
+    _designSize = Size(768.f, 1366.f);
+    _animationInterval = 1.0 / 60.0;
+    _contentScale = 1.f;
+    _animating = true;
+    _clearColor = Color4B(0, 0, 0, 255);
+    _backend = _headless.get();
+    updateWinSize();
+    s_dirty = true;
+}
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "engine/Renderer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Renderer::beginFrame() {
+    _commands.clear();
+    if (_groups.empty()) _groups.emplace_back();
+    for (size_t i = 0; i < _groupsUsed && i < _groups.size(); ++i) _groups[i].clear();
+    _groups[0].clear();
+    _groupsUsed = 1;
+    _groupStack.clear();
+    _seq = 0;
+    _globalZ = 0.f;
+}
+
+void Renderer::addEntry(const Entry& e) {
+    int g = _groupStack.empty() ? 0 : _groupStack.back();
+    _groups[static_cast<size_t>(g)].push_back(e);
+}
+
+void Renderer::addCommand(const DrawCommand& command) {
+    if (_groups.empty()) beginFrame();
+    _commands.push_back(command);
+    addEntry({_globalZ, _seq++, static_cast<int32_t>(_commands.size() - 1), -1,
+              command.type != CommandType::Quad});
+}
+
+void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* texture,
+                       const Rect& uv, const Color4B& color, BlendMode blend) {
+    DrawCommand c;
+    c.type = CommandType::Quad;
+    c.blend = blend;
+    c.texture = texture;
+    const float x0 = rect.getMinX(), x1 = rect.getMaxX(), y0 = rect.getMinY(), y1 = rect.getMaxY();
+    const float u0 = uv.getMinX(), u1 = uv.getMaxX(), v0 = uv.getMinY(), v1 = uv.getMaxY();
+    // uv rows run top-down, positions bottom-up.
+    c.vertices[0] = {t.apply({x0, y0}), {u0, v1}, color};
+    c.vertices[1] = {t.apply({x1, y0}), {u1, v1}, color};
+    c.vertices[2] = {t.apply({x1, y1}), {u1, v0}, color};
+    c.vertices[3] = {t.apply({x0, y1}), {u0, v0}, color};
+    addCommand(c);
+}
+
+void Renderer::addColorQuad(const AffineTransform& t, const Rect& rect, const Color4B& color,
+                            BlendMode blend) {
+    addQuad(t, rect, nullptr, Rect(0.f, 0.f, 1.f, 1.f), color, blend);
+}
+
+void Renderer::pushGroup() {
+    if (_groups.empty()) beginFrame();
+    int id = static_cast<int>(_groupsUsed++);
+    if (_groups.size() < _groupsUsed) _groups.emplace_back();
+    _groups[static_cast<size_t>(id)].clear();
+    addEntry({_globalZ, _seq++, -1, id, false});
+    _groupStack.push_back(id);
+}
+
+void Renderer::popGroup() {
+    if (!_groupStack.empty()) _groupStack.pop_back();
+}
+
+void Renderer::beginClip(bool inverted, float alphaThreshold) {
+    DrawCommand c;
+    c.type = CommandType::ClipBegin;
+    c.inverted = inverted;
+    c.alphaThreshold = alphaThreshold;
+    addCommand(c);
+}
+
+void Renderer::endStencil() {
+    DrawCommand c;
+    c.type = CommandType::ClipContent;
+    addCommand(c);
+}
+
+void Renderer::endClip() {
+    DrawCommand c;
+    c.type = CommandType::ClipEnd;
+    addCommand(c);
+}
+
+void Renderer::beginRenderTarget(Texture2D* target, bool clear, const Color4B& clearColor) {
+    DrawCommand c;
+    c.type = CommandType::TargetBegin;
+    c.texture = target;
+    c.clear = clear;
+    c.clearColor = clearColor;
+    addCommand(c);
+}
+
+void Renderer::endRenderTarget() {
+    DrawCommand c;
+    c.type = CommandType::TargetEnd;
+    addCommand(c);
+}
+
+void Renderer::endFrame() {
+    _output.clear();
+    if (!_groups.empty()) flatten(0);
+    _groupStack.clear();
+}
+
+void Renderer::flatten(int group) {
+    std::vector<Entry>& q = _groups[static_cast<size_t>(group)];
+    auto byZ = [](const Entry& a, const Entry& b) { return a.z < b.z; };
+    auto byZThenSeq = [](const Entry& a, const Entry& b) {
+        return a.z < b.z || (a.z == b.z && a.seq < b.seq);
+    };
+    // Order by global z within each run between barriers; seq keeps tree order on ties.
+    size_t start = 0;
+    for (size_t i = 0; i <= q.size(); ++i) {
+        if (i == q.size() || q[i].barrier) {
+            auto b = q.begin() + static_cast<std::ptrdiff_t>(start);
+            auto e = q.begin() + static_cast<std::ptrdiff_t>(i);
+            if (!std::is_sorted(b, e, byZ)) std::sort(b, e, byZThenSeq);
+            start = i + 1;
+        }
+    }
+    for (const Entry& e : q) {
+        if (e.command >= 0)
+            _output.push_back(_commands[static_cast<size_t>(e.command)]);
+        else
+            flatten(e.group);
+    }
+}
+
+}  // namespace engine

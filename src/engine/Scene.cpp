@@ -1,0 +1,15 @@
+#include "engine/Scene.h"
+
+#include "engine/Director.h"
+
+namespace engine {
+
+bool Scene::init() {
+    if (!Node::init()) return false;
+    setContentSize(Director::getInstance()->getWinSize());
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setIgnoreAnchorPointForPosition(true);
+    return true;
+}
+
+}  // namespace engine
