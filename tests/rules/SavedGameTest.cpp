@@ -34,6 +34,9 @@ TEST(SavedGame, TheDocumentedExampleBothWays) {
   const std::optional<SavedGame> parsed = parseSavedGame(text);
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(*parsed, g);
+  EXPECT_EQ(savedBoard(*parsed)[36], 8);
+  EXPECT_EQ(savedBoard(*parsed)[18], 3);
+  EXPECT_EQ(savedBoard(SavedGame{}), Board{});
 }
 
 TEST(SavedGame, RoundTripsBetweenAndDuringMoves) {

@@ -88,7 +88,7 @@ std::optional<SavedGame> parseSavedGame(std::string_view text) {
   SavedGame game;
   game.nextTag = tag;
   for (int n : nums) game.nextNums.push_back(std::clamp(n, 1, 8));
-  if (board.size() == static_cast<std::size_t>(37)) {
+  if (board.size() == static_cast<std::size_t>(kCellCount)) {
     game.score = score;
     game.carried1 = std::clamp(carried1, kCarriedMin, kCarriedMax);
     game.carried2 = std::clamp(carried2, kCarriedMin, kCarriedMax);
@@ -100,6 +100,13 @@ std::optional<SavedGame> parseSavedGame(std::string_view text) {
     for (int n : board) game.board.push_back(std::clamp(n, 0, 8));
   }
   return game;
+}
+
+Board savedBoard(const SavedGame& game) {
+  Board board{};
+  if (game.board.size() == board.size())
+    for (std::size_t i = 0; i < board.size(); ++i) board[i] = game.board[i];
+  return board;
 }
 
 }  // namespace rules

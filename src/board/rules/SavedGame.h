@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/rules/Merge.h"
+
 namespace rules {
 
 constexpr int kCarriedDefault = 10;
@@ -43,5 +45,8 @@ std::string formatSavedGame(const SavedGame& game);
 // A board list of other than 37 numbers keeps only the tray piece (everything else default).
 // Carried values are clamped into 10..800, board numbers into 0..8, tray numbers into 1..8.
 std::optional<SavedGame> parseSavedGame(std::string_view text);
+
+// The saved board list as a board; all cells empty when the list is not 37 long.
+Board savedBoard(const SavedGame& game);
 
 }  // namespace rules
