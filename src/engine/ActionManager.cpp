@@ -99,6 +99,14 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
     return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
 }
 
+size_t ActionManager::getNumberOfFiniteActionsInTarget(const Node* target) const {
+    Element* e = elementFor(target);
+    if (!e) return 0;
+    return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) {
+        return dynamic_cast<FiniteTimeAction*>(a) != nullptr;
+    }));
+}
+
 void ActionManager::pauseTarget(Node* target) {
     if (Element* e = elementFor(target)) e->paused = true;
 }

@@ -28,6 +28,8 @@ public:
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // The same, leaving out actions that never end by themselves (RepeatForever).
+    size_t getNumberOfFiniteActionsInTarget(const Node* target) const;
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
