@@ -65,14 +65,12 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Makes a rename inside `dir` durable. File systems that cannot sync a directory
-// (EINVAL) have nothing more to do.
-bool syncDirectory(const std::string& dir) {
+// Makes a rename inside `dir` durable.
+void syncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    if (fd < 0) return;
+    ::fsync(fd);
     ::close(fd);
-    return ok;
 }
 
 bool replaceFile(const char* data, size_t size, const std::string& path) {
@@ -95,7 +93,10 @@ bool replaceFile(const char* data, size_t size, const std::string& path) {
         errno = e;
         return false;
     }
-    return !sync || syncDirectory(parentDir(path));
+    // The new content is in place now; a directory that will not sync cannot undo
+    // that, and false must keep meaning "the old file is untouched".
+    if (sync) syncDirectory(parentDir(path));
+    return true;
 }
 
 // ---- property-list reading -------------------------------------------------
@@ -477,7 +478,8 @@ bool FileUtils::renameFile(const std::string& from, const std::string& to) {
         return false;
     }
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
-    return !g_syncWrites.load() || syncDirectory(parentDir(to));
+    if (g_syncWrites.load()) syncDirectory(parentDir(to));
+    return true;
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) { return ::unlink(fullPath.c_str()) == 0; }

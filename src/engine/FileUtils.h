@@ -55,7 +55,7 @@ public:
     // The exact bytes that writeValueMapToFile puts on disk (keys in sorted order).
     static std::string serializeValueMap(const ValueMap& map);
     static std::string serializeValueVector(const ValueVector& vec);
-    // Crash-safe; false when any step failed (the old file is then left as it was).
+    // Crash-safe; false when the file could not be replaced (it is then as it was).
     static bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath);
     static bool writeValueVectorToFile(const ValueVector& vec, const std::string& fullPath);
 

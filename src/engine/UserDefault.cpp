@@ -69,6 +69,18 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 void UserDefault::deleteValueForKey(const std::string& key) { values_.erase(key); }
 
+Value UserDefault::getValueForKey(const std::string& key) const {
+    const Value* v = find(key);
+    return v ? *v : Value();
+}
+
+void UserDefault::setValueForKey(const std::string& key, const Value& value) {
+    if (value.isNull())
+        values_.erase(key);
+    else
+        values_[key] = value;
+}
+
 bool UserDefault::flush() { return FileUtils::writeValueMapToFile(values_, path_); }
 
 }  // namespace engine

@@ -27,6 +27,9 @@ public:
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
     void setStringForKey(const std::string& key, const std::string& value);
     void deleteValueForKey(const std::string& key);
+    // The stored value as it is (null when absent); setting null deletes the key.
+    Value getValueForKey(const std::string& key) const;
+    void setValueForKey(const std::string& key, const Value& value);
 
     // True when the file on disk now holds every value set so far.
     bool flush();

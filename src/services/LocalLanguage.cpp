@@ -1,0 +1,44 @@
+#include "services/LocalLanguage.h"
+
+#include <memory>
+
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+
+namespace {
+
+std::unique_ptr<LocalLanguage> g_instance;
+
+}  // namespace
+
+const char* LocalLanguage::tableForLanguage(const std::string& language) {
+    // "zh", "zh-CN", "zh_TW", "zh-Hans", "ZH"...: every Chinese variant.
+    const bool chinese = language.size() >= 2 && (language[0] == 'z' || language[0] == 'Z') &&
+                         (language[1] == 'h' || language[1] == 'H') &&
+                         (language.size() == 2 || language[2] == '-' || language[2] == '_');
+    return chinese ? "localized/zh/string.plist" : "localized/en/string.plist";
+}
+
+LocalLanguage::LocalLanguage() {
+    const char* table = tableForLanguage(engine::platform::deviceLanguage());
+    strings_ = engine::FileUtils::getInstance()->getValueMapFromFile(table);
+}
+
+LocalLanguage* LocalLanguage::getInstance() {
+    if (!g_instance) g_instance.reset(new LocalLanguage());
+    return g_instance.get();
+}
+
+void LocalLanguage::destroyInstance() { g_instance.reset(); }
+
+std::string LocalLanguage::localizedString(const std::string& key) const {
+    auto it = strings_.find(key);
+    if (it == strings_.end()) return key;
+    switch (it->second.getType()) {
+        // No text form: shown as missing rather than as nothing.
+        case engine::Value::Type::NONE:
+        case engine::Value::Type::VECTOR:
+        case engine::Value::Type::MAP: return key;
+        default: return it->second.asString();
+    }
+}

@@ -1,0 +1,58 @@
+#include "services/Player.h"
+
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Platform.h"
+#include "services/AudioEngine.h"
+#include "services/DecimalText.h"
+#include "services/InfoUtils.h"
+
+namespace {
+
+constexpr int64_t kDefaultCoins = 50;
+constexpr int64_t kShareWindowSeconds = 86400;
+
+std::string readText(const char* key) { return InfoUtils::getInstance()->stringForKey(playerkeys::kRecord, key); }
+
+bool writeText(const char* key, const std::string& text) {
+    return InfoUtils::getInstance()->setStringForKey(playerkeys::kRecord, key, text);
+}
+
+}  // namespace
+
+int64_t Player::getCoins() {
+    int64_t coins = 0;
+    // A text that is not a balance this class could have written reads as none.
+    if (!decimaltext::parseSigned(readText(playerkeys::kCoins), &coins) || coins < 0) return kDefaultCoins;
+    return coins;
+}
+
+bool Player::changeCoins(int delta) {
+    const int64_t total = getCoins() + static_cast<int64_t>(delta);
+    if (total < 0) return false;
+    if (!writeText(playerkeys::kCoins, std::to_string(total))) return false;
+    AudioEngine::getInstance()->playEffectOneByOne(delta >= 1 ? "coin_in" : "coin_out", 1.0f);
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("CoinChanged");
+    return true;
+}
+
+uint64_t Player::getScore() {
+    uint64_t score = 0;
+    if (!decimaltext::parseUnsigned(readText(playerkeys::kBestScore), &score)) return 0;
+    return score;
+}
+
+void Player::setScore(uint64_t score) {
+    if (score > getScore()) writeText(playerkeys::kBestScore, std::to_string(score));
+}
+
+bool Player::isShareToday() {
+    int64_t shared = 0;
+    if (!decimaltext::parseSigned(readText(playerkeys::kShareTime), &shared)) return false;
+    const int64_t now = engine::platform::currentTime();
+    return now >= 1 && now - shared < kShareWindowSeconds;
+}
+
+bool Player::setShareTime(int64_t time) { return writeText(playerkeys::kShareTime, std::to_string(time)); }

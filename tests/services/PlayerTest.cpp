@@ -1,0 +1,148 @@
+#include "services/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "ServicesFixture.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "services/CommonUtils.h"
+
+using engine::FileUtils;
+
+namespace {
+
+class PlayerTest : public ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        listener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+            "CoinChanged", [this](engine::EventCustom*) { ++coinEvents; });
+    }
+    void TearDown() override {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        ServicesTest::TearDown();
+    }
+    std::vector<std::string> sounds() const { return player.effectPaths(); }
+    void storeText(const char* key, const std::string& text) {
+        ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(playerkeys::kRecord, key, text));
+    }
+
+    engine::EventListenerCustom* listener = nullptr;
+    int coinEvents = 0;
+};
+
+}  // namespace
+
+TEST_F(PlayerTest, EmptyStoreDefaults) {
+    EXPECT_EQ(Player::getCoins(), 50);
+    EXPECT_EQ(Player::getScore(), 0u);
+    EXPECT_FALSE(Player::isShareToday());
+}
+
+TEST_F(PlayerTest, CoinsNeverGoNegativeAndEveryChangeSoundsAndAnnounces) {
+    ASSERT_TRUE(Player::changeCoins(-50));
+    EXPECT_EQ(Player::getCoins(), 0);
+    EXPECT_EQ(sounds(), std::vector<std::string>{"coin_out.mp3"});
+    EXPECT_EQ(player.effects()[0].gain, 1.0f);
+    EXPECT_EQ(coinEvents, 1);
+
+    ticks += 500001;
+    EXPECT_FALSE(Player::changeCoins(-1));  // refused whole: nothing stored, no sound, no event
+    EXPECT_EQ(Player::getCoins(), 0);
+    EXPECT_EQ(sounds().size(), 1u);
+    EXPECT_EQ(coinEvents, 1);
+
+    ASSERT_TRUE(Player::changeCoins(0));  // stores the same balance, sounds "coin_out"
+    EXPECT_EQ(sounds().back(), "coin_out.mp3");
+    EXPECT_EQ(coinEvents, 2);
+
+    // Within the rate limit a second change is stored and announced but not heard;
+    // "coin_in" has its own limit.
+    ASSERT_TRUE(Player::changeCoins(30));
+    ticks += 100;
+    ASSERT_TRUE(Player::changeCoins(12));
+    EXPECT_EQ(Player::getCoins(), 42);
+    EXPECT_EQ(sounds(), (std::vector<std::string>{"coin_out.mp3", "coin_out.mp3", "coin_in.mp3"}));
+    EXPECT_EQ(coinEvents, 4);
+
+    restart();
+    EXPECT_EQ(Player::getCoins(), 42);
+    ASSERT_TRUE(Player::changeCoins(-2147483647 - 1) == false);
+    EXPECT_EQ(Player::getCoins(), 42);
+}
+
+TEST_F(PlayerTest, FailedCoinWriteIsSilentAndKeepsTheTotalInMemoryOnly) {
+    ASSERT_TRUE(Player::changeCoins(10));
+    ticks += 1000000;
+    FileUtils::setWriteFailureForTesting(ENOSPC);
+    EXPECT_FALSE(Player::changeCoins(5));
+    EXPECT_EQ(sounds().size(), 1u);
+    EXPECT_EQ(coinEvents, 1);
+    EXPECT_EQ(Player::getCoins(), 65);  // the store keeps the value for this run
+    FileUtils::setWriteFailureForTesting(0);
+    restart();
+    EXPECT_EQ(Player::getCoins(), 60);
+}
+
+TEST_F(PlayerTest, BestScoreOnlyGrows) {
+    Player::setScore(1200);
+    EXPECT_EQ(Player::getScore(), 1200u);
+    const std::string before = readFile("VexelInfoBase.plist");
+    Player::setScore(1200);  // equal: nothing written
+    Player::setScore(5);
+    EXPECT_EQ(readFile("VexelInfoBase.plist"), before);
+    Player::setScore(18446744073709551615ull);
+    restart();
+    EXPECT_EQ(Player::getScore(), 18446744073709551615ull);
+}
+
+TEST_F(PlayerTest, ShareWindowIsARolling24Hours) {
+    ASSERT_TRUE(Player::setShareTime(now));
+    EXPECT_TRUE(Player::isShareToday());
+    now += 86399;
+    EXPECT_TRUE(Player::isShareToday());
+    now += 1;
+    EXPECT_FALSE(Player::isShareToday());
+    ASSERT_TRUE(Player::setShareTime(0));
+    now = 0;  // a clock before 1970 + 1 s counts as unknown
+    EXPECT_FALSE(Player::isShareToday());
+}
+
+TEST_F(PlayerTest, FirstLaunchStampIsWrittenOnceAndSettlesAfterEightHours) {
+    const int64_t first = now;
+    EXPECT_FALSE(CommonUtils::appInstalledRegist());
+    EXPECT_EQ(InfoUtils::getInstance()->stringForKey("Base", playerkeys::kFirstLaunch), std::to_string(first));
+    const std::string bytes = readFile("VexelInfoBase.plist");
+    now = first + 28800;
+    EXPECT_FALSE(CommonUtils::appInstalledRegist());
+    now = first + 28801;
+    restart();
+    EXPECT_TRUE(CommonUtils::appInstalledRegist());
+    EXPECT_EQ(readFile("VexelInfoBase.plist"), bytes);  // never rewritten
+}
+
+TEST_F(PlayerTest, UnreadableStoredTextsReadAsAbsent) {
+    // Only text from outside the program can look like this.
+    for (const char* bad : {"abc", "12x", " 7", "+7", "-", "99999999999999999999999", "1e3"}) {
+        SCOPED_TRACE(bad);
+        storeText(playerkeys::kCoins, bad);
+        storeText(playerkeys::kBestScore, bad);
+        storeText(playerkeys::kShareTime, bad);
+        storeText(playerkeys::kFirstLaunch, bad);
+        EXPECT_EQ(Player::getCoins(), 50);
+        EXPECT_EQ(Player::getScore(), 0u);
+        EXPECT_FALSE(Player::isShareToday());
+        EXPECT_FALSE(CommonUtils::appInstalledRegist());  // records a fresh first launch
+        EXPECT_EQ(InfoUtils::getInstance()->stringForKey("Base", playerkeys::kFirstLaunch), std::to_string(now));
+    }
+    storeText(playerkeys::kCoins, "-5");  // a balance is never negative
+    EXPECT_EQ(Player::getCoins(), 50);
+    storeText(playerkeys::kBestScore, "-5");
+    EXPECT_EQ(Player::getScore(), 0u);
+    storeText(playerkeys::kCoins, "9223372036854775807");
+    EXPECT_EQ(Player::getCoins(), 9223372036854775807);
+    EXPECT_TRUE(Player::changeCoins(0));
+}
