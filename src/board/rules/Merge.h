@@ -33,6 +33,7 @@ namespace rules {
 using Board = std::array<int, kCellCount>;
 
 constexpr int kMaxNumber = 8;
+constexpr int kInitialMaxNum = 2;  // a new scene's maxNum
 constexpr int kNoBanner = -1;
 constexpr int kBombBanner = 0;
 constexpr float kSlidePhaseSeconds = 0.125f;
@@ -73,7 +74,7 @@ struct MoveResult {
   uint64_t comboPoints = 0;
   uint64_t payout = 0;      // comboPoints * comboCount handed to the score (0 on a full board)
   bool full = false;        // no empty cell: the move ends the game instead of dealing
-  int maxNum = 2;           // maxNum raised to the highest number left on the board
+  int maxNum = kInitialMaxNum;  // maxNum raised to the highest number left on the board
 };
 
 // Flood fill as the scene's findSame: appends cell to visited; for a tile numbered v walks
@@ -103,7 +104,7 @@ bool resolvePass(Board& board, const std::vector<int>& input, int comboCountBefo
 // (a resumed saved game passes its restored counters). Never loops forever: every step
 // removes at least two tiles.
 MoveResult resolveMove(const Board& board, const std::vector<int>& input, int comboCount = 0,
-                       uint64_t comboPoints = 0, int maxNum = 2);
+                       uint64_t comboPoints = 0, int maxNum = kInitialMaxNum);
 
 // Board queries, all walking the cells in index order.
 bool isFull(const Board& board);
