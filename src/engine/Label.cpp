@@ -16,7 +16,12 @@ Label::Label() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
 
 Label::~Label() = default;
 
-Label* Label::create() { return createAutoreleased<Label>(); }
+Label* Label::create() {
+    Label* p = new (std::nothrow) Label();
+    if (p && p->init()) return static_cast<Label*>(p->autorelease());
+    delete p;
+    return nullptr;
+}
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {

@@ -49,7 +49,12 @@ Scale9Sprite::~Scale9Sprite() {
     if (_frame) _frame->release();
 }
 
-Scale9Sprite* Scale9Sprite::create() { return createAutoreleased<Scale9Sprite>(); }
+Scale9Sprite* Scale9Sprite::create() {
+    Scale9Sprite* p = new (std::nothrow) Scale9Sprite();
+    if (p && p->init()) return static_cast<Scale9Sprite*>(p->autorelease());
+    delete p;
+    return nullptr;
+}
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWithSpriteFrameName(name, Rect::ZERO);

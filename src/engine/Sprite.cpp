@@ -13,7 +13,12 @@ Sprite::~Sprite() {
     if (_frame) _frame->release();
 }
 
-Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
+Sprite* Sprite::create() {
+    Sprite* p = new (std::nothrow) Sprite();
+    if (p && p->init()) return static_cast<Sprite*>(p->autorelease());
+    delete p;
+    return nullptr;
+}
 
 Sprite* Sprite::create(const std::string& filename) {
     Sprite* s = new (std::nothrow) Sprite();

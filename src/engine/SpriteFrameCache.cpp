@@ -175,7 +175,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string path = fu->fullPathForFilename(plist);
     if (path.empty()) return false;
     AtlasDescription atlas;
-    if (!parseAtlas(FileUtils::getValueMapFromFile(path), atlas)) return false;
+    if (!parseAtlas(fu->getValueMapFromFile(path), atlas)) return false;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::vector<std::string> names;

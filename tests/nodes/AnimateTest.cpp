@@ -1,0 +1,124 @@
+#include "NodeTestSupport.h"
+
+#include <cmath>
+
+#include "engine/ActionInterval.h"
+#include "engine/Sprite.h"
+
+using namespace nodetest;
+
+class AnimateTest : public NodeTest {
+protected:
+    void SetUp() override {
+        NodeTest::SetUp();
+        loadSheet();
+        Texture2D* sheet = SpriteFrameCache::getInstance()->getSpriteFrameByName("plain")->getTexture();
+        for (int i = 0; i < 6; ++i) {
+            frames.push_back(SpriteFrame::createWithTexture(sheet, Rect(i * 8.f, 0, 8, 8)));
+            held.emplace_back(frames.back());  // steps drain the autorelease pool
+        }
+        sprite = Sprite::createWithSpriteFrameName("plain");
+        scene->addChild(sprite);
+    }
+
+    int shown() const {
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (sprite->getSpriteFrame() == frames[i]) return static_cast<int>(i);
+        return -1;
+    }
+
+    std::vector<SpriteFrame*> frames;
+    std::vector<RefPtr<SpriteFrame>> held;
+    Sprite* sprite = nullptr;
+};
+
+TEST_F(AnimateTest, FrameFollowsElapsedTimeExactlyUnderStepping) {
+    RefPtr<Animation> anim(Animation::createWithSpriteFrames(frames, 1 / 24.f));
+    EXPECT_FLOAT_EQ(anim->getDuration(), 0.25f);
+    sprite->runAction(Animate::create(anim.get()));
+    // Frame k from k/24 s on; 1/60 s steps land exactly on the boundaries at 5, 10 steps.
+    for (int k = 1; k <= 20; ++k) {
+        step(1 / 60.f);
+        const int expected = std::min(5, static_cast<int>(std::floor(k * 24 / 60.0 + 1e-9)));
+        EXPECT_EQ(shown(), expected) << "after step " << k;
+    }
+    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+
+    // One long step shows the last frame; loops replay the frames.
+    sprite->runAction(Animate::create(anim.get()));
+    step(10.f);
+    EXPECT_EQ(shown(), 5);
+    anim->setLoops(2);
+    sprite->runAction(Animate::create(anim.get()));
+    step(0.25f + 1 / 48.f);
+    EXPECT_EQ(shown(), 0);
+    step(0.125f);
+    EXPECT_EQ(shown(), 3);
+    step(1.f);
+    EXPECT_EQ(shown(), 5);
+
+    // Inside a sequence the animation starts when reached.
+    anim->setLoops(1);
+    sprite->runAction(Sequence::create(DelayTime::create(0.5f), Animate::create(anim.get()), nullptr));
+    step(0.4f);
+    EXPECT_EQ(shown(), 5);  // not yet started: still the last frame from before
+    step(0.1f + 1 / 48.f);
+    EXPECT_EQ(shown(), 0);
+    step(1 / 24.f);
+    EXPECT_EQ(shown(), 1);
+}
+
+TEST_F(AnimateTest, RestoresTheOriginalFrameWhenAsked) {
+    SpriteFrame* original = sprite->getSpriteFrame();
+    RefPtr<Animation> anim(Animation::createWithSpriteFrames(frames, 0.1f));
+    anim->setRestoreOriginalFrame(true);
+    sprite->runAction(Animate::create(anim.get()));
+    step(0.35f);
+    EXPECT_EQ(shown(), 3);
+    step(0.3f);
+    EXPECT_EQ(sprite->getSpriteFrame(), original);  // after the end
+
+    Action* a = sprite->runAction(Animate::create(anim.get()));
+    step(0.15f);
+    EXPECT_EQ(shown(), 1);
+    sprite->stopAction(a);
+    EXPECT_EQ(sprite->getSpriteFrame(), original);  // stopped midway
+
+    // A node that is not a sprite is left alone.
+    Node* plain = Node::create();
+    scene->addChild(plain);
+    plain->runAction(Animate::create(anim.get()));
+    step(1.f);
+    EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+
+    EXPECT_EQ(Animate::create(nullptr), nullptr);
+    EXPECT_EQ(Animate::create(Animation::create()), nullptr);
+    RefPtr<Animation> named(Animation::create());
+    EXPECT_FALSE(named->addSpriteFrameWithName("missing.png"));
+    EXPECT_TRUE(named->addSpriteFrameWithName("turned"));
+    EXPECT_EQ(named->getFrames().size(), 1u);
+}
+
+TEST_F(AnimateTest, CacheKeepsAnimationsByName) {
+    AnimationCache* cache = AnimationCache::getInstance();
+    Animation* a = Animation::createWithSpriteFrames(frames, 1 / 24.f);
+    cache->addAnimation(a, "game-change_6_0.041667_0");
+    EXPECT_EQ(cache->getAnimation("game-change_6_0.041667_0"), a);
+    EXPECT_EQ(cache->getAnimation("game-change_6_0.041667_1"), nullptr);
+
+    Animate* running = Animate::create(cache->getAnimation("game-change_6_0.041667_0"));
+    sprite->runAction(running);
+    step(1.f / 60.f);
+    AutoreleasePool::getInstance().drain();
+    // Removal from the cache does not pull the animation from under a running action.
+    cache->removeAnimation("game-change_6_0.041667_0");
+    EXPECT_EQ(cache->getAnimation("game-change_6_0.041667_0"), nullptr);
+    step(1.f);
+    EXPECT_EQ(shown(), 5);
+
+    Animation* b = Animation::createWithSpriteFrames({frames[0]}, 0.5f);
+    cache->addAnimation(b, "x");
+    cache->addAnimation(Animation::createWithSpriteFrames(frames, 0.5f), "x");
+    EXPECT_NE(cache->getAnimation("x"), b);
+    EXPECT_EQ(cache->getAnimation("x")->getFrames().size(), 6u);
+}

@@ -1,0 +1,134 @@
+#include "NodeTestSupport.h"
+
+using namespace nodetest;
+
+TEST(AtlasStrings, RectAndVecParsing) {
+    struct Case {
+        std::string text;
+        bool ok;
+        Rect rect;
+    };
+    const Case rects[] = {
+        {"{{1,2},{30,40}}", true, Rect(1, 2, 30, 40)},
+        {" { { 1.5 , -2 } , { 3e1 , 4 } } ", true, Rect(1.5f, -2, 30, 4)},
+        {"{{1,2},{30}}", false, {}},
+        {"{{1,2},{30,40}", false, {}},
+        {"{{1,2},{30,40}}x", false, {}},
+        {"{{1,2},{30,nan}}", false, {}},
+        {"{{1,2},{30,1e39}}", false, {}},
+        {"{{1,2},{3-0,4}}", false, {}},
+        {"", false, {}},
+    };
+    for (const Case& c : rects) {
+        Rect r;
+        EXPECT_EQ(parseRectString(c.text, r), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(r, c.rect) << c.text;
+        }
+    }
+    Vec2 v;
+    EXPECT_TRUE(parseVecString("{-3,4.25}", v));
+    EXPECT_EQ(v, Vec2(-3, 4.25f));
+    EXPECT_FALSE(parseVecString("{1,2,3}", v));
+    EXPECT_FALSE(parseVecString("{{1,2}}", v));
+}
+
+class AtlasTest : public NodeTest {};
+
+TEST_F(AtlasTest, LoadsFramesInDesignUnitsFromThePlistFolder) {
+    // The picture is found beside the plist, not through the search paths.
+    std::filesystem::create_directories(dir + "fhd");
+    ASSERT_TRUE(writePng(dir + "fhd/sheet.png", 64, 32));
+    writeText(dir + "fhd/sheet.plist",
+              atlasXml({{"plain", "{{10,2},{20,12}}"},
+                        {"turned", "{{34,2},{12,20}}", true},
+                        {"trimmed", "{{2,16},{16,10}}", false, "{2,-1}", "{24,14}"}},
+                       "sheet.png", "{64,32}"));
+    FileUtils::getInstance()->setSearchPaths({"fhd"});
+    Director::getInstance()->setContentScaleFactor(2.f);
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist"));
+    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("sheet.plist"));
+    EXPECT_EQ(cache->size(), 3u);
+
+    SpriteFrame* plain = cache->getSpriteFrameByName("plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getTexture()->getPixelsWide(), 64);
+    EXPECT_EQ(plain->getRectInPixels(), Rect(10, 2, 20, 12));
+    EXPECT_EQ(plain->getOriginalSize(), Size(10, 6));  // pixels / 2
+
+    SpriteFrame* turned = cache->getSpriteFrameByName("turned");
+    ASSERT_NE(turned, nullptr);
+    EXPECT_TRUE(turned->isRotated());
+    EXPECT_EQ(turned->getOriginalSize(), Size(6, 10));  // upright size
+    EXPECT_EQ(turned->getTexture(), plain->getTexture());
+
+    SpriteFrame* trimmed = cache->getSpriteFrameByName("trimmed");
+    ASSERT_NE(trimmed, nullptr);
+    EXPECT_EQ(trimmed->getOriginalSize(), Size(12, 7));
+    EXPECT_EQ(trimmed->getTrimmedRectInOriginal(), Rect(3, 0.5f, 8, 5));
+
+    EXPECT_EQ(cache->getSpriteFrameByName("game-square-bg.png"), nullptr);
+
+    cache->removeSpriteFramesFromFile("sheet.plist");
+    EXPECT_EQ(cache->size(), 0u);
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("sheet.plist"));
+}
+
+TEST_F(AtlasTest, DamagedOrIncompleteAtlasAddsNothing) {
+    loadSheet();
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    SpriteFrame* before = cache->getSpriteFrameByName("plain");
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(writePng(dir + "small.png", 16, 16));
+
+    const std::string good = "{{0,0},{8,8}}";
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::string picture = "sheet.png";  // for the bytes variant, which is given the picture
+    };
+    const std::string fullSheet = atlasXml({{"plain", "{{0,0},{4,4}}"}, {"new", good}}, "sheet.png", "{64,32}");
+    const Case cases[] = {
+        {"not xml", "this is not a plist"},
+        {"truncated", fullSheet.substr(0, fullSheet.size() / 2)},
+        {"empty file", ""},
+        {"no frames", "<plist version=\"1.0\"><dict><key>metadata</key><dict><key>textureFileName</key>"
+                      "<string>sheet.png</string></dict></dict></plist>"},
+        {"frames not a dict", "<plist version=\"1.0\"><dict><key>frames</key><string>x</string>"
+                              "<key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string>"
+                              "</dict></dict></plist>"},
+        {"no metadata", "<plist version=\"1.0\"><dict><key>frames</key><dict><key>new</key><dict>"
+                        "<key>frame</key><string>{{0,0},{8,8}}</string></dict></dict></dict></plist>"},
+        {"no picture name", atlasXml({{"new", good}}, "", "{64,32}")},
+        {"bad rect text", atlasXml({{"new", "{{0,0},{8}}"}}, "sheet.png", "{64,32}")},
+        {"zero size", atlasXml({{"new", "{{0,0},{0,8}}"}}, "sheet.png", "{64,32}")},
+        {"negative origin", atlasXml({{"new", "{{-1,0},{8,8}}"}}, "sheet.png", "{64,32}")},
+        {"outside the stated size", atlasXml({{"new", "{{60,0},{8,8}}"}}, "sheet.png", "{64,32}")},
+        {"rotated region outside", atlasXml({{"new", "{{40,0},{8,30}}", true}}, "sheet.png", "{64,32}")},
+        {"outside the real picture", atlasXml({{"new", "{{10,10},{8,8}}"}}, "small.png", ""), "small.png"},
+        {"trim outside the original", atlasXml({{"new", good, false, "{9,0}", "{10,10}"}}, "sheet.png", "")},
+        {"bad offset", atlasXml({{"new", good, false, "{a,0}"}}, "sheet.png", "")},
+        {"missing picture", atlasXml({{"new", good}}, "nothere.png", "{64,32}"), "nothere.png"},
+        // One bad entry spoils the whole file, good entries and replacements included.
+        {"one bad among good", atlasXml({{"plain", good}, {"new", good}, {"worse", "{{0,0},{8,-8}}"}},
+                                        "sheet.png", "{64,32}")},
+    };
+    for (const Case& c : cases) {
+        writeText(dir + "bad.plist", c.xml);
+        EXPECT_FALSE(cache->addSpriteFramesWithFile("bad.plist")) << c.what;
+        EXPECT_FALSE(cache->addSpriteFramesWithData(c.xml.data(), c.xml.size(), dir + c.picture)) << c.what;
+        EXPECT_EQ(cache->size(), 3u) << c.what;
+        EXPECT_EQ(cache->getSpriteFrameByName("new"), nullptr) << c.what;
+        EXPECT_EQ(cache->getSpriteFrameByName("plain"), before) << c.what;
+        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("bad.plist")) << c.what;
+    }
+    EXPECT_FALSE(cache->addSpriteFramesWithFile("absent.plist"));
+    EXPECT_FALSE(cache->addSpriteFramesWithData(nullptr, 10, dir + "sheet.png"));
+
+    // A good file still loads afterwards, replacing frames of the same name.
+    writeText(dir + "good.plist", fullSheet);
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("good.plist"));
+    EXPECT_EQ(cache->size(), 4u);
+    EXPECT_EQ(cache->getSpriteFrameByName("plain")->getRectInPixels(), Rect(0, 0, 4, 4));
+}
