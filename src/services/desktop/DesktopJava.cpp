@@ -42,11 +42,13 @@ JavaVM* createVM(const std::string& classPath) {
         if (getCreated(&existing, 1, &count) == JNI_OK && count > 0) return existing;
     }
     std::string cp = "-Djava.class.path=" + classPath;
-    // -Xrs leaves SIGINT/SIGTERM/SIGQUIT to the game; serial GC and no perf data keep
-    // the embedded VM small and leave no files behind.
+    // -Xrs leaves SIGINT/SIGTERM/SIGQUIT to the game; VM warnings go to stderr so the
+    // driver's stdout stays pure JSON; serial GC and no perf data keep the embedded VM
+    // small and leave no files behind.
     JavaVMOption opts[] = {
         {const_cast<char*>(cp.c_str()), nullptr},
         {const_cast<char*>("-Xrs"), nullptr},
+        {const_cast<char*>("-XX:+DisplayVMOutputToStderr"), nullptr},
         {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
         {const_cast<char*>("-XX:-UsePerfData"), nullptr},
         {const_cast<char*>("-Xmx128m"), nullptr},
@@ -128,11 +130,13 @@ bool DesktopJava::start(const std::string& jarPath, const Options& options) {
         return false;
     }
     jstring id = javabridge::newJavaString(env, options.mobileId);
-    jvalue args[3];
+    jvalue args[5];
     args[0].z = options.driverMode ? JNI_TRUE : JNI_FALSE;
     args[1].z = options.videoReady ? JNI_TRUE : JNI_FALSE;
     args[2].l = id;
-    bool ok = id && callUtils("configure", "(ZZLjava/lang/String;)V", args);
+    args[3].i = options.videoLoadMillis;
+    args[4].i = options.videoPlayMillis;
+    bool ok = id && callUtils("configure", "(ZZLjava/lang/String;II)V", args);
     if (id) env->DeleteLocalRef(id);
     if (!ok) {
         javabridge::clearJavaVM();

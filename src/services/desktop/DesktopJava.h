@@ -11,10 +11,13 @@ public:
     struct Options {
         // Nothing happens by itself: videos are ready only through setVideoReady, and
         // every report comes from the report* calls (scripted runs stay deterministic).
-        // Otherwise a video loads 1.5 s after videoLoad and plays 2 s after videoShow,
-        // and a share counts as made at once.
+        // Otherwise a video loads for a while after videoLoad and then reports itself
+        // ready, plays for a while after videoShow and then reports the reward (both from
+        // a Java thread), and a share counts as made at once.
         bool driverMode = false;
         bool videoReady = false;       // readiness at start
+        int videoLoadMillis = 1500;    // outside driver mode: videoLoad to ready
+        int videoPlayMillis = 2000;    // outside driver mode: videoShow to reward
         std::string mobileId;          // "" derives a stable id from /etc/machine-id
         std::string extraClassPath;    // appended to the jar (':'-separated)
     };

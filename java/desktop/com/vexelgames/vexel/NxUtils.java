@@ -21,8 +21,6 @@ import java.util.concurrent.TimeUnit;
  * end, so scripted runs are deterministic.
  */
 public final class NxUtils {
-    static final long LOAD_MILLIS = 1500;
-    static final long PLAY_MILLIS = 2000;
     static final String STORE_PAGE = "https://vexelgames.com/vexel";
 
     private static final Object LOCK = new Object();
@@ -31,6 +29,8 @@ public final class NxUtils {
     private static boolean loading;
     private static boolean playing;
     private static String mobileId = "";
+    private static long loadMillis = 1500;
+    private static long playMillis = 2000;
     private static ScheduledExecutorService timer;
     private static ScheduledFuture<?> pending;
 
@@ -58,7 +58,7 @@ public final class NxUtils {
                     videoReady = true;
                 }
                 VexelActivity.get().videoReady();
-            }, LOAD_MILLIS, TimeUnit.MILLISECONDS);
+            }, loadMillis, TimeUnit.MILLISECONDS);
         }
     }
 
@@ -78,7 +78,7 @@ public final class NxUtils {
                     playing = false;
                 }
                 VexelActivity.get().videoReward();
-            }, PLAY_MILLIS, TimeUnit.MILLISECONDS);
+            }, playMillis, TimeUnit.MILLISECONDS);
         }
     }
 
@@ -105,11 +105,13 @@ public final class NxUtils {
     // ---- desktop control, called by the embedding ----
 
     /** Starts (or restarts) the desktop side. An empty id is derived from the machine. */
-    public static void configure(boolean driver, boolean ready, String id) {
+    public static void configure(boolean driver, boolean ready, String id, int loadMs, int playMs) {
         synchronized (LOCK) {
             stopTimer();
             driverMode = driver;
             videoReady = ready;
+            loadMillis = Math.max(0, loadMs);
+            playMillis = Math.max(0, playMs);
             loading = false;
             playing = false;
             mobileId = id == null || id.isEmpty() ? machineId() : id;

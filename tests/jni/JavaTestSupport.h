@@ -1,0 +1,83 @@
+#pragma once
+// One embedded JVM per test process, started through the real desktop side in driver
+// mode, plus small raw-JNI helpers that set up the Java test classes without going
+// through the code under test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/JniSupport.h"
+#include "services/desktop/DesktopJava.h"
+
+namespace jnitest {
+
+inline constexpr const char* kTestNx = "com/vexelgames/vexel/test/TestNx";
+inline constexpr const char* kOddNx = "com/vexelgames/vexel/test/OddNx";
+inline constexpr const char* kStorm = "com/vexelgames/vexel/test/RewardStorm";
+
+inline DesktopJava::Options driverOptions() {
+    DesktopJava::Options o;
+    o.driverMode = true;
+    o.extraClassPath = VEXEL_TEST_JAR_FILE;
+    return o;
+}
+
+// The process's JVM, kept apart from the bridge's setting so that tests may clear that.
+inline JavaVM*& vm() {
+    static JavaVM* v = nullptr;
+    return v;
+}
+
+// Starts (or restarts) the desktop side; the JVM itself is created only once.
+inline bool startJava(const DesktopJava::Options& options = driverOptions()) {
+    bool ok = DesktopJava::start(VEXEL_DESKTOP_JAR_FILE, options);
+    if (ok) vm() = javabridge::javaVM();
+    return ok;
+}
+
+// The test thread created the JVM, so it is attached for good.
+inline JNIEnv* env() {
+    JNIEnv* e = nullptr;
+    if (vm()) vm()->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
+    return e;
+}
+
+inline jclass findClass(const char* name) {
+    jclass c = env()->FindClass(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// ASCII values only: they read the same in modified UTF-8.
+inline void setStaticString(const char* cls, const char* field, const char* ascii) {
+    JNIEnv* e = env();
+    jclass c = findClass(cls);
+    jfieldID f = e->GetStaticFieldID(c, field, "Ljava/lang/String;");
+    ASSERT_NE(f, nullptr) << field;
+    jstring v = ascii ? e->NewStringUTF(ascii) : nullptr;
+    e->SetStaticObjectField(c, f, v);
+    if (v) e->DeleteLocalRef(v);
+    e->DeleteLocalRef(c);
+}
+
+inline std::string callStaticAscii(const char* cls, const char* method) {
+    JNIEnv* e = env();
+    jclass c = findClass(cls);
+    jmethodID m = e->GetStaticMethodID(c, method, "()Ljava/lang/String;");
+    EXPECT_NE(m, nullptr) << method;
+    auto s = static_cast<jstring>(e->CallStaticObjectMethod(c, m));
+    std::string out = "null";
+    if (s) {
+        const char* chars = e->GetStringUTFChars(s, nullptr);
+        out = chars;
+        e->ReleaseStringUTFChars(s, chars);
+        e->DeleteLocalRef(s);
+    }
+    e->DeleteLocalRef(c);
+    return out;
+}
+
+inline bool pendingJavaException() { return env()->ExceptionCheck() == JNI_TRUE; }
+
+}  // namespace jnitest
