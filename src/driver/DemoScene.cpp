@@ -1,0 +1,109 @@
+#include "driver/DemoScene.h"
+
+#include "engine/ActionInterval.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Layer.h"
+#include "engine/Touch.h"
+
+namespace driver {
+
+using namespace engine;
+
+LayerColor* DemoScene::addBox(const std::string& name, float x, float y, float w, float h, int* taps,
+                              bool swallow) {
+    LayerColor* box = LayerColor::create(Color4B(90, 140, 200, 255), w, h);
+    if (!box) return nullptr;
+    box->setName(name);
+    box->setPosition(x, y);
+    addChild(box);
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(swallow);
+    auto inside = [box](Touch* t) {
+        Vec2 p = box->convertToNodeSpace(t->getLocation());
+        return Rect(Vec2::ZERO, box->getContentSize()).containsPoint(p);
+    };
+    listener->onTouchBegan = [inside](Touch* t, Event*) { return inside(t); };
+    listener->onTouchMoved = [this](Touch*, Event*) { ++counts_.moves; };
+    listener->onTouchEnded = [this, inside, taps, box](Touch* t, Event*) {
+        if (!inside(t)) return;
+        ++*taps;
+        AudioPlayer::current()->playEffect("click.mp3", false, 1.f);
+        // A finite action for `settle` to wait for.
+        box->runAction(Sequence::create(MoveBy::create(0.25f, Vec2(0, 20)),
+                                        MoveBy::create(0.25f, Vec2(0, -20)), nullptr));
+    };
+    listener->onTouchCancelled = [this](Touch*, Event*) { ++counts_.cancels; };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, box);
+    return box;
+}
+
+bool DemoScene::init() {
+    if (!Scene::init()) return false;
+    Size win = Director::getInstance()->getWinSize();
+    if (LayerColor* bg = LayerColor::create(Color4B(30, 30, 40, 255))) addChild(bg, -1);
+
+    // "back" first, "front" over its right half: a touch on the overlap goes to
+    // "front" only, because it is drawn on top and swallows.
+    addBox("back", 100, 600, 300, 200, &counts_.backTaps, true);
+    front_ = addBox("front", 250, 600, 300, 200, &counts_.frontTaps, true);
+
+    if (LayerColor* spinner = LayerColor::create(Color4B(220, 180, 60, 255), 60, 60)) {
+        spinner->setName("spinner");
+        spinner->setIgnoreAnchorPointForPosition(false);
+        spinner->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        spinner->setPosition(win.width / 2, 300);
+        addChild(spinner);
+        spinner->runAction(RepeatForever::create(RotateBy::create(1.f, 90.f)));
+    }
+
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode key, Event*) {
+        if (key == KeyCode::BACK) ++counts_.backKeys;
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    backgroundListener_ = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        "ApplicationEnterBackground", [this](EventCustom*) { ++counts_.backgrounds; });
+    return true;
+}
+
+void DemoScene::onExit() {
+    if (backgroundListener_) {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(backgroundListener_);
+        backgroundListener_ = nullptr;
+    }
+    Scene::onExit();
+}
+
+bool DemoApp::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+    Size frame = director->getFrameSize();
+    float ratio = frame.width / frame.height;
+    bool tall = ratio < 0.55f || ratio > 1.8f;
+    director->setDesignResolutionSize(768.f, tall ? 1663.f : 1366.f);
+    director->setAnimationInterval(1.0 / 60.0);
+    Scene* scene = DemoScene::create();
+    if (!scene) return false;
+    director->runWithScene(scene);
+    director->startAnimation();
+    return true;
+}
+
+void DemoApp::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+    AudioPlayer::current()->pauseMusic();
+    AudioPlayer::current()->pauseAllEffects();
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("ApplicationEnterBackground");
+}
+
+void DemoApp::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+    AudioPlayer::current()->resumeMusic();
+    AudioPlayer::current()->resumeAllEffects();
+}
+
+}  // namespace driver

@@ -1,0 +1,433 @@
+#include "driver/Driver.h"
+
+#include <cerrno>
+#include <functional>
+#include <cmath>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+
+#include "driver/Json.h"
+#include "driver/SceneView.h"
+#include "driver/Session.h"
+#include "engine/Action.h"
+#include "engine/ActionManager.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Node.h"
+#include "engine/RecordingAudioPlayer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+#include "services/desktop/DesktopJava.h"
+
+namespace driver {
+namespace {
+
+using engine::Director;
+using engine::Vec2;
+
+// Game time sums float steps; six decimals keep 1/60 s steps readable and exact enough.
+double gameTime() { return std::round(Director::getInstance()->getTotalTime() * 1e6) / 1e6; }
+
+constexpr int kMaxFrames = 60 * 60 * 60 * 24;  // one day of game time per command
+
+bool parseFloat(const std::string& s, float* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v)) return false;
+    *out = static_cast<float>(v);
+    return true;
+}
+
+bool parseInt(const std::string& s, long long lo, long long hi, long long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (end != s.c_str() + s.size() || errno == ERANGE || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool parsePoint(const std::vector<std::string>& w, size_t at, Vec2* p) {
+    return w.size() > at + 1 && parseFloat(w[at], &p->x) && parseFloat(w[at + 1], &p->y);
+}
+
+Answer okWith(const std::function<void(JsonWriter&)>& fill) {
+    JsonWriter json;
+    json.beginObject();
+    fill(json);
+    json.endObject();
+    Answer a;
+    // Strip the braces: Answer::line adds "ok" first.
+    const std::string& s = json.str();
+    a.fields = s.substr(1, s.size() - 2);
+    return a;
+}
+
+// Actions of a node that will end by themselves (RepeatForever is the only kind that
+// does not).
+bool hasFiniteActions(const engine::Node* node) {
+    return Director::getInstance()->getActionManager()->getNumberOfFiniteActionsInTarget(node) > 0;
+}
+
+bool treeHasFiniteActions(const engine::Node* node) {
+    if (hasFiniteActions(node)) return true;
+    for (const engine::Node* child : node->getChildren())
+        if (treeHasFiniteActions(child)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string Answer::line() const {
+    std::string out = "{\"ok\":";
+    if (ok) {
+        out += "true";
+        if (!fields.empty()) {
+            out += ',';
+            out += fields;
+        }
+    } else {
+        out += "false,\"error\":";
+        appendJsonString(out, error);
+    }
+    out += '}';
+    return out;
+}
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string cur;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!cur.empty()) words.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) words.push_back(std::move(cur));
+    return words;
+}
+
+Driver::Driver(Session& session) : session_(session) {}
+
+int Driver::run(std::istream& in, std::ostream& out, bool strict) {
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> words = splitWords(line);
+        // Blank lines and # comments (in replay files) get no answer.
+        if (words.empty() || words[0][0] == '#') continue;
+        bool quit = false;
+        Answer a = execute(line, &quit);
+        out << a.line() << '\n';
+        out.flush();
+        if (!a.ok && strict) return 1;
+        if (quit) return 0;
+    }
+    return 0;
+}
+
+Answer Driver::execute(const std::string& line, bool* quit) {
+    std::vector<std::string> w = splitWords(line);
+    if (w.empty()) return Answer::failure("empty command");
+    const std::string& c = w[0];
+    if (c == "frames") return cmdFrames(w);
+    if (c == "wait") return cmdWait(w);
+    if (c == "settle") return cmdSettle(w);
+    if (c == "down" || c == "move" || c == "up" || c == "cancel") return cmdTouch(w);
+    if (c == "tap") return cmdTap(w);
+    if (c == "drag") return cmdDrag(w);
+    if (c == "press") return cmdPress(w);
+    if (c == "tile") return cmdTile(w);
+    if (c == "place") return cmdPlace(w, true);
+    if (c == "drop") return cmdPlace(w, false);
+    if (c == "turn") return cmdTurn(w);
+    if (c == "key") return cmdKey(w);
+    if (c == "background" || c == "foreground") {
+        if (w.size() != 1) return Answer::failure(c + " takes no arguments");
+        if (c == "background") session_.enterBackground();
+        else session_.enterForeground();
+        return Answer();
+    }
+    if (c == "video") return cmdVideo(w);
+    if (c == "share") return cmdShare(w);
+    if (c == "state") return cmdState(w);
+    if (c == "screenshot") return cmdScreenshot(w);
+    if (c == "quit") {
+        *quit = true;
+        return Answer();
+    }
+    return Answer::failure("unknown command \"" + c + "\"");
+}
+
+int Driver::runFrames(int n) {
+    Director* director = Director::getInstance();
+    int ran = 0;
+    // A stopped frame loop (background) runs no frames at all.
+    for (; ran < n && director->isAnimating(); ++ran) director->step(kFrame);
+    return ran;
+}
+
+bool Driver::isSettled() const {
+    Director* director = Director::getInstance();
+    if (touchActive_ || director->getEventDispatcher()->hasTouchInProgress()) return false;
+    if (director->getScheduler()->hasPendingFunctions()) return false;
+    engine::Scene* scene = director->getRunningScene();
+    return !scene || !treeHasFiniteActions(scene);
+}
+
+int Driver::settle(float maxSeconds, bool* settled) {
+    int limit = static_cast<int>(std::ceil(maxSeconds * 60.0 - 1e-6));
+    int ran = 0;
+    while (!isSettled() && ran < limit) {
+        if (runFrames(1) == 0) break;
+        ++ran;
+    }
+    *settled = isSettled();
+    return ran;
+}
+
+Answer Driver::cmdFrames(const std::vector<std::string>& w) {
+    long long n = 0;
+    if (w.size() != 2 || !parseInt(w[1], 0, kMaxFrames, &n))
+        return Answer::failure("frames wants a whole number of frames");
+    int ran = runFrames(static_cast<int>(n));
+    return okWith([&](JsonWriter& j) {
+        j.key("frames").value(ran);
+        j.key("time").value(gameTime());
+    });
+}
+
+Answer Driver::cmdWait(const std::vector<std::string>& w) {
+    float s = 0;
+    if (w.size() != 2 || !parseFloat(w[1], &s) || s < 0 || s > kMaxFrames / 60.f)
+        return Answer::failure("wait wants a number of seconds");
+    int n = static_cast<int>(std::ceil(static_cast<double>(s) * 60.0 - 1e-6));
+    int ran = runFrames(n);
+    return okWith([&](JsonWriter& j) {
+        j.key("frames").value(ran);
+        j.key("time").value(gameTime());
+    });
+}
+
+Answer Driver::cmdSettle(const std::vector<std::string>& w) {
+    float max = 30.f;
+    if (w.size() > 2 || (w.size() == 2 && (!parseFloat(w[1], &max) || max < 0 || max > kMaxFrames / 60.f)))
+        return Answer::failure("settle wants an optional number of seconds");
+    bool settled = false;
+    int ran = settle(max, &settled);
+    return okWith([&](JsonWriter& j) {
+        j.key("frames").value(ran);
+        j.key("settled").value(settled);
+    });
+}
+
+void Driver::touchDown(const Vec2& p) {
+    touchActive_ = true;
+    Director::getInstance()->getEventDispatcher()->handleTouchBegan(0, p);
+}
+
+void Driver::touchMove(const Vec2& p) { Director::getInstance()->getEventDispatcher()->handleTouchMoved(0, p); }
+
+void Driver::touchUp(const Vec2& p) {
+    touchActive_ = false;
+    Director::getInstance()->getEventDispatcher()->handleTouchEnded(0, p);
+}
+
+void Driver::touchCancel(const Vec2& p) {
+    touchActive_ = false;
+    Director::getInstance()->getEventDispatcher()->handleTouchCancelled(0, p);
+}
+
+void Driver::tapAt(const Vec2& p) {
+    touchDown(p);
+    touchUp(p);
+}
+
+void Driver::dragPath(const Vec2& from, const Vec2& to, int steps) {
+    touchDown(from);
+    for (int i = 1; i <= steps; ++i) {
+        float t = static_cast<float>(i) / static_cast<float>(steps);
+        touchMove(i == steps ? to : from + (to - from) * t);
+        runFrames(1);
+    }
+    touchUp(to);
+}
+
+Answer Driver::cmdTouch(const std::vector<std::string>& w) {
+    Vec2 p;
+    if (w.size() != 3 || !parsePoint(w, 1, &p)) return Answer::failure(w[0] + " wants X Y");
+    if (w[0] == "down") touchDown(p);
+    else if (w[0] == "move") touchMove(p);
+    else if (w[0] == "up") touchUp(p);
+    else touchCancel(p);
+    return Answer();
+}
+
+Answer Driver::cmdTap(const std::vector<std::string>& w) {
+    Vec2 p;
+    if (w.size() != 3 || !parsePoint(w, 1, &p)) return Answer::failure("tap wants X Y");
+    tapAt(p);
+    return Answer();
+}
+
+Answer Driver::cmdDrag(const std::vector<std::string>& w) {
+    Vec2 a, b;
+    long long steps = 8;
+    if ((w.size() != 5 && w.size() != 6) || !parsePoint(w, 1, &a) || !parsePoint(w, 3, &b) ||
+        (w.size() == 6 && !parseInt(w[5], 1, 100000, &steps)))
+        return Answer::failure("drag wants X1 Y1 X2 Y2 [STEPS]");
+    dragPath(a, b, static_cast<int>(steps));
+    return Answer();
+}
+
+Answer Driver::cmdPress(const std::vector<std::string>& w) {
+    if (w.size() != 2) return Answer::failure("press wants a button name");
+    Vec2 p;
+    std::string error;
+    if (!findButton(Director::getInstance()->getRunningScene(), w[1], &p, &error))
+        return Answer::failure(error);
+    tapAt(p);
+    return okWith([&](JsonWriter& j) { j.key("at").beginArray().value(p.x).value(p.y).endArray(); });
+}
+
+Answer Driver::cmdTile(const std::vector<std::string>& w) {
+    long long cell = 0;
+    if (w.size() != 2 || !parseInt(w[1], 0, 36, &cell)) return Answer::failure("tile wants a cell 0..36");
+    Vec2 p;
+    std::string error;
+    if (!tileCentre(Director::getInstance()->getRunningScene(), static_cast<int>(cell), &p, &error))
+        return Answer::failure(error);
+    tapAt(p);
+    return Answer();
+}
+
+Answer Driver::cmdPlace(const std::vector<std::string>& w, bool settleAfter) {
+    std::vector<int> cells;
+    for (size_t i = 1; i < w.size(); ++i) {
+        long long cell = 0;
+        if (!parseInt(w[i], 0, 36, &cell)) return Answer::failure(w[0] + " wants one or two cells 0..36");
+        cells.push_back(static_cast<int>(cell));
+    }
+    if (cells.empty() || cells.size() > 2) return Answer::failure(w[0] + " wants one or two cells 0..36");
+    Vec2 from, to;
+    std::string error;
+    if (!placeDrag(Director::getInstance()->getRunningScene(), cells, &from, &to, &error))
+        return Answer::failure(error);
+    // The piece only follows the finger once it has travelled more than 20 points;
+    // a release that close would turn it instead, so go out and come back.
+    if (std::fabs(to.x - from.x) <= 30.f && std::fabs(to.y - from.y) <= 30.f) {
+        touchDown(from);
+        touchMove(from + Vec2(0.f, 40.f));
+        runFrames(1);
+        for (int i = 1; i <= 8; ++i) {
+            touchMove(i == 8 ? to : from + Vec2(0.f, 40.f) + (to - from - Vec2(0.f, 40.f)) * (i / 8.f));
+            runFrames(1);
+        }
+        touchUp(to);
+    } else {
+        dragPath(from, to, 8);
+    }
+    if (!settleAfter) return Answer();
+    bool settled = false;
+    int ran = settle(30.f, &settled);
+    return okWith([&](JsonWriter& j) {
+        j.key("frames").value(ran);
+        j.key("settled").value(settled);
+    });
+}
+
+Answer Driver::cmdTurn(const std::vector<std::string>& w) {
+    if (w.size() != 1) return Answer::failure("turn takes no arguments");
+    Vec2 p;
+    std::string error;
+    if (!trayCentre(Director::getInstance()->getRunningScene(), &p, &error)) return Answer::failure(error);
+    tapAt(p);
+    bool settled = false;
+    int ran = settle(30.f, &settled);
+    return okWith([&](JsonWriter& j) {
+        j.key("frames").value(ran);
+        j.key("settled").value(settled);
+    });
+}
+
+Answer Driver::cmdKey(const std::vector<std::string>& w) {
+    if (w.size() != 2 || w[1] != "back") return Answer::failure("key wants back");
+    engine::EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+    d->handleKey(engine::KeyCode::BACK, true);
+    d->handleKey(engine::KeyCode::BACK, false);
+    return Answer();
+}
+
+Answer Driver::cmdVideo(const std::vector<std::string>& w) {
+    const std::string what = w.size() == 2 ? w[1] : "";
+    if (what != "ready" && what != "unready" && what != "reward" && what != "loaded")
+        return Answer::failure("video wants ready, unready, reward or loaded");
+    if (!session_.javaRunning()) return Answer::failure("there is no Java side");
+    bool done = false;
+    if (what == "ready") done = DesktopJava::setVideoReady(true);
+    else if (what == "unready") done = DesktopJava::setVideoReady(false);
+    else if (what == "reward") done = DesktopJava::reportReward();
+    else done = DesktopJava::reportVideoLoaded();
+    if (!done) return Answer::failure("the Java side did not take the report");
+    return Answer();
+}
+
+Answer Driver::cmdShare(const std::vector<std::string>& w) {
+    if (w.size() != 2 || w[1] != "done") return Answer::failure("share wants done");
+    if (!session_.javaRunning()) return Answer::failure("there is no Java side");
+    if (!DesktopJava::reportShareDone()) return Answer::failure("the Java side did not take the report");
+    return Answer();
+}
+
+Answer Driver::cmdState(const std::vector<std::string>& w) {
+    if (w.size() != 1) return Answer::failure("state takes no arguments");
+    Director* director = Director::getInstance();
+    engine::Scene* scene = director->getRunningScene();
+    return okWith([&](JsonWriter& j) {
+        if (scene) j.key("scene").value(sceneClassName(scene));
+        j.key("windows").beginArray();
+        for (engine::Node* win : windowNodes(scene)) j.value(windowClassName(win));
+        j.endArray();
+        writeSceneFields(j, scene);
+        j.key("labels").beginArray();
+        for (const std::string& text : topmostLabels(scene)) j.value(text);
+        j.endArray();
+        j.key("sounds").beginArray();
+        for (const std::string& s : session_.takeSounds()) j.value(s);
+        j.endArray();
+        engine::RecordingAudioPlayer& audio = session_.audio();
+        j.key("music").beginObject();
+        j.key("playing").value(audio.isMusicPlaying());
+        j.key("volume").value(audio.getMusicVolume());
+        j.endObject();
+        j.key("effectsVolume").value(audio.getEffectsVolume());
+        if (session_.javaRunning()) {
+            j.key("java").beginArray();
+            for (const std::string& call : DesktopJava::takeCallLog()) j.value(call);
+            j.endArray();
+        }
+        j.key("background").value(session_.inBackground());
+        engine::Size win = director->getWinSize();
+        j.key("design").beginArray().value(win.width).value(win.height).endArray();
+        j.key("contentScale").value(director->getContentScaleFactor());
+        j.key("dataDir").value(session_.dataDir());
+        j.key("time").value(gameTime());
+    });
+}
+
+Answer Driver::cmdScreenshot(const std::vector<std::string>& w) {
+    if (w.size() != 2) return Answer::failure("screenshot wants a file path");
+    FrameTarget* target = session_.frameTarget();
+    if (!target) return Answer::failure("screenshot needs --backend sdl");
+    Director::getInstance()->drawScene();
+    std::string error;
+    if (!target->writePng(w[1], &error)) return Answer::failure(error);
+    return Answer();
+}
+
+}  // namespace driver

@@ -1,0 +1,39 @@
+#pragma once
+// Command-line options of `vexel drive` (and of the window front end, which takes
+// the same launch options).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace driver {
+
+struct Options {
+    std::string dataDir;    // empty: a fresh temporary directory, removed at exit
+    std::string assetsDir;  // empty: the installed or build-tree assets
+    std::string lang;       // empty: from the environment
+    int frameWidth = 1080;
+    int frameHeight = 1920;
+    bool urandomGiven = false;
+    std::vector<uint32_t> urandom;
+    bool videoReady = false;
+    bool noJava = false;
+    bool startGame = false;  // --start game; menu is the normal launch
+    bool startDemo = false;  // --start demo: a small scene of the engine alone (driver tests)
+    bool sdlBackend = false;
+    bool strict = false;
+};
+
+// Parses args (without the program and mode words). False with *error set on a bad
+// option; the caller exits with status 2.
+bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
+
+// "1080x1920" -> (1080, 1920); both sides 1..100000.
+bool parseFrameSize(const std::string& text, int* width, int* height);
+// "1,2,3" -> {1, 2, 3}; every item an unsigned 32-bit decimal.
+bool parseRandomValues(const std::string& text, std::vector<uint32_t>* out);
+
+// The assets folder to use: the option, else $VEXEL_ASSETS, else the build tree's.
+std::string resolveAssetsDir(const Options& options, const std::string& buildTreeAssets);
+
+}  // namespace driver

@@ -1,0 +1,156 @@
+#include "driver/Session.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "driver/DemoScene.h"
+#include "engine/Application.h"
+#include "engine/AudioPlayer.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/RecordingAudioPlayer.h"
+#include "engine/UserDefault.h"
+#include "services/desktop/DesktopJava.h"
+
+#ifndef VEXEL_BUILD_ASSETS
+#define VEXEL_BUILD_ASSETS "assets/data"
+#endif
+
+namespace driver {
+namespace {
+
+FrameTargetFactory g_targetFactory = nullptr;
+
+std::string makeTempDir() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string tmpl = (base / "vexel-drive-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return "";
+    return tmpl;
+}
+
+}  // namespace
+
+void setFrameTargetFactory(FrameTargetFactory factory) { g_targetFactory = factory; }
+FrameTargetFactory frameTargetFactory() { return g_targetFactory; }
+
+Session::Session(const Options& options) : options_(options) {}
+
+Session::~Session() {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    app_.reset();
+    if (javaRunning_) DesktopJava::stop();
+    engine::AudioPlayer::setCurrent(nullptr);
+    if (target_) {
+        director->setRenderBackend(nullptr);
+        target_.reset();
+    }
+    engine::UserDefault::destroyInstance();
+    if (removeDataDir_ && !dataDir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+bool Session::launch(std::string* error) {
+    // The writable directory first: the settings store and records live there.
+    if (options_.dataDir.empty()) {
+        dataDir_ = makeTempDir();
+        removeDataDir_ = true;
+        if (dataDir_.empty()) {
+            *error = "could not create a temporary data directory";
+            return false;
+        }
+    } else {
+        dataDir_ = options_.dataDir;
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir_, ec);
+        if (!std::filesystem::is_directory(dataDir_, ec)) {
+            *error = "could not create the data directory " + dataDir_;
+            return false;
+        }
+    }
+
+    std::string assets = resolveAssetsDir(options_, VEXEL_BUILD_ASSETS);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec)) {
+        *error = "no assets directory at " + assets;
+        return false;
+    }
+
+    if (options_.urandomGiven) engine::platform::setRandomSourceValues(options_.urandom);
+    if (!options_.lang.empty()) engine::platform::setDeviceLanguage(options_.lang);
+
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string root = std::filesystem::absolute(assets, ec).string();
+    if (root.empty() || root.back() != '/') root += '/';
+    files->setDefaultResourceRootPath(root);
+    files->setWritablePath(dataDir_);
+    engine::UserDefault::destroyInstance();
+
+    audio_ = std::make_unique<engine::RecordingAudioPlayer>();
+    engine::AudioPlayer::setCurrent(audio_.get());
+
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    director->setFrameSize(engine::Size(static_cast<float>(options_.frameWidth),
+                                        static_cast<float>(options_.frameHeight)));
+    if (options_.sdlBackend) {
+        if (!g_targetFactory) {
+            *error = "the sdl back end is not built into this binary";
+            return false;
+        }
+        target_ = g_targetFactory(options_.frameWidth, options_.frameHeight);
+        if (!target_) {
+            *error = "could not open the off-screen sdl target";
+            return false;
+        }
+        director->setRenderBackend(target_->backend());
+    }
+
+    // The desktop Java side in driver mode: nothing happens by itself, every report
+    // comes from a command, so runs repeat exactly.
+    if (!options_.noJava) {
+        DesktopJava::Options java;
+        java.driverMode = true;
+        java.videoReady = options_.videoReady;
+        javaRunning_ = DesktopJava::start(DesktopJava::defaultJarPath(), java);
+    }
+
+    app_ = std::make_unique<DemoApp>();
+    if (!app_->applicationDidFinishLaunching()) {
+        *error = "the application did not launch";
+        return false;
+    }
+    return true;
+}
+
+void Session::enterBackground() {
+    if (background_) return;
+    background_ = true;
+    app_->applicationDidEnterBackground();
+}
+
+void Session::enterForeground() {
+    if (!background_) return;
+    background_ = false;
+    app_->applicationWillEnterForeground();
+}
+
+std::vector<std::string> Session::takeSounds() {
+    std::vector<std::string> names;
+    const auto& effects = audio_->effects();
+    for (size_t i = soundsSeen_; i < effects.size(); ++i) {
+        std::string name = effects[i].path;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0)
+            name.resize(name.size() - 4);
+        names.push_back(std::move(name));
+    }
+    soundsSeen_ = effects.size();
+    return names;
+}
+
+}  // namespace driver

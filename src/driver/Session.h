@@ -1,0 +1,72 @@
+#pragma once
+// One launched game for the driver: the engine set up on the headless back end (or a
+// front end's drawing back end), the recording sound player, the writable directory
+// and the application object, launched as the phone launches it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/Options.h"
+
+namespace engine {
+class Application;
+class RecordingAudioPlayer;
+class RenderBackend;
+class Scene;
+}
+
+namespace driver {
+
+// A drawing back end that a window front end supplies (the SDL one); the driver only
+// needs it to draw into and to write the current frame out.
+class FrameTarget {
+public:
+    virtual ~FrameTarget() = default;
+    virtual engine::RenderBackend* backend() = 0;
+    // Writes the last drawn frame as a PNG; false with *error set when it cannot.
+    virtual bool writePng(const std::string& path, std::string* error) = 0;
+};
+
+// Makes the off-screen target for `--backend sdl` at the given frame size; nullptr
+// when the front end is not built in (then the option is refused).
+using FrameTargetFactory = std::unique_ptr<FrameTarget> (*)(int frameWidth, int frameHeight);
+void setFrameTargetFactory(FrameTargetFactory factory);
+FrameTargetFactory frameTargetFactory();
+
+class Session {
+public:
+    explicit Session(const Options& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Sets up the engine and launches the application. False with *error on failure.
+    bool launch(std::string* error);
+
+    void enterBackground();
+    void enterForeground();
+    bool inBackground() const { return background_; }
+
+    const Options& options() const { return options_; }
+    engine::RecordingAudioPlayer& audio() { return *audio_; }
+    FrameTarget* frameTarget() { return target_.get(); }
+    bool javaRunning() const { return javaRunning_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+    // Effect names (without ".mp3") started since the previous call, in order.
+    std::vector<std::string> takeSounds();
+
+private:
+    Options options_;
+    std::string dataDir_;
+    bool removeDataDir_ = false;
+    std::unique_ptr<engine::RecordingAudioPlayer> audio_;
+    std::unique_ptr<FrameTarget> target_;
+    std::unique_ptr<engine::Application> app_;
+    size_t soundsSeen_ = 0;
+    bool background_ = false;
+    bool javaRunning_ = false;
+};
+
+}  // namespace driver

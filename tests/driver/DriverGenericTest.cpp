@@ -1,0 +1,207 @@
+// `vexel drive` end to end on its demo scene: the binary through a pipe, one JSON
+// line per command. Demo layout (design points): "back" box 100..400 x 600..800,
+// "front" box 250..550 x 600..800 drawn over it and swallowing; a forever spinner.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DriverProcess.h"
+
+using drivertest::DriverProcess;
+using drivertest::Json;
+using drivertest::TempDir;
+
+namespace {
+
+std::vector<std::string> demoArgs(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--start", "demo", "--no-java"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+void expectOk(const Json& j, const std::string& what) {
+    EXPECT_TRUE(j["ok"].b) << what << ": " << j["error"].str;
+}
+
+}  // namespace
+
+TEST(DriverProtocol, EveryCommandGetsOneJsonLineAndBadOnesSayWhy) {
+    DriverProcess d(demoArgs());
+    ASSERT_TRUE(d.running());
+    Json s = d.send("state");
+    expectOk(s, "state");
+    EXPECT_EQ(s["scene"].str, "DemoScene");
+    EXPECT_EQ(s["windows"].type, Json::Type::Array);
+    EXPECT_EQ(s["time"].num, 0.0);
+
+    for (const char* bad : {"fly", "frames", "frames -1", "frames 2.5", "wait x", "tap 1", "tap 1 y",
+                            "drag 1 2 3", "drag 1 2 3 4 0", "key home", "press", "press nosuch",
+                            "tile 37", "place", "place 1 2 3", "turn now", "state now",
+                            "screenshot /tmp/x.png", "settle -1"}) {
+        Json j = d.send(bad);
+        EXPECT_FALSE(j["ok"].b) << bad;
+        EXPECT_FALSE(j["error"].str.empty()) << bad;
+    }
+    EXPECT_EQ(d.send("screenshot /tmp/x.png")["error"].str, "screenshot needs --backend sdl");
+    // A failed command changed nothing and the session goes on.
+    EXPECT_EQ(d.send("state")["time"].num, 0.0);
+    expectOk(d.send("quit"), "quit");
+    EXPECT_EQ(d.finish(), 0);
+}
+
+TEST(DriverProtocol, ExitStatus) {
+    {
+        DriverProcess d(demoArgs());
+        d.send("frames 1");
+        EXPECT_EQ(d.finish(), 0) << "end of input";
+    }
+    {
+        DriverProcess d(demoArgs({"--strict"}));
+        expectOk(d.send("frames 1"), "frames");
+        EXPECT_FALSE(d.send("press nosuch")["ok"].b);
+        EXPECT_EQ(d.sendRaw("state"), "") << "strict stops at the first failure";
+        EXPECT_EQ(d.finish(), 1);
+    }
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--frame", "wide"},
+                                         {"--urandom", "1,x"}, {"--start", "home"}, {"--what"}}) {
+        DriverProcess d(bad);
+        EXPECT_EQ(d.finish(), 2) << bad[0];
+    }
+}
+
+TEST(DriverTime, FramesWaitAndSettleMoveGameTimeOnly) {
+    DriverProcess d(demoArgs());
+    Json j = d.send("frames 30");
+    EXPECT_EQ(j["frames"].asInt(), 30);
+    EXPECT_NEAR(j["time"].num, 0.5, 1e-6);
+    // ceil(seconds x 60): an exact number of frames takes no extra one.
+    struct { const char* cmd; int frames; } waits[] = {{"wait 0.25", 15}, {"wait 0.01", 1}, {"wait 1", 60}, {"wait 0", 0}};
+    for (auto& w : waits) EXPECT_EQ(d.send(w.cmd)["frames"].asInt(), w.frames) << w.cmd;
+
+    // Only the forever spinner runs: that is settled.
+    j = d.send("settle");
+    EXPECT_EQ(j["frames"].asInt(), 0);
+    EXPECT_TRUE(j["settled"].b);
+
+    // A tap on "front" starts its 0.5 s bounce: settle runs exactly those frames.
+    expectOk(d.send("tap 500 700"), "tap");
+    j = d.send("settle");
+    EXPECT_EQ(j["frames"].asInt(), 30);
+    EXPECT_TRUE(j["settled"].b);
+
+    // A touch held down never settles: MAX bounds the wait.
+    d.send("down 10 10");
+    j = d.send("settle 0.5");
+    EXPECT_EQ(j["frames"].asInt(), 30);
+    EXPECT_FALSE(j["settled"].b);
+    d.send("up 10 10");
+    EXPECT_TRUE(d.send("settle")["settled"].b);
+    EXPECT_NEAR(d.send("state")["time"].num, 0.5 + 0.25 + 1 / 60.0 + 1 + 0.5 + 0.5, 1e-6);
+}
+
+TEST(DriverTouches, GoThroughTheRealDispatch) {
+    DriverProcess d(demoArgs());
+    // Overlap: only the top box, which swallows; left part: only the box under it.
+    d.send("tap 300 700");
+    d.send("tap 150 700");
+    d.send("tap 700 100");  // nothing there
+    Json c = d.send("state")["demo"];
+    EXPECT_EQ(c["frontTaps"].asInt(), 1);
+    EXPECT_EQ(c["backTaps"].asInt(), 1);
+
+    // drag: down, STEPS moves with a frame after each, up at the end point.
+    Json j = d.send("drag 300 650 520 780 4");
+    expectOk(j, "drag");
+    Json s = d.send("state");
+    EXPECT_EQ(s["demo"]["moves"].asInt(), 4);
+    EXPECT_EQ(s["demo"]["frontTaps"].asInt(), 2);
+    EXPECT_NEAR(s["time"].num, 4 / 60.0, 1e-6);
+
+    // Released outside the box that claimed the touch: no tap for anyone.
+    d.send("drag 300 650 700 100");
+    // Cancelled: the claiming box hears the cancel, not an end.
+    d.send("down 500 700");
+    d.send("move 510 705");
+    d.send("cancel 510 705");
+    c = d.send("state")["demo"];
+    EXPECT_EQ(c["frontTaps"].asInt(), 2);
+    EXPECT_EQ(c["backTaps"].asInt(), 1);
+    EXPECT_EQ(c["moves"].asInt(), 4 + 8 + 1);
+    EXPECT_EQ(c["cancels"].asInt(), 1);
+
+    // press finds the named node and taps its centre, once its bounce is over.
+    d.send("settle");
+    j = d.send("press back");
+    expectOk(j, "press");
+    EXPECT_EQ(j["at"].asInts(), (std::vector<int>{250, 700}));
+    EXPECT_EQ(d.send("state")["demo"]["frontTaps"].asInt(), 3) << "the centre of back lies under front";
+
+    d.send("key back");
+    d.send("key back");
+    EXPECT_EQ(d.send("state")["demo"]["backKeys"].asInt(), 2);
+}
+
+TEST(DriverState, SoundsAreReportedOnceInOrder) {
+    DriverProcess d(demoArgs());
+    d.send("state");
+    d.send("tap 500 700");
+    d.send("tap 150 700");
+    EXPECT_EQ(d.send("state")["sounds"].asStrings(), (std::vector<std::string>{"click", "click"}));
+    EXPECT_TRUE(d.send("state")["sounds"].asStrings().empty());
+}
+
+TEST(DriverLifecycle, BackgroundStopsTheFrameLoopAndTellsTheGame) {
+    DriverProcess d(demoArgs());
+    d.send("frames 6");
+    expectOk(d.send("background"), "background");
+    Json s = d.send("state");
+    EXPECT_TRUE(s["background"].b);
+    EXPECT_EQ(s["demo"]["backgrounds"].asInt(), 1);
+    EXPECT_FALSE(s["music"]["playing"].b);
+    // No frames while the loop is stopped; touches still reach nothing harmful.
+    Json j = d.send("frames 10");
+    EXPECT_EQ(j["frames"].asInt(), 0);
+    EXPECT_NEAR(j["time"].num, 0.1, 1e-6);
+    expectOk(d.send("background"), "a second background is harmless");
+    EXPECT_EQ(d.send("state")["demo"]["backgrounds"].asInt(), 1);
+    expectOk(d.send("foreground"), "foreground");
+    EXPECT_EQ(d.send("frames 10")["frames"].asInt(), 10);
+    EXPECT_FALSE(d.send("state")["background"].b);
+}
+
+TEST(DriverLaunch, FrameSizeChoosesTheDesignHeight) {
+    struct Case { const char* frame; double height; } cases[] = {
+        {"1080x1920", 1366}, {"720x1280", 1366}, {"1080x2340", 1663}, {"1100x2000", 1366},  // 0.55 exactly
+        {"2340x1080", 1663}, {"1800x1000", 1366},  // 1.8 exactly
+    };
+    for (const Case& c : cases) {
+        DriverProcess d(demoArgs({"--frame", c.frame}));
+        Json s = d.send("state");
+        EXPECT_EQ(s["design"][1].num, c.height) << c.frame;
+        // Fixed height: the visible width follows the frame's aspect ratio.
+        int w = 0, h = 0;
+        sscanf(c.frame, "%dx%d", &w, &h);
+        EXPECT_NEAR(s["design"][0].num, c.height * w / h, 0.01) << c.frame;
+    }
+}
+
+TEST(DriverLaunch, DataDirectoryIsCreatedOrTemporary) {
+    TempDir tmp;
+    std::string dir = tmp.path() + "/made/here";
+    {
+        DriverProcess d(demoArgs({"--data-dir", dir}));
+        EXPECT_EQ(d.send("state")["dataDir"].str, dir);
+        d.send("quit");
+        d.finish();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir)) << "a given directory stays";
+    std::string temp;
+    {
+        DriverProcess d(demoArgs());
+        temp = d.send("state")["dataDir"].str;
+        EXPECT_TRUE(std::filesystem::is_directory(temp));
+        d.finish();
+    }
+    EXPECT_FALSE(temp.empty());
+    EXPECT_FALSE(std::filesystem::exists(temp)) << "the default one is removed at exit";
+}
