@@ -228,12 +228,12 @@ def mix_frame(u, i):
     dx = 4 + 34 * t
     op = 1.0 - 0.8 * t
     w, h = 100, 100
-    hexp = hex_path(w / 2 + dx - 10, h / 2, HW * sx, HH * sy, 9)
+    hexp = hex_path(w / 2 + dx - 4, h / 2, HW * sx, HH * sy, 9)
     sparks = ""
     for k in range(5):
         a = math.radians(150 + k * 15)
         rr = 18 + 30 * t + k * 3
-        sparks += circle(w / 2 + dx - 10 + rr * math.cos(a), h / 2 + rr * math.sin(a) * 1.3,
+        sparks += circle(w / 2 + dx - 4 + rr * math.cos(a), h / 2 + rr * math.sin(a) * 1.3,
                          3.2 * (1 - t * 0.6), "#FFFFFF")
     return ("<defs>" + lin(u + "g", [(0, "#FFFFFF"), (1, "#DDE0E8")]) + blur(u + "b", 1 + 2 * t)
             + "</defs>"
@@ -257,7 +257,7 @@ def change_frame(u, i):
         b = corners[(k + 1) % 6]
         mx, my = (a[0] + b[0] + c) / 3 - c, (a[1] + b[1] + c) / 3 - c
         ln = math.hypot(mx, my)
-        push = 4 + 40 * t
+        push = 3 + 22 * t
         ox, oy = mx / ln * push, my / ln * push
         rot = (22 * t) * (1 if k % 2 else -1)
         sc = 1 - 0.45 * t
@@ -439,10 +439,10 @@ def course_finger(u):
     nail = rect(-5.5, 4, 11, 13, 5, "#D9DEEB")
     tip = (13.5, 13.6)
     return ("<defs>" + blur(u + "s", 2) + "</defs>"
-            + group(outline, "translate(%s %s) rotate(-28)" % (fmt(tip[0] + 3), fmt(tip[1] + 4)),
-                    'opacity="0.35" filter="url(#%ss)"' % u)
+            + group(outline, "translate(%s %s) rotate(-28) scale(0.9)"
+                    % (fmt(tip[0] + 3), fmt(tip[1] + 4)), 'opacity="0.35" filter="url(#%ss)"' % u)
             + group(outline + hand + nail,
-                    "translate(%s %s) rotate(-28)" % (fmt(tip[0]), fmt(tip[1]))))
+                    "translate(%s %s) rotate(-28) scale(0.9)" % (fmt(tip[0]), fmt(tip[1]))))
 
 
 @frame("tips-bar.png", 29, 29)
@@ -597,7 +597,7 @@ def window_crown(u):
     return ("<defs>" + blur(u + "b", 3) + "</defs>"
             + '<ellipse cx="65" cy="48" rx="60" ry="38" fill="%s" opacity="0.25" '
               'filter="url(#%sb)"/>' % (GOLD, u)
-            + icons.crown(65, 47, 118))
+            + icons.crown(65, 50, 104))
 
 
 @frame("window-line.png", 520, 4)
