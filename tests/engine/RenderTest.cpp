@@ -1,0 +1,201 @@
+// Command ordering, textures through the headless back end, redraw tracking and
+// the design-resolution policy.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "TestNodes.h"
+#include "engine/ActionInterval.h"
+#include "engine/Layer.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<int> ids(const std::vector<DrawCommand>& cmds) {
+    std::vector<int> out;
+    for (const DrawCommand& c : cmds) out.push_back(c.type == CommandType::Quad ? c.vertices[0].color.r : -1);
+    return out;
+}
+
+void quad(Renderer& r, uint8_t id, float z) {
+    r.setGlobalZ(z);
+    r.addColorQuad(AffineTransform::IDENTITY, Rect(0.f, 0.f, 1.f, 1.f), Color4B(id, 0, 0, 255));
+}
+
+// A PNG signature and IHDR chunk; the rest of the file does not matter to the reader.
+void writePngHeader(const std::string& path, uint32_t w, uint32_t h) {
+    std::ofstream f(path, std::ios::binary);
+    const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    f.write(reinterpret_cast<const char*>(sig), 8);
+    const unsigned char len[4] = {0, 0, 0, 13};
+    f.write(reinterpret_cast<const char*>(len), 4);
+    f.write("IHDR", 4);
+    for (uint32_t v : {w, h}) {
+        const unsigned char be[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                                     static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+        f.write(reinterpret_cast<const char*>(be), 4);
+    }
+    const unsigned char rest[5] = {8, 6, 0, 0, 0};
+    f.write(reinterpret_cast<const char*>(rest), 5);
+}
+
+}  // namespace
+
+class RenderTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("vexel-render-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(RenderTest, GlobalZSortsWithinGroupsAndNeverAcrossBarriers) {
+    Renderer r;
+    r.beginFrame();
+    quad(r, 1, 2.f);
+    quad(r, 2, 0.f);
+    r.setGlobalZ(1.f);
+    r.pushGroup();  // a clipping node at global z 1
+    r.beginClip(true, 0.5f);
+    quad(r, 3, 0.f);
+    r.endStencil();
+    quad(r, 4, 5.f);
+    quad(r, 5, -5.f);  // sorts before 4, but stays after the stencil's end
+    r.endClip();
+    r.popGroup();
+    quad(r, 6, 0.f);
+    r.endFrame();
+    EXPECT_EQ(ids(r.getCommands()), (std::vector<int>{2, 6, -1, 3, -1, 5, 4, -1, 1}));
+    EXPECT_EQ(r.getCommands()[2].type, CommandType::ClipBegin);
+    EXPECT_TRUE(r.getCommands()[2].inverted);
+    EXPECT_EQ(r.getCommands()[2].alphaThreshold, 0.5f);
+
+    // The next frame starts empty and reuses the buffers.
+    r.beginFrame();
+    quad(r, 7, 0.f);
+    r.endFrame();
+    EXPECT_EQ(ids(r.getCommands()), (std::vector<int>{7}));
+}
+
+TEST_F(RenderTest, QuadsCarryTransformedCornersAndUv) {
+    Renderer r;
+    r.beginFrame();
+    AffineTransform t;
+    t.tx = 10.f;
+    t.ty = 20.f;
+    r.addQuad(t, Rect(0.f, 0.f, 4.f, 2.f), nullptr, Rect(0.25f, 0.5f, 0.5f, 0.25f), Color4B::WHITE, BlendMode::Additive);
+    r.endFrame();
+    const DrawCommand& c = r.getCommands().at(0);
+    EXPECT_EQ(c.blend, BlendMode::Additive);
+    EXPECT_EQ(c.vertices[0].position, Vec2(10.f, 20.f));
+    EXPECT_EQ(c.vertices[2].position, Vec2(14.f, 22.f));
+    // Bottom-left of the quad shows the bottom-left of the uv rectangle (rows run down).
+    EXPECT_EQ(c.vertices[0].uv, Vec2(0.25f, 0.75f));
+    EXPECT_EQ(c.vertices[2].uv, Vec2(0.75f, 0.5f));
+}
+
+TEST_F(RenderTest, TexturesLoadSizesFromFilesAndLiveWhileUsed) {
+    const std::string png = (dir / "tile.png").string();
+    const std::string notPng = (dir / "tile.txt").string();
+    writePngHeader(png, 216, 242);
+    std::ofstream(notPng) << "not a picture at all, but long enough";
+    int w = 0, h = 0;
+    EXPECT_TRUE(readPngSize(png, w, h));
+    EXPECT_EQ(w, 216);
+    EXPECT_EQ(h, 242);
+    for (const std::string& bad : {notPng, (dir / "missing.png").string(), std::string()})
+        EXPECT_FALSE(readPngSize(bad, w, h)) << bad;
+
+    TextureCache* cache = director()->getTextureCache();
+    director()->setContentScaleFactor(2.f);
+    Texture2D* t = cache->addImage(png);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(cache->addImage(png), t);
+    EXPECT_EQ(t->getPixelsWide(), 216);
+    EXPECT_EQ(t->getContentSize(), Size(108.f, 121.f));
+    EXPECT_EQ(cache->addImage(notPng), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(notPng), nullptr);
+
+    const uint8_t pixels[2 * 2 * 4] = {};
+    Texture2D* label = cache->addTextureFromPixels("label:1", 2, 2, pixels);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(cache->addTextureFromPixels("label:2", 0, 2, pixels), nullptr);
+    EXPECT_EQ(backend()->liveTextures(), 2);
+
+    // A texture still held survives the cache's purge; its handle goes with its last reference.
+    RefPtr<Texture2D> held(t);
+    cache->removeAll();
+    step();
+    EXPECT_EQ(backend()->liveTextures(), 1);
+    EXPECT_EQ(held->getPixelsHigh(), 242);
+    held.reset();
+    EXPECT_EQ(backend()->liveTextures(), 0);
+}
+
+TEST_F(RenderTest, RedrawsOnlyWhenSomethingChanged) {
+    Scene* scene = runScene(Scene::create());
+    LayerColor* q = markQuad(1);
+    scene->addChild(q);
+    step();
+    const int drawn = backend()->framesDrawn();
+    step(5);
+    EXPECT_FALSE(director()->needsRedraw());
+    EXPECT_EQ(backend()->framesDrawn(), drawn);
+
+    q->setPosition(5.f, 5.f);
+    EXPECT_TRUE(director()->needsRedraw());
+    step();
+    EXPECT_EQ(backend()->framesDrawn(), drawn + 1);
+
+    q->runAction(MoveBy::create(0.1f, Vec2(1.f, 0.f)));
+    step(3);
+    EXPECT_EQ(backend()->framesDrawn(), drawn + 4);
+    step(10);
+    EXPECT_FALSE(director()->needsRedraw());
+
+    touchDown(1.f, 1.f);
+    EXPECT_TRUE(director()->needsRedraw());
+    touchUp(1.f, 1.f);
+    step();
+    Director::markDirty();
+    EXPECT_TRUE(director()->needsRedraw());
+    EXPECT_EQ(backend()->lastDesignSize(), director()->getWinSize());
+}
+
+TEST_F(RenderTest, FixedHeightDesignPolicy) {
+    struct Case {
+        Size frame;
+        float visibleWidth;
+    };
+    for (const Case& c : {Case{{1080.f, 1920.f}, 768.375f}, Case{{1080.f, 2340.f}, 630.4615f}, Case{{1536.f, 2048.f}, 1024.5f}}) {
+        director()->setFrameSize(c.frame);
+        director()->setDesignResolutionSize(768.f, 1366.f);
+        EXPECT_NEAR(director()->getWinSize().width, c.visibleWidth, 1e-2f);
+        EXPECT_EQ(director()->getVisibleSize().height, 1366.f);
+        EXPECT_EQ(director()->getVisibleOrigin(), Vec2::ZERO);
+        // Frame pixels (y down) to design points (y up).
+        Vec2 p = director()->convertFrameToDesign(Vec2(c.frame.width, 0.f));
+        EXPECT_NEAR(p.x, c.visibleWidth, 1e-2f);
+        EXPECT_NEAR(p.y, 1366.f, 1e-3f);
+        EXPECT_EQ(Scene::create()->getContentSize(), director()->getWinSize());
+    }
+}
