@@ -1,0 +1,197 @@
+#include "board/BlockSprite.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "board/rules/Random.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Platform.h"
+#include "engine/SpriteFrameCache.h"
+#include "services/AudioEngine.h"
+
+#if __has_include("engine/ClippingNode.h")
+#include "engine/ClippingNode.h"
+#define VEXEL_HAVE_CLIPPING 1
+#endif
+
+using namespace engine;
+
+namespace {
+
+constexpr int kMaxNumber = 8;
+
+std::string numberFrame(int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "game-square-%d.png", n);
+    return name;
+}
+
+// A missing picture must not leave a null part behind: the tile then simply shows nothing there.
+Sprite* spriteOrEmpty(const std::string& frame) {
+    Sprite* s = Sprite::createWithSpriteFrameName(frame);
+    return s ? s : Sprite::create();
+}
+
+int clampNumber(int n) { return n > kMaxNumber ? kMaxNumber : (n < 2 ? 1 : n); }
+
+}  // namespace
+
+BlockSprite::~BlockSprite() = default;
+
+void BlockSprite::seedSharedEngine() {
+    static bool sourceSet = false;
+    if (!sourceSet) {
+        sourceSet = true;
+        rules::setSharedSeedSource([] { return engine::platform::readRandomSource(); });
+    }
+    rules::sharedEngine();
+}
+
+int BlockSprite::randomNum(int n) {
+    seedSharedEngine();
+    return rules::randomNum(n);
+}
+
+BlockSprite* BlockSprite::createWithNum(int n) {
+    BlockSprite* tile = new (std::nothrow) BlockSprite();
+    if (!tile) return nullptr;
+    tile->num = clampNumber(n);
+    if (!tile->init()) {
+        delete tile;
+        return nullptr;
+    }
+    tile->autorelease();
+    return tile;
+}
+
+BlockSprite* BlockSprite::create(int n) { return createWithNum(randomNum(n)); }
+
+Color3B BlockSprite::getBGColor(int n) {
+    switch (n) {
+        case 1: return {126, 60, 150};
+        case 2: return {239, 116, 39};
+        case 3: return {232, 76, 87};
+        case 4: return {23, 168, 215};
+        case 5: return {0, 188, 166};
+        case 6: return {239, 196, 39};
+        case 7: return {119, 198, 109};
+        default: return {255, 255, 255};
+    }
+}
+
+bool BlockSprite::init() {
+    // Sprite's initWith* functions call init() again, so the frame is set by hand.
+    SpriteFrame* square = SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-bg.png");
+    if (!square || !Sprite::init()) return false;
+    setSpriteFrame(square);
+    // The square's tint and its vanishing in an explosion are its own; the number
+    // picture, the glow and the flashes keep their colours and stay visible.
+    setCascadeColorEnabled(false);
+    setCascadeOpacityEnabled(false);
+    const Color3B colour = getBGColor(num);
+    setColor(colour);
+
+    const Size size = getContentSize();
+    extSprite = spriteOrEmpty("game-square-ext.png");
+    extSprite->setColor(colour);
+    extSprite->setPosition(size.width / 2, size.height / 2);
+    addChild(extSprite, -1);
+    extSprite->setVisible(false);
+
+    numSprite = spriteOrEmpty(numberFrame(num));
+    numSprite->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    addChild(numSprite, 1);
+
+    numAnimate();
+
+    hammerMark = spriteOrEmpty("game-props-hammer2.png");
+    hammerMark->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    addChild(hammerMark, 9);
+    hammerMark->setOpacity(0);
+    return true;
+}
+
+void BlockSprite::numAnimate() {
+    if (num != kMaxNumber) return;
+    Sprite* light = spriteOrEmpty("game-square-8-light.png");
+    light->runAction(RepeatForever::create(RotateBy::create(1.f, 60.f)));
+#ifdef VEXEL_HAVE_CLIPPING
+    Sprite* mask = spriteOrEmpty("game-square-8-mask.png");
+    ClippingNode* clip = ClippingNode::create(mask);
+    if (clip) {
+        clip->setAlphaThreshold(0.01f);
+        clip->setNormalizedPosition(Vec2(0.5f, 0.5f));
+        clip->addChild(light);
+        numSprite->addChild(clip);
+    }
+#else
+    Node* holder = Node::create();
+    holder->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    holder->addChild(light);
+    numSprite->addChild(holder);
+#endif
+    Sprite* shade = spriteOrEmpty("game-square-8-shade.png");
+    shade->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    numSprite->addChild(shade);
+}
+
+bool BlockSprite::addOne() {
+    if (num >= kMaxNumber) {
+        explode();
+        return false;
+    }
+    ++num;
+    const Color3B c = getBGColor(num);
+    extSprite->setColor(c);
+    numSprite->setSpriteFrame(numberFrame(num));
+    runAction(TintTo::create(0.25f, c.r, c.g, c.b));
+    numSprite->setScale(0.1f);
+    numSprite->setVisible(false);
+    numSprite->runAction(Sequence::create(DelayTime::create(0.125f), Show::create(),
+                                          ScaleTo::create(0.125f, 1.f),
+                                          CallFunc::create([this] { numAnimate(); }), nullptr));
+    return true;
+}
+
+void BlockSprite::explode() {
+    setOpacity(0);
+    extSprite->setVisible(false);
+    numSprite->removeAllChildren();
+    numSprite->setSpriteFrame("game-square-8-color.png");
+    numSprite->setScale(1.2f);
+
+    const float beat = 1.f / 12.f;
+    runAction(Sequence::create(
+        TargetedAction::create(numSprite,
+                               Sequence::create(ScaleTo::create(beat, 1.f), ScaleTo::create(beat, 1.2f),
+                                                ScaleTo::create(beat, 1.f), DelayTime::create(0.25f),
+                                                nullptr)),
+        ScaleTo::create(0.125f, 0.f), RemoveSelf::create(), nullptr));
+
+    for (int i = 0; i < 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "game-bomb-%d.png", i + 1);
+        Sprite* flash = spriteOrEmpty(name);
+        flash->setNormalizedPosition(Vec2(0.5f, 0.5f));
+        flash->setVisible(false);
+        flash->setScale(0.3f);
+        FiniteTimeAction* last = i < 2 ? static_cast<FiniteTimeAction*>(ScaleTo::create(1.f / 24.f, 1.6f))
+                                       : static_cast<FiniteTimeAction*>(ScaleTo::create(0.125f, 0.8f));
+        flash->runAction(Sequence::create(DelayTime::create(i / 12.f), Show::create(),
+                                          ScaleTo::create(5.f / 24.f, 2.f), DelayTime::create((2 - i) / 12.f),
+                                          last, RemoveSelf::create(), nullptr));
+        addChild(flash);
+    }
+
+    AudioEngine::getInstance()->playEffect("bomb", 1.f, false);
+}
+
+void BlockSprite::inBreakMode(bool on) {
+    hammerMark->stopAllActions();
+    hammerMark->setOpacity(0);
+    if (on)
+        hammerMark->runAction(
+            RepeatForever::create(Sequence::create(FadeIn::create(0.5f), FadeOut::create(0.5f), nullptr)));
+}

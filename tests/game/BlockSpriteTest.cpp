@@ -1,0 +1,146 @@
+// Tiles: their looks per number, growth, the 8's glow and explosion, the hammer mark.
+
+#include <cstdio>
+
+#include "GameFixture.h"
+#include "board/BlockSprite.h"
+#include "board/rules/Random.h"
+#include "engine/Scene.h"
+#include "engine/SpriteFrameCache.h"
+
+using namespace engine;
+
+namespace {
+
+SpriteFrame* frame(const char* format, int n) {
+    char name[40];
+    std::snprintf(name, sizeof name, format, n);
+    return SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+}
+
+}  // namespace
+
+class BlockSpriteTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        scene = Scene::create();
+        runScene(scene);
+    }
+    // A tile on the running scene, kept alive by the test even after it removes itself.
+    BlockSprite* tileOnScene(int n) {
+        BlockSprite* tile = BlockSprite::createWithNum(n);
+        held = tile;
+        scene->addChild(tile);
+        return tile;
+    }
+    Scene* scene = nullptr;
+    RefPtr<BlockSprite> held;
+};
+
+TEST_F(BlockSpriteTest, NumbersAreClampedAndShowTheirColourAndPicture) {
+    struct Case { int asked, num; Color3B colour; };
+    const Case cases[] = {
+        {-3, 1, {126, 60, 150}}, {0, 1, {126, 60, 150}}, {1, 1, {126, 60, 150}}, {2, 2, {239, 116, 39}},
+        {3, 3, {232, 76, 87}},   {4, 4, {23, 168, 215}}, {5, 5, {0, 188, 166}},  {6, 6, {239, 196, 39}},
+        {7, 7, {119, 198, 109}}, {8, 8, {255, 255, 255}}, {12, 8, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        BlockSprite* tile = BlockSprite::createWithNum(c.asked);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->num, c.num);
+        EXPECT_EQ(tile->getColor(), c.colour);
+        EXPECT_EQ(tile->extSprite->getColor(), c.colour);
+        EXPECT_FALSE(tile->extSprite->isVisible());
+        EXPECT_EQ(tile->extSprite->getLocalZOrder(), -1);
+        EXPECT_EQ(tile->numSprite->getSpriteFrame(), frame("game-square-%d.png", c.num));
+        EXPECT_EQ(tile->numSprite->getLocalZOrder(), 1);
+        EXPECT_EQ(tile->hammerMark->getOpacity(), 0);
+        EXPECT_EQ(tile->hammerMark->getLocalZOrder(), 9);
+        // Only an 8 carries the glow (its clipped light and the shade) on its number.
+        EXPECT_EQ(tile->numSprite->getChildrenCount(), c.num == 8 ? 2u : 0u);
+        // The square's colour is its own: the number picture is not tinted with it.
+        EXPECT_EQ(tile->numSprite->getDisplayedColor(), Color3B::WHITE);
+    }
+    EXPECT_EQ(BlockSprite::getBGColor(0), Color3B::WHITE);
+    EXPECT_EQ(BlockSprite::getBGColor(9), Color3B::WHITE);
+}
+
+TEST_F(BlockSpriteTest, GrowingASevenPopsInAGlowingEight) {
+    BlockSprite* tile = tileOnScene(7);
+    ASSERT_TRUE(tile->addOne());
+    EXPECT_EQ(tile->num, 8);
+    EXPECT_EQ(tile->extSprite->getColor(), Color3B::WHITE);  // at once
+    EXPECT_EQ(tile->numSprite->getSpriteFrame(), frame("game-square-%d.png", 8));
+    EXPECT_FALSE(tile->numSprite->isVisible());
+    EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 0.1f);
+
+    step(6);  // 0.1 s: the number is still hidden, the square on its way to white
+    EXPECT_FALSE(tile->numSprite->isVisible());
+    EXPECT_NE(tile->getColor(), Color3B::WHITE);
+    EXPECT_EQ(tile->numSprite->getChildrenCount(), 0u);
+
+    step(2);  // 0.133 s: shown, growing
+    EXPECT_TRUE(tile->numSprite->isVisible());
+    EXPECT_LT(tile->numSprite->getScale(), 1.f);
+
+    step(8);  // 0.267 s: popped in, tinted, glowing
+    EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 1.f);
+    EXPECT_EQ(tile->getColor(), Color3B::WHITE);
+    EXPECT_EQ(tile->numSprite->getChildrenCount(), 2u);
+}
+
+TEST_F(BlockSpriteTest, AnEightExplodesWithThreeFlashesAndLeaves) {
+    BlockSprite* tile = tileOnScene(8);
+    takeSounds();
+    EXPECT_FALSE(tile->addOne());
+    EXPECT_EQ(tile->num, 8);
+    EXPECT_EQ(tile->getOpacity(), 0);
+    EXPECT_FALSE(tile->extSprite->isVisible());
+    EXPECT_EQ(tile->numSprite->getChildrenCount(), 0u);
+    EXPECT_EQ(tile->numSprite->getSpriteFrame(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-color.png"));
+    EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 1.2f);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"bomb"});
+
+    // Three flashes besides the connector, number and mark, each shown in turn.
+    ASSERT_EQ(tile->getChildrenCount(), 6u);
+    step(1);
+    int shown = 0;
+    for (Node* child : tile->getChildren())
+        if (child != tile->extSprite && child != tile->numSprite && child != tile->hammerMark && child->isVisible())
+            ++shown;
+    EXPECT_EQ(shown, 1);  // the first flash has no wait
+
+    advance(0.6f);  // 36 frames: the tile shrinks but is still there
+    EXPECT_EQ(tile->getParent(), scene);
+    EXPECT_LT(tile->getScale(), 1.f);
+    step(2);  // 0.633 s
+    EXPECT_EQ(tile->getParent(), nullptr);
+}
+
+TEST_F(BlockSpriteTest, BreakModeMarkBlinksAndStopsAtOnce) {
+    BlockSprite* tile = tileOnScene(3);
+    tile->inBreakMode(true);
+    advance(0.25f);
+    EXPECT_GT(tile->hammerMark->getOpacity(), 0);
+    tile->inBreakMode(false);
+    EXPECT_EQ(tile->hammerMark->getOpacity(), 0);
+    advance(1.f);
+    EXPECT_EQ(tile->hammerMark->getOpacity(), 0);
+}
+
+TEST_F(BlockSpriteTest, RandomNumBelowTwoLeavesTheEngineAlone) {
+    BlockSprite::seedSharedEngine();
+    const uint64_t before = rules::sharedEngine().state();
+    EXPECT_EQ(BlockSprite::randomNum(1), 1);
+    EXPECT_EQ(BlockSprite::randomNum(0), 1);
+    EXPECT_EQ(rules::sharedEngine().state(), before);
+    // The first random-source value of the run went to the tiles.
+    EXPECT_EQ(before, 12345u);
+    const int n = BlockSprite::randomNum(8);
+    EXPECT_GE(n, 1);
+    EXPECT_LE(n, 8);
+    EXPECT_NE(rules::sharedEngine().state(), before);
+}

@@ -1,0 +1,123 @@
+#include "GameFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "board/rules/Random.h"
+#include "engine/Animation.h"
+#include "engine/AudioPlayer.h"
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/UserDefault.h"
+#include "services/AudioEngine.h"
+#include "services/InfoUtils.h"
+
+using namespace engine;
+
+void GameFixture::SetUp() {
+    EngineFixture::SetUp();
+    char pattern[] = "/tmp/vexel-game-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    dataDir = made;
+
+    FileUtils* files = FileUtils::getInstance();
+    const char* assets = std::getenv("VEXEL_ASSETS");
+    files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
+    files->setSearchPaths({"res", "sound", "hd"});
+    files->setWritablePath(dataDir);
+    UserDefault::destroyInstance();
+    InfoUtils::destroyInstance();
+    AudioEngine::destroyInstance();
+    AudioPlayer::setCurrent(&audio);
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist"));
+
+    // The first value seeds the tile engine, the next ones the scenes.
+    platform::setRandomSourceValues({12345u, 777u, 4242u, 99u});
+    rules::resetSharedEngine();
+}
+
+void GameFixture::TearDown() {
+    EngineFixture::TearDown();
+    AnimationCache::getInstance()->removeAll();
+    SpriteFrameCache::destroyInstance();
+    AudioPlayer::setCurrent(nullptr);
+    AudioEngine::destroyInstance();
+    InfoUtils::destroyInstance();
+    UserDefault::destroyInstance();
+    platform::setRandomSourceValues({});
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+
+std::vector<int> GameFixture::boardWith(const std::map<int, int>& cells) {
+    std::vector<int> board(37, 0);
+    for (const auto& [cell, num] : cells) board.at(static_cast<size_t>(cell)) = num;
+    return board;
+}
+
+void GameFixture::storeRecord(const std::string& text) {
+    ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey, text));
+}
+
+void GameFixture::storeBoard(const std::map<int, int>& cells, std::vector<int> trayNums, int trayTag,
+                             unsigned long long score) {
+    rules::SavedGame game;
+    game.score = score;
+    game.nextTag = trayTag;
+    game.nextNums = std::move(trayNums);
+    game.board = boardWith(cells);
+    storeGame(game);
+}
+
+std::string GameFixture::savedRecord() {
+    return InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey);
+}
+
+GameScene* GameFixture::startGame() {
+    GameScene* scene = GameScene::create();
+    if (scene) runScene(scene);
+    return scene;
+}
+
+void GameFixture::waitForTray(GameScene* scene) {
+    for (int i = 0; i < 60; ++i) {
+        engine::Node* node = scene->getNextBlockNode();
+        if (node && node->getNumberOfRunningActions() == 0) return;
+        step();
+    }
+}
+
+std::vector<std::string> GameFixture::takeSounds() {
+    std::vector<std::string> names;
+    const auto& effects = audio.effects();
+    for (; soundsSeen_ < effects.size(); ++soundsSeen_) {
+        std::string name = std::filesystem::path(effects[soundsSeen_].path).filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
+        names.push_back(name);
+    }
+    return names;
+}
+
+bool GameFixture::dragTo(GameScene* scene, const std::vector<int>& cells) {
+    GameScene::TrayInfo tray;
+    Vec2 end;
+    if (!scene->trayInfo(&tray) || !scene->dragEndFor(cells, &end)) return false;
+    touchDown(tray.position.x, tray.position.y);
+    // Past the pick-up distance first, then to the end point.
+    touchMove(tray.position.x + 30.f, tray.position.y + 30.f);
+    step();
+    touchMove(end.x, end.y);
+    step();
+    return true;
+}
+
+bool GameFixture::dropOn(GameScene* scene, const std::vector<int>& cells) {
+    GameScene::TrayInfo tray;
+    Vec2 end;
+    if (!scene->trayInfo(&tray) || !scene->dragEndFor(cells, &end)) return false;
+    if (!dragTo(scene, cells)) return false;
+    touchUp(end.x, end.y);
+    return true;
+}

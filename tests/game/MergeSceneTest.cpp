@@ -1,0 +1,191 @@
+// Moves through the scene: placing a piece by touch, the merge animation's timing,
+// chains, explosions, the full-board latch.
+
+#include <algorithm>
+
+#include "GameFixture.h"
+#include "board/BlockSprite.h"
+#include "board/rules/Merge.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
+#include "engine/SpriteFrameCache.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<int> asVector(const std::array<int, 37>& board) { return {board.begin(), board.end()}; }
+
+}  // namespace
+
+class MergeSceneTest : public GameFixture {};
+
+TEST_F(MergeSceneTest, ALineOfThreeSlidesMeltsAndPaysOnTime) {
+    storeBoard({{1, 2}, {2, 2}}, {2});
+    GameScene* scene = startGame();
+    ASSERT_NE(scene, nullptr);
+    waitForTray(scene);
+    takeSounds();
+
+    ASSERT_TRUE(dropOn(scene, {0}));
+    EXPECT_EQ(asVector(scene->boardNumbers()), boardWith({{0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_FALSE(scene->trayInfo(nullptr));
+    EXPECT_TRUE(scene->isMoveResolving());
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"moveend"});
+    const auto& blocks = scene->getBlocks();
+    EXPECT_EQ(blocks[0].tile->getLocalZOrder(), 99);
+    EXPECT_EQ(blocks[2].tile->getLocalZOrder(), 88);
+    EXPECT_TRUE(blocks[2].tile->extSprite->isVisible());
+    EXPECT_FALSE(blocks[2].tile->numSprite->isVisible());
+
+    // The far tile slides one cell in 0.125 s.
+    step(7);
+    EXPECT_EQ(scene->getComboCount(), 0);
+    EXPECT_EQ(asVector(scene->boardNumbers()), boardWith({{0, 2}, {1, 2}, {2, 2}}));
+    step(1);
+    // It has left its cell; the melt has begun and the step finished at its start.
+    EXPECT_EQ(asVector(scene->boardNumbers()), boardWith({{0, 3}, {1, 2}}));
+    EXPECT_EQ(scene->getComboCount(), 1);
+    EXPECT_EQ(scene->getComboPoints(), 6u);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"combo1"});
+    EXPECT_EQ(blocks[0].tile->getLocalZOrder(), 0);
+
+    // The melt takes 0.25 s; then the next pass finds nothing and the move pays.
+    step(14);
+    EXPECT_EQ(scene->getScore(), 0u);
+    EXPECT_NE(blocks[1].tile, nullptr);
+    step(1);
+    EXPECT_EQ(asVector(scene->boardNumbers()), boardWith({{0, 3}}));
+    EXPECT_EQ(scene->getScore(), 6u);
+    EXPECT_EQ(scene->getComboCount(), 0);
+    EXPECT_EQ(scene->getComboPoints(), 0u);
+    EXPECT_FALSE(scene->isMoveResolving());
+    EXPECT_TRUE(scene->trayInfo(nullptr));
+    EXPECT_EQ(scene->getMaxNum(), 3);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"newblock"});
+}
+
+TEST_F(MergeSceneTest, MovesEndWithTheRightBoardScoreAndSounds) {
+    struct Case {
+        const char* name;
+        std::map<int, int> board;
+        std::vector<int> tray;
+        int tag;
+        std::vector<int> cells;
+        std::map<int, int> after;
+        unsigned long long score;
+        std::vector<std::string> sounds;
+    };
+    const Case cases[] = {
+        {"a pair does not merge", {{1, 2}}, {2}, 0, {0}, {{0, 2}, {1, 2}}, 0, {"newblock", "moveend"}},
+        {"a grown tile joins the next group",
+         {{1, 2}, {2, 2}, {4, 3}, {5, 3}}, {2}, 0, {0}, {{0, 4}}, 30,
+         {"moveend", "combo1", "combo2", "newblock"}},
+        {"three 8s blow up the tiles around the target",
+         {{1, 8}, {2, 8}, {4, 1}, {5, 2}, {10, 3}}, {8}, 0, {0}, {{10, 3}}, 35,
+         {"moveend", "bomb", "combo1", "newblock"}},
+        {"of two groups found together the smaller number goes first",
+         {{22, 1}, {28, 1}, {10, 3}, {17, 3}}, {1, 3}, 0, {15, 16}, {{15, 2}, {16, 4}}, 24,
+         {"moveend", "combo1", "combo2", "newblock"}},
+        {"five 4s pay double",
+         {{1, 4}, {2, 4}, {4, 4}, {9, 4}}, {4}, 0, {0}, {{0, 5}}, 24, {"moveend", "combo1", "newblock"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        storeBoard(c.board, c.tray, c.tag);
+        GameScene* scene = startGame();
+        ASSERT_NE(scene, nullptr);
+        waitForTray(scene);
+        takeSounds();
+        const std::vector<int> before = boardWith(c.board);
+        ASSERT_TRUE(dropOn(scene, c.cells));
+        advance(4.f);
+        EXPECT_EQ(asVector(scene->boardNumbers()), boardWith(c.after));
+        EXPECT_EQ(scene->getScore(), c.score);
+        EXPECT_EQ(scene->getComboCount(), 0);
+        EXPECT_EQ(takeSounds(), c.sounds);
+        // The scene and the rules agree on the outcome.
+        rules::Board start{};
+        std::copy(before.begin(), before.end(), start.begin());
+        for (size_t i = 0; i < c.cells.size(); ++i) start[c.cells[i]] = c.tray[i];
+        const rules::MoveResult expected = rules::resolveMove(start, c.cells);
+        EXPECT_EQ(scene->boardNumbers(), expected.board);
+        EXPECT_EQ(scene->getScore(), expected.payout);
+    }
+}
+
+TEST_F(MergeSceneTest, ComboAndBombBannersCrossTheScreen) {
+    struct Case { std::map<int, int> board; std::vector<int> tray; int steps; const char* frame; };
+    const Case cases[] = {
+        {{{1, 2}, {2, 2}, {4, 3}, {5, 3}}, {2}, 2, "game-combo1.png"},
+        {{{1, 8}, {2, 8}}, {8}, 1, "game-bomb.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        freshStart();
+        storeBoard(c.board, c.tray);
+        GameScene* scene = startGame();
+        waitForTray(scene);
+        ASSERT_TRUE(dropOn(scene, {0}));
+        SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(c.frame);
+        ASSERT_NE(wanted, nullptr);
+        auto banner = [&]() -> Sprite* {
+            for (Node* child : scene->getChildren())
+                if (auto* s = dynamic_cast<Sprite*>(child); s && s->getSpriteFrame() == wanted) return s;
+            return nullptr;
+        };
+        int frames = 0;
+        while (scene->getComboCount() < c.steps && frames++ < 120) step();
+        Sprite* shown = banner();
+        ASSERT_NE(shown, nullptr);
+        const float startX = shown->getPositionX();
+        EXPECT_NEAR(startX, scene->getContentSize().width, 0.5f);
+        EXPECT_FLOAT_EQ(shown->getPositionY(), scene->getChildByName("pause")->getPositionY() - 100);
+        RefPtr<Sprite> keep(shown);
+        advance(5.f / 6.f + 0.05f);
+        EXPECT_EQ(shown->getParent(), nullptr);
+        EXPECT_NEAR(shown->getPositionX(), startX - 768.f, 0.5f);
+    }
+}
+
+TEST_F(MergeSceneTest, FillingTheLastCellLatchesGameOver) {
+    // Neighbours never share a number, so nothing can merge.
+    std::map<int, int> cells;
+    std::vector<int> nums(37, 0);
+    for (int i = 0; i < 36; ++i) {
+        for (int v = 1; v <= 7; ++v) {
+            bool clash = false;
+            for (int n : rules::neighbours(i)) clash |= nums[n] == v;
+            if (!clash) {
+                nums[i] = v;
+                break;
+            }
+        }
+        cells[i] = nums[i];
+    }
+    int last = 1;
+    for (int v = 1; v <= 7; ++v) {
+        bool clash = false;
+        for (int n : rules::neighbours(36)) clash |= nums[n] == v;
+        if (!clash) {
+            last = v;
+            break;
+        }
+    }
+    storeBoard(cells, {last}, 0, 500);
+    GameScene* scene = startGame();
+    waitForTray(scene);
+    ASSERT_TRUE(dropOn(scene, {36}));
+    advance(1.f);
+    EXPECT_TRUE(scene->isGameOver());
+    EXPECT_FALSE(scene->trayInfo(nullptr));
+    EXPECT_EQ(scene->getScore(), 500u);
+    EXPECT_EQ(scene->getMaxNum(), *std::max_element(nums.begin(), nums.end()));
+
+    // A finished game is never saved.
+    const std::string before = savedRecord();
+    director()->getEventDispatcher()->dispatchCustomEvent(GameScene::kBackgroundEvent);
+    EXPECT_EQ(savedRecord(), before);
+}

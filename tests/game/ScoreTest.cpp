@@ -1,0 +1,96 @@
+// The score label's count-up after a gain, and the floating "+N".
+
+#include "GameFixture.h"
+#include "engine/Label.h"
+
+using namespace engine;
+
+class ScoreTest : public GameFixture {
+protected:
+    GameScene* startWithScore(unsigned long long score) {
+        storeBoard({}, {1}, 0, score);
+        GameScene* scene = startGame();
+        waitForTray(scene);
+        return scene;
+    }
+    // The label's texts frame by frame for `seconds`, repeats collapsed.
+    std::vector<std::string> watchLabel(GameScene* scene, float seconds, int* firstChange = nullptr) {
+        std::vector<std::string> seen{scene->getScoreLabelText()};
+        const int frames = static_cast<int>(seconds * 60);
+        for (int i = 1; i <= frames; ++i) {
+            step();
+            if (scene->getScoreLabelText() != seen.back()) {
+                if (firstChange && seen.size() == 1) *firstChange = i;
+                seen.push_back(scene->getScoreLabelText());
+            }
+        }
+        return seen;
+    }
+    Label* floatingLabel(GameScene* scene) {
+        for (Node* child : scene->getChildren())
+            if (auto* l = dynamic_cast<Label*>(child); l && !l->getString().empty() && l->getString()[0] == '+')
+                return l;
+        return nullptr;
+    }
+};
+
+TEST_F(ScoreTest, GainsCountUpInSixStepsAndSettleOnTheScore) {
+    struct Case { unsigned long long points; std::vector<std::string> texts; };
+    const Case cases[] = {
+        {5, {"100", "105"}},
+        {30, {"100", "105", "110", "115", "120", "125", "130"}},
+        {31, {"100", "105", "110", "115", "120", "125", "130", "131"}},
+        {600, {"100", "200", "300", "400", "500", "600", "700"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        freshStart();
+        GameScene* scene = startWithScore(100);
+        ASSERT_EQ(scene->getScoreLabelText(), "100");
+        scene->changeScore(c.points);
+        EXPECT_EQ(scene->getScore(), 100 + c.points);  // at once, for a save during the show
+        int firstChange = 0;
+        EXPECT_EQ(watchLabel(scene, 1.5f, &firstChange), c.texts);
+        // The label lags 0.5 s behind the score.
+        EXPECT_GE(firstChange, 30);
+        EXPECT_LE(firstChange, 31);
+    }
+}
+
+TEST_F(ScoreTest, TheGainFloatsUpAndFades) {
+    GameScene* scene = startWithScore(100);
+    scene->changeScore(0);
+    EXPECT_EQ(floatingLabel(scene), nullptr);
+
+    scene->changeScore(42);
+    Label* gain = floatingLabel(scene);
+    ASSERT_NE(gain, nullptr);
+    RefPtr<Label> keep(gain);
+    EXPECT_EQ(gain->getString(), "+42");
+    const Vec2 start = gain->getPosition();
+    const Node* scoreLabel = nullptr;
+    for (Node* child : scene->getChildren())
+        if (auto* l = dynamic_cast<Label*>(child); l && l->getString() == "100") scoreLabel = l;
+    ASSERT_NE(scoreLabel, nullptr);
+    EXPECT_EQ(start, scoreLabel->getPosition() + Vec2(-10, -220));
+    EXPECT_EQ(gain->getAnchorPoint(), scoreLabel->getAnchorPoint());
+
+    advance(0.5f);
+    EXPECT_NEAR(gain->getPositionY(), start.y + 120, 0.01f);
+    EXPECT_EQ(gain->getOpacity(), 255);
+    advance(0.25f + 0.125f);
+    EXPECT_LT(gain->getOpacity(), 255);
+    EXPECT_EQ(gain->getParent(), scene);
+    advance(0.15f);
+    EXPECT_EQ(gain->getParent(), nullptr);
+}
+
+TEST_F(ScoreTest, OverlappingGainsSettleOnTheExactScore) {
+    GameScene* scene = startWithScore(100);
+    scene->changeScore(30);
+    advance(0.25f);
+    scene->changeScore(12);
+    const std::vector<std::string> texts = watchLabel(scene, 2.f);
+    EXPECT_EQ(texts.back(), "142");
+    EXPECT_EQ(scene->getScore(), 142u);
+}
