@@ -30,8 +30,8 @@
 
 #include "engine/FileUtils.h"
 #include "engine/UserDefault.h"
+#include "services/AdUtils.h"
 #include "services/CommonUtils.h"
-#include "services/JavaBridge.h"
 #include "services/MD5.h"
 
 using engine::FileUtils;
@@ -64,9 +64,7 @@ void InfoUtils::setDeviceIdFunctionForTesting(std::function<std::string()> fn) {
 
 std::string InfoUtils::deviceId() {
     if (g_deviceIdFn) return g_deviceIdFn();
-    std::string id;
-    if (!javabridge::callString("getMobileId", &id)) id.clear();
-    return id;
+    return AdUtils::getMobileId();
 }
 
 std::string InfoUtils::tokenForBytes(const std::string& bytes, const std::string& id) {

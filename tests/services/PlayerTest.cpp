@@ -18,11 +18,11 @@ class PlayerTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        listener = engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
             "CoinChanged", [this](engine::EventCustom*) { ++coinEvents; });
     }
     void TearDown() override {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        engine::Director::getInstance()->reset();  // drops the listener and drains the pool
         ServicesTest::TearDown();
     }
     std::vector<std::string> sounds() const { return player.effectPaths(); }
@@ -30,7 +30,6 @@ protected:
         ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(playerkeys::kRecord, key, text));
     }
 
-    engine::EventListenerCustom* listener = nullptr;
     int coinEvents = 0;
 };
 
