@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -179,9 +180,66 @@ double mp3Seconds(const std::string& b) {
 // printf conversions of a text, in order ("%%" is not one).
 std::vector<std::string> conversions(const std::string& s) {
     std::vector<std::string> out;
-    static const std::regex conv("%[-+ #0]*[0-9]*(\\.[0-9]+)?(hh|h|ll|l|z|j|t|L)?[diouxXeEfgGcsp%]");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), conv); it != std::sregex_iterator(); ++it)
-        if (it->str() != "%%") out.push_back(it->str());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') continue;
+        size_t j = i + 1;
+        while (j < s.size() && std::strchr("-+ #0", s[j])) ++j;
+        while (j < s.size() && (std::isdigit(uint8_t(s[j])) || s[j] == '.')) ++j;
+        while (j < s.size() && std::strchr("hlLzjt", s[j])) ++j;
+        if (j >= s.size()) {
+            out.push_back(s.substr(i));
+            break;
+        }
+        if (s[j] != '%' || j != i + 1) out.push_back(s.substr(i, j - i + 1));
+        i = j;
+    }
+    return out;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out(1);
+    for (char c : s) {
+        if (c == sep) out.emplace_back();
+        else out.back() += c;
+    }
+    return out;
+}
+
+bool isByteTriple(const std::string& s) {  // "r,g,b", 0..255 each
+    const auto parts = split(s, ',');
+    return parts.size() == 3 && std::all_of(parts.begin(), parts.end(), [](const std::string& p) {
+        return !p.empty() && p.size() <= 3 && std::all_of(p.begin(), p.end(), ::isdigit) &&
+               std::stoi(p) <= 255;
+    });
+}
+
+bool isUnitQuad(const std::string& s) {  // "r,g,b,a", 0..1 each
+    const auto parts = split(s, ',');
+    return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](const std::string& p) {
+        char* end = nullptr;
+        const double v = std::strtod(p.c_str(), &end);
+        return !p.empty() && *end == '\0' && v >= 0 && v <= 1;
+    });
+}
+
+// First string arguments of calls to any of `names` in a source text.
+std::vector<std::string> callArguments(const std::string& src, std::initializer_list<const char*> names) {
+    std::vector<std::string> out;
+    auto ident = [](char c) { return std::isalnum(uint8_t(c)) || c == '_'; };
+    for (const char* name : names) {
+        const std::string n = name;
+        for (size_t at = src.find(n); at != std::string::npos; at = src.find(n, at + 1)) {
+            if ((at > 0 && ident(src[at - 1])) || (at + n.size() < src.size() && ident(src[at + n.size()])))
+                continue;
+            size_t i = at + n.size();
+            while (i < src.size() && std::isspace(uint8_t(src[i]))) ++i;
+            if (i >= src.size() || src[i] != '(') continue;
+            for (++i; i < src.size() && std::isspace(uint8_t(src[i])); ++i) {}
+            if (i >= src.size() || src[i] != '"') continue;
+            const size_t end = src.find('"', i + 1);
+            if (end != std::string::npos) out.push_back(src.substr(i + 1, end - i - 1));
+        }
+    }
     return out;
 }
 
@@ -400,9 +458,7 @@ TEST_P(SceneFileTest, ParsesAndEveryFrameAndTargetExists) {
                 << name << ": " << n.attribute("frame").value();
         }
         if (n.attribute("colour")) {
-            EXPECT_TRUE(std::regex_match(std::string(n.attribute("colour").value()),
-                                         std::regex("\\d{1,3},\\d{1,3},\\d{1,3}")))
-                << name;
+            EXPECT_TRUE(isByteTriple(n.attribute("colour").value())) << name;
         }
         for (auto c : n.children()) stack.push_back(c);
     }
@@ -476,10 +532,9 @@ TEST(ParticleFileTest, FireworksHaveEveryEmitterSettingAndAnAtlasSpark) {
     }
     ASSERT_TRUE(p.count("blendAdditive"));
     EXPECT_EQ(p.at("blendAdditive").getType(), engine::Value::Type::BOOLEAN);
-    static const std::regex unit("(0|1|0?\\.\\d+|1\\.0+),(0|1|0?\\.\\d+|1\\.0+),(0|1|0?\\.\\d+|1\\.0+),(0|1|0?\\.\\d+|1\\.0+)");
     for (const char* k : {"startColor", "startColorVariance", "finishColor", "finishColorVariance"}) {
         ASSERT_TRUE(p.count(k)) << k;
-        EXPECT_TRUE(std::regex_match(p.at(k).asString(), unit)) << k << " = " << p.at(k).asString();
+        EXPECT_TRUE(isUnitQuad(p.at(k).asString())) << k << " = " << p.at(k).asString();
     }
 }
 
@@ -562,11 +617,6 @@ TEST(SourceNamesTest, EveryPictureSceneSoundAndTextTheCodeNamesExists) {
     };
 
     std::vector<std::string> problems;
-    static const std::regex soundCall(
-        "(playEffect|playEffectOneByOne|preloadEffect|unloadEffect|playBackgroundMusic|"
-        "preloadBackgroundMusic)\\s*\\(\\s*\"([^\"]*)\"");
-    static const std::regex textCall("localizedString\\s*\\(\\s*\"([^\"]*)\"");
-
     for (auto& entry : fs::recursive_directory_iterator(VEXEL_SOURCE_DIR "/src")) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
@@ -588,18 +638,17 @@ TEST(SourceNamesTest, EveryPictureSceneSoundAndTextTheCodeNamesExists) {
             }
         }
         // sound and text names are bare words, so only their call sites identify them
-        for (auto it = std::sregex_iterator(src.begin(), src.end(), soundCall); it != std::sregex_iterator(); ++it) {
+        for (std::string name : callArguments(src, {"playEffect", "playEffectOneByOne", "preloadEffect",
+                                                    "unloadEffect", "playBackgroundMusic",
+                                                    "preloadBackgroundMusic"})) {
             // the engine's player takes file names, the game's sound layer bare names
-            std::string name = (*it)[2];
             if (name.rfind("sound/", 0) == 0) name = name.substr(6);
             if (endsWith(name, ".mp3")) name.resize(name.size() - 4);
             if (name.find('%') != std::string::npos ? !formatKnown("sound", name) : !soundExists(name))
                 problems.push_back(file + ": sound \"" + name + "\"");
         }
-        for (auto it = std::sregex_iterator(src.begin(), src.end(), textCall); it != std::sregex_iterator(); ++it) {
-            const std::string key = (*it)[1];
+        for (const std::string& key : callArguments(src, {"localizedString"}))
             if (!en.count(key) || !zh.count(key)) problems.push_back(file + ": text key \"" + key + "\"");
-        }
     }
     EXPECT_TRUE(problems.empty()) << "names the code asks for but the content lacks:\n"
                                   << ::testing::PrintToString(problems);
