@@ -38,7 +38,7 @@ TEST_F(AnimateTest, FrameFollowsElapsedTimeExactlyUnderStepping) {
     sprite->runAction(Animate::create(anim.get()));
     // Frame k from k/24 s on; 1/60 s steps land exactly on the boundaries at 5, 10 steps.
     for (int k = 1; k <= 20; ++k) {
-        step(1 / 60.f);
+        stepBy(1 / 60.f);
         const int expected = std::min(5, static_cast<int>(std::floor(k * 24 / 60.0 + 1e-9)));
         EXPECT_EQ(shown(), expected) << "after step " << k;
     }
@@ -46,25 +46,25 @@ TEST_F(AnimateTest, FrameFollowsElapsedTimeExactlyUnderStepping) {
 
     // One long step shows the last frame; loops replay the frames.
     sprite->runAction(Animate::create(anim.get()));
-    step(10.f);
+    stepBy(10.f);
     EXPECT_EQ(shown(), 5);
     anim->setLoops(2);
     sprite->runAction(Animate::create(anim.get()));
-    step(0.25f + 1 / 48.f);
+    stepBy(0.25f + 1 / 48.f);
     EXPECT_EQ(shown(), 0);
-    step(0.125f);
+    stepBy(0.125f);
     EXPECT_EQ(shown(), 3);
-    step(1.f);
+    stepBy(1.f);
     EXPECT_EQ(shown(), 5);
 
     // Inside a sequence the animation starts when reached.
     anim->setLoops(1);
     sprite->runAction(Sequence::create(DelayTime::create(0.5f), Animate::create(anim.get()), nullptr));
-    step(0.4f);
+    stepBy(0.4f);
     EXPECT_EQ(shown(), 5);  // not yet started: still the last frame from before
-    step(0.1f + 1 / 48.f);
+    stepBy(0.1f + 1 / 48.f);
     EXPECT_EQ(shown(), 0);
-    step(1 / 24.f);
+    stepBy(1 / 24.f);
     EXPECT_EQ(shown(), 1);
 }
 
@@ -73,13 +73,13 @@ TEST_F(AnimateTest, RestoresTheOriginalFrameWhenAsked) {
     RefPtr<Animation> anim(Animation::createWithSpriteFrames(frames, 0.1f));
     anim->setRestoreOriginalFrame(true);
     sprite->runAction(Animate::create(anim.get()));
-    step(0.35f);
+    stepBy(0.35f);
     EXPECT_EQ(shown(), 3);
-    step(0.3f);
+    stepBy(0.3f);
     EXPECT_EQ(sprite->getSpriteFrame(), original);  // after the end
 
     Action* a = sprite->runAction(Animate::create(anim.get()));
-    step(0.15f);
+    stepBy(0.15f);
     EXPECT_EQ(shown(), 1);
     sprite->stopAction(a);
     EXPECT_EQ(sprite->getSpriteFrame(), original);  // stopped midway
@@ -88,7 +88,7 @@ TEST_F(AnimateTest, RestoresTheOriginalFrameWhenAsked) {
     Node* plain = Node::create();
     scene->addChild(plain);
     plain->runAction(Animate::create(anim.get()));
-    step(1.f);
+    stepBy(1.f);
     EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
 
     EXPECT_EQ(Animate::create(nullptr), nullptr);
@@ -108,12 +108,12 @@ TEST_F(AnimateTest, CacheKeepsAnimationsByName) {
 
     Animate* running = Animate::create(cache->getAnimation("game-change_6_0.041667_0"));
     sprite->runAction(running);
-    step(1.f / 60.f);
+    stepBy(1.f / 60.f);
     AutoreleasePool::getInstance().drain();
     // Removal from the cache does not pull the animation from under a running action.
     cache->removeAnimation("game-change_6_0.041667_0");
     EXPECT_EQ(cache->getAnimation("game-change_6_0.041667_0"), nullptr);
-    step(1.f);
+    stepBy(1.f);
     EXPECT_EQ(shown(), 5);
 
     Animation* b = Animation::createWithSpriteFrames({frames[0]}, 0.5f);

@@ -139,7 +139,7 @@ TEST_F(ButtonTest, TopmostButtonWinsAndHandlersMayRemoveIt) {
     EXPECT_EQ(topFired, 1);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(top->getParent(), nullptr);
-    step(1 / 60.f);  // the removed button is released here
+    step();  // the removed button is released here
     events()->handleTouchBegan(0, Vec2(200, 300));
     events()->handleTouchEnded(0, Vec2(200, 300));
     EXPECT_EQ(topFired, 1);

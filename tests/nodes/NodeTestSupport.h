@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -75,25 +77,25 @@ inline std::string atlasXml(const std::vector<FrameSpec>& frames, const std::str
     return x;
 }
 
-class NodeTest : public ::testing::Test {
+class NodeTest : public EngineFixture {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/vexel-nodes-XXXXXX";
         const char* p = ::mkdtemp(tmpl);
         ASSERT_NE(p, nullptr);
         dir = std::string(p) + "/";
-        Director::getInstance()->reset();
+        EngineFixture::SetUp();
         FileUtils::getInstance()->setDefaultResourceRootPath(dir);
         FileUtils::getInstance()->setSearchPaths({});
         scene = Scene::create();
-        Director::getInstance()->runWithScene(scene);
+        runScene(scene);
     }
 
     void TearDown() override {
         SpriteFrameCache::getInstance()->removeSpriteFrames();
         AnimationCache::getInstance()->removeAll();
         TextService::setCurrent(nullptr);
-        Director::getInstance()->reset();
+        EngineFixture::TearDown();
         const char* assets = std::getenv("VEXEL_ASSETS");
         FileUtils::getInstance()->setDefaultResourceRootPath(assets ? assets : "");
         std::error_code ec;
@@ -122,7 +124,8 @@ protected:
         return quads;
     }
 
-    static void step(float dt) { Director::getInstance()->step(dt); }
+    // One step of any length (the fixture's step() takes whole 1/60 s frames).
+    static void stepBy(float dt) { Director::getInstance()->step(dt); }
     static EventDispatcher* events() { return Director::getInstance()->getEventDispatcher(); }
 
     std::string dir;

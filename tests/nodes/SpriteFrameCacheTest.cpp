@@ -132,3 +132,32 @@ TEST_F(AtlasTest, DamagedOrIncompleteAtlasAddsNothing) {
     EXPECT_EQ(cache->size(), 4u);
     EXPECT_EQ(cache->getSpriteFrameByName("plain")->getRectInPixels(), Rect(0, 0, 4, 4));
 }
+
+TEST_F(AtlasTest, TheGamesAtlasLoadsAtBothScalesWithEqualDesignSizes) {
+    const char* env = std::getenv("VEXEL_ASSETS");
+    const std::string assets = env ? env : VEXEL_SOURCE_DIR "/assets/data";
+    if (!std::filesystem::exists(assets + "/hd/texture.plist")) GTEST_SKIP() << "no atlas in " << assets;
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+
+    FileUtils::getInstance()->setSearchPaths({"res", "hd"});
+    Director::getInstance()->setContentScaleFactor(1.f);
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("texture.plist"));
+    std::unordered_map<std::string, Size> hd;
+    AtlasDescription hdAtlas;
+    ASSERT_TRUE(parseAtlas(FileUtils::getInstance()->getValueMapFromFile("texture.plist"), hdAtlas));
+    for (const AtlasFrame& f : hdAtlas.frames) hd[f.name] = cache->getSpriteFrameByName(f.name)->getOriginalSize();
+    ASSERT_TRUE(hd.count("game-square-bg.png"));
+    cache->removeSpriteFrames();
+
+    FileUtils::getInstance()->setSearchPaths({"res", "fhd"});
+    Director::getInstance()->setContentScaleFactor(2.f);
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("texture.plist"));
+    EXPECT_EQ(cache->size(), hd.size());
+    for (const auto& entry : hd) {
+        SpriteFrame* f = cache->getSpriteFrameByName(entry.first);
+        ASSERT_NE(f, nullptr) << entry.first;
+        EXPECT_NEAR(f->getOriginalSize().width, entry.second.width, 0.5f) << entry.first;
+        EXPECT_NEAR(f->getOriginalSize().height, entry.second.height, 0.5f) << entry.first;
+    }
+}
