@@ -5,6 +5,7 @@
 namespace engine {
 
 void Renderer::beginFrame() {
+    _direct = false;
     _commands.clear();
     if (_groups.empty()) _groups.emplace_back();
     for (size_t i = 0; i < _groupsUsed && i < _groups.size(); ++i) _groups[i].clear();
@@ -20,17 +21,19 @@ void Renderer::addEntry(const Entry& e) {
     _groups[static_cast<size_t>(g)].push_back(e);
 }
 
-void Renderer::addCommand(const DrawCommand& command) {
+void Renderer::addCommand(const DrawCommand& command) { emplaceCommand(command.type) = command; }
+
+DrawCommand& Renderer::emplaceCommand(CommandType type) {
     if (_groups.empty()) beginFrame();
-    _commands.push_back(command);
-    addEntry({_globalZ, _seq++, static_cast<int32_t>(_commands.size() - 1), -1,
-              command.type != CommandType::Quad});
+    DrawCommand& c = _commands.emplace_back();
+    c.type = type;
+    addEntry({_globalZ, _seq++, static_cast<int32_t>(_commands.size() - 1), -1, type != CommandType::Quad});
+    return c;
 }
 
 void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* texture,
                        const Rect& uv, const Color4B& color, BlendMode blend) {
-    DrawCommand c;
-    c.type = CommandType::Quad;
+    DrawCommand& c = emplaceCommand(CommandType::Quad);
     c.blend = blend;
     c.texture = texture;
     const float x0 = rect.getMinX(), x1 = rect.getMaxX(), y0 = rect.getMinY(), y1 = rect.getMaxY();
@@ -40,7 +43,6 @@ void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* te
     c.vertices[1] = {t.apply({x1, y0}), {u1, v1}, color};
     c.vertices[2] = {t.apply({x1, y1}), {u1, v0}, color};
     c.vertices[3] = {t.apply({x0, y1}), {u0, v0}, color};
-    addCommand(c);
 }
 
 void Renderer::addColorQuad(const AffineTransform& t, const Rect& rect, const Color4B& color,
@@ -98,8 +100,16 @@ void Renderer::endRenderTarget() {
 
 void Renderer::endFrame() {
     _output.clear();
-    if (!_groups.empty()) flatten(0);
     _groupStack.clear();
+    _direct = false;
+    if (_groups.empty()) return;
+    const std::vector<Entry>& top = _groups[0];
+    if (_groupsUsed == 1 &&
+        std::is_sorted(top.begin(), top.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; })) {
+        _direct = true;  // the common frame: one group, one global z
+        return;
+    }
+    flatten(0);
 }
 
 void Renderer::flatten(int group) {

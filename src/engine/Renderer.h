@@ -69,7 +69,7 @@ public:
     void beginFrame();
     // Orders the collected commands into getCommands().
     void endFrame();
-    const std::vector<DrawCommand>& getCommands() const { return _output; }
+    const std::vector<DrawCommand>& getCommands() const { return _direct ? _commands : _output; }
 
     // The global z of commands added next; the visit sets it from each node.
     void setGlobalZ(float z) { _globalZ = z; }
@@ -105,6 +105,8 @@ private:
         bool barrier;
     };
     void addEntry(const Entry& e);
+    // Appends a command in place (no copy) and queues it.
+    DrawCommand& emplaceCommand(CommandType type);
     void flatten(int group);
 
     std::vector<DrawCommand> _commands;
@@ -112,6 +114,7 @@ private:
     size_t _groupsUsed = 0;
     std::vector<int> _groupStack;
     std::vector<DrawCommand> _output;
+    bool _direct = false;  // nothing to reorder: the commands are the output
     uint32_t _seq = 0;
     float _globalZ = 0.f;
 };

@@ -1,0 +1,119 @@
+// One steady frame of a busy scene: 500 nodes, 200 of them looping sequences of
+// moves, scales, tints and callbacks, drawn through the headless back end.
+// Target: <= 50 us per frame and no heap allocation in steady frames; the
+// `allocs_per_frame` counter comes from the counting operator new below.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/ActionInstant.h"
+#include "engine/ActionManager.h"
+#include "engine/ActionInterval.h"
+#include "engine/AutoreleasePool.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "engine/Scheduler.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+// GCC flags malloc/free inside replaced operators as mismatched; they are the pair here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+using namespace engine;
+
+namespace {
+
+void buildScene(int nodes, int animated, long long* callbacks) {
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setFrameSize(Size(1080.f, 1920.f));
+    d->setDesignResolutionSize(768.f, 1366.f);
+    Scene* scene = Scene::create();
+    // A few containers so transforms and colours really nest.
+    Node* groups[10];
+    for (Node*& g : groups) {
+        g = Node::create();
+        scene->addChild(g);
+    }
+    for (int i = 0; i < nodes; ++i) {
+        auto* n = LayerColor::create(Color4B(200, 100, 50, 255), 20.f, 20.f);
+        n->setPosition(static_cast<float>(i % 30) * 25.f, static_cast<float>(i / 30) * 25.f);
+        groups[i % 10]->addChild(n, i % 3);
+        if (i < animated) {
+            const float t = 0.1f + 0.01f * static_cast<float>(i % 7);
+            n->runAction(RepeatForever::create(Sequence::create(
+                MoveBy::create(t, Vec2(10.f, 0.f)),
+                Spawn::create(ScaleTo::create(t, 1.2f), TintTo::create(t, 255, 0, 0), nullptr),
+                CallFunc::create([callbacks] { ++*callbacks; }), MoveBy::create(t, Vec2(-10.f, 0.f)),
+                Spawn::create(ScaleTo::create(t, 1.f), TintTo::create(t, 200, 100, 50), nullptr), nullptr)));
+        }
+    }
+    d->runWithScene(scene);
+    // Let every buffer reach its steady size.
+    for (int i = 0; i < 240; ++i) d->step(1.f / 60.f);
+}
+
+void BM_SteadyFrame(benchmark::State& state) {
+    long long callbacks = 0;
+    buildScene(500, 200, &callbacks);
+    Director* d = Director::getInstance();
+    const long long before = g_allocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        d->step(1.f / 60.f);
+        ++frames;
+    }
+    const long long allocs = g_allocations.load() - before;
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
+    state.counters["callbacks"] = static_cast<double>(callbacks);
+    d->reset();
+}
+BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame without drawing, to split update cost from command generation.
+void BM_SteadyUpdateOnly(benchmark::State& state) {
+    long long callbacks = 0;
+    buildScene(500, 200, &callbacks);
+    Director* d = Director::getInstance();
+    for (auto _ : state) {
+        d->getActionManager()->update(1.f / 60.f);
+        d->getScheduler()->update(1.f / 60.f);
+    }
+    d->reset();
+}
+BENCHMARK(BM_SteadyUpdateOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
