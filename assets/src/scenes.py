@@ -181,18 +181,20 @@ def demo_help2():
         s.sprite("mark%d" % i, "game-props-hammer2.png", x=x, opacity=0)
     s.sprite("burst", "game-change_1.png", colour=colour, visible=0)
     s.sprite("flash", "game-bomb-1.png", scaleX=0.3, scaleY=0.3, visible=0)
-    s.sprite("hammer", "demo-hammer.png", x=80, y=96, rotation=-30, visible=0)
+    s.sprite("hammer", "demo-hammer.png", x=72, y=88, rotation=-15, scaleX=1.3, scaleY=1.3,
+             visible=0)
     s.close()
 
     for i in range(3):
         s.timeline("mark%d" % i, "opacity", (0, 0), (8, 255, "inout"), (16, 60, "inout"),
                    (22, 255, "inout"), (26, 0))
     s.timeline("hammer", "visible", (0, 0), (14, 1), (42, 0))
-    s.timeline("hammer", "position", (0, 80, 96), (20, 80, 96), (26, 40, 52, "in"),
-               (34, 80, 96, "out"))
-    s.timeline("hammer", "rotation", (0, -30), (20, -30), (26, 35, "in"), (34, -30, "out"))
+    # raised up and to the right of the middle tile, then swung down so the head strikes it
+    s.timeline("hammer", "position", (0, 72, 88), (20, 72, 88), (26, 46, 46, "in"),
+               (34, 72, 88, "out"))
+    s.timeline("hammer", "rotation", (0, -15), (20, -15), (26, -90, "in"), (34, -15, "out"))
     s.timeline("t1", "visible", (0, 1), (26, 0), (54, 1))
-    s.timeline("t1", "scale", (0, 1, 1), (54, 0, 0), (60, 1, 1, "out"))
+    s.timeline("t1", "scale", (0, 1, 1), (26, 1, 1), (27, 0, 0), (54, 0, 0), (60, 1, 1, "out"))
     s.timeline("burst", "visible", (0, 0), (26, 1), (32, 0))
     s.timeline("burst", "frame", (0, "game-change_1.png"),
                *[(26 + k, "game-change_%d.png" % (k + 1)) for k in range(6)])
