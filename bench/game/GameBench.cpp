@@ -1,0 +1,145 @@
+// The play scene under load, on the headless back end with the real atlas.
+//  - BM_WholeMove: one placement by touch and its two-step chain of seven-tile groups,
+//    stepped at 1/60 s until the next piece is dealt (the time of the whole move).
+//  - BM_BusiestChainFrame: one 1/60 s frame while that chain animates, on a board
+//    whose other cells are all filled (glowing 8s included). Target: < 50 us a frame.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "board/GameScene.h"
+#include "board/rules/Geometry.h"
+#include "board/rules/SavedGame.h"
+#include "engine/AudioPlayer.h"
+#include "engine/AutoreleasePool.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/FileUtils.h"
+#include "engine/Platform.h"
+#include "engine/RecordingAudioPlayer.h"
+#include "engine/SpriteFrameCache.h"
+#include "services/InfoUtils.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kFrame = 1.f / 60.f;
+constexpr int kDrop = 18;
+
+RecordingAudioPlayer g_audio;
+
+// 18 is left empty for the placed 1. Around it, alternating neighbours start pairs of 1s
+// (17-16, 12-6, 25-31) and of 2s (11-5, 19-20, 24-29): the 1 gathers seven 1s, grows to 2
+// and gathers seven 2s. Every other cell holds a number none of its neighbours has.
+rules::SavedGame chainGame() {
+    std::vector<int> board(37, 0);
+    for (int c : {17, 16, 12, 6, 25, 31}) board[c] = 1;
+    for (int c : {11, 5, 19, 20, 24, 29}) board[c] = 2;
+    for (int i = 0; i < 37; ++i) {
+        if (i == kDrop || board[i] != 0) continue;
+        for (int v = 8; v >= 4; --v) {
+            bool clash = false;
+            for (int n : rules::neighbours(i)) clash |= board[n] == v;
+            if (!clash) {
+                board[i] = v;
+                break;
+            }
+        }
+    }
+    rules::SavedGame game;
+    game.nextNums = {1};
+    game.board = board;
+    return game;
+}
+
+void launch() {
+    static bool once = false;
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setFrameSize(Size(1080.f, 1920.f));
+    d->setDesignResolutionSize(768.f, 1366.f);
+    if (once) return;
+    once = true;
+    FileUtils* files = FileUtils::getInstance();
+    const char* assets = std::getenv("VEXEL_ASSETS");
+    files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
+    files->setSearchPaths({"res", "sound", "hd"});
+    const std::string dir = (std::filesystem::temp_directory_path() / "vexel-game-bench").string();
+    std::filesystem::create_directories(dir);
+    files->setWritablePath(dir);
+    FileUtils::setSyncWrites(false);
+    AudioPlayer::setCurrent(&g_audio);
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    platform::setRandomSourceValues({12345u});
+}
+
+// A scene with the chain board restored and its piece at rest in the tray.
+GameScene* prepare() {
+    launch();
+    InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
+                                              rules::formatSavedGame(chainGame()));
+    GameScene* scene = GameScene::create();
+    Director::getInstance()->runWithScene(scene);
+    for (int i = 0; i < 30; ++i) Director::getInstance()->step(kFrame);
+    return scene;
+}
+
+void drop(GameScene* scene) {
+    GameScene::TrayInfo tray;
+    Vec2 end;
+    scene->trayInfo(&tray);
+    scene->dragEndFor({kDrop}, &end);
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    events->handleTouchBegan(0, tray.position);
+    events->handleTouchMoved(0, tray.position + Vec2(30, 30));
+    events->handleTouchMoved(0, end);
+    events->handleTouchEnded(0, end);
+}
+
+void BM_WholeMove(benchmark::State& state) {
+    long long frames = 0, moves = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameScene* scene = prepare();
+        state.ResumeTiming();
+        drop(scene);
+        while (scene->isMoveResolving()) {
+            Director::getInstance()->step(kFrame);
+            ++frames;
+        }
+        ++moves;
+        benchmark::DoNotOptimize(scene->getScore());
+    }
+    state.counters["frames_per_move"] = moves ? double(frames) / double(moves) : 0.0;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_WholeMove)->Unit(benchmark::kMicrosecond);
+
+void BM_BusiestChainFrame(benchmark::State& state) {
+    GameScene* scene = nullptr;
+    double worst = 0.0;
+    for (auto _ : state) {
+        if (!scene || !scene->isMoveResolving()) {
+            state.PauseTiming();
+            scene = prepare();
+            drop(scene);
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        Director::getInstance()->step(kFrame);
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        if (us > worst) worst = us;
+    }
+    state.counters["worst_frame_us"] = worst;
+    Director::getInstance()->reset();
+}
+BENCHMARK(BM_BusiestChainFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
