@@ -417,6 +417,12 @@ std::string FileUtils::getWritablePath() {
 
 void FileUtils::setWritablePath(const std::string& dir) {
     writablePath_ = dir;
+    // Names under the writable directory are full paths; a relative one would be
+    // looked up through the search paths instead.
+    if (!writablePath_.empty() && writablePath_[0] != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) writablePath_ = joinPath(cwd, writablePath_);
+    }
     if (!writablePath_.empty() && writablePath_.back() != '/') writablePath_ += '/';
 }
 

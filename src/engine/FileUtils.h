@@ -43,7 +43,8 @@ public:
 
     // Ends with '/'. Desktop default: $XDG_DATA_HOME/vexel/, else ~/.local/share/vexel/.
     // The directory is created when asked for; a path that cannot be created is still
-    // returned, and writes into it fail.
+    // returned, and writes into it fail. A relative directory is taken from the
+    // current directory at the moment it is set.
     std::string getWritablePath();
     void setWritablePath(const std::string& dir);
 

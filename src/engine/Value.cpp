@@ -61,6 +61,12 @@ Value::Value(int v) : type_(Type::INTEGER), i_(v) {}
 Value::Value(unsigned v) : type_(Type::INTEGER), i_(v) {}
 Value::Value(long v) : type_(Type::INTEGER), i_(v) {}
 Value::Value(long long v) : type_(Type::INTEGER), i_(v) {}
+Value::Value(unsigned long v) : Value(static_cast<unsigned long long>(v)) {}
+Value::Value(unsigned long long v)
+    : type_(Type::INTEGER),
+      i_(v > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max())
+             ? std::numeric_limits<int64_t>::max()
+             : static_cast<int64_t>(v)) {}
 Value::Value(float v) : type_(Type::DOUBLE), d_(v) {}
 Value::Value(double v) : type_(Type::DOUBLE), d_(v) {}
 Value::Value(const char* v) : i_(0) {

@@ -27,6 +27,9 @@ public:
     Value(unsigned v);
     Value(long v);
     Value(long long v);
+    // Stored as a signed 64-bit integer; values above its range are clamped to it.
+    Value(unsigned long v);
+    Value(unsigned long long v);
     Value(float v);
     Value(double v);
     Value(const char* v);  // nullptr gives the null value

@@ -76,6 +76,14 @@ TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndIsCreatedOnDemand) {
     EXPECT_EQ(fu->getWritablePath(), dir.file("data/deeper/"));
     EXPECT_TRUE(FileUtils::isDirectoryExist(dir.file("data/deeper")));
 
+    // A relative directory becomes absolute, so names under it never go through the
+    // search paths.
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    fu->setWritablePath("rel");
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(fu->getWritablePath(), dir.file("rel/"));
+
     // Desktop default follows XDG_DATA_HOME.
     const char* old = std::getenv("XDG_DATA_HOME");
     std::string saved = old ? old : "";

@@ -49,6 +49,8 @@ TEST(ValueTest, ConversionsFallBackToDefaults) {
         EXPECT_EQ(c.v.asString(), c.s);
     }
     EXPECT_EQ(Value(-3).asUnsignedInt(), 0u);
+    EXPECT_EQ(Value(size_t{7}), Value(7));
+    EXPECT_EQ(Value(~uint64_t{0}).asInt64(), std::numeric_limits<int64_t>::max());
     EXPECT_EQ(Value(0.1).asString(), "0.1");  // shortest form that reads back exactly
     EXPECT_EQ(Value(0.1).asString().size(), 3u);
     EXPECT_TRUE(Value(3).asValueMap().empty());
