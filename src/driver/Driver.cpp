@@ -1,12 +1,13 @@
 #include "driver/Driver.h"
 
 #include <cerrno>
-#include <functional>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <istream>
 #include <ostream>
 
+#include "board/GameScene.h"
 #include "driver/Json.h"
 #include "driver/SceneView.h"
 #include "driver/Session.h"
@@ -18,6 +19,8 @@
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "services/InfoUtils.h"
+#include "services/Player.h"
 #include "services/desktop/DesktopJava.h"
 
 namespace driver {
@@ -394,6 +397,11 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
         for (engine::Node* win : windowNodes(scene)) j.value(windowClassName(win));
         j.endArray();
         writeSceneFields(j, scene);
+        if (!session_.options().startDemo) {
+            j.key("best").value(static_cast<int64_t>(Player::getScore()));
+            j.key("coins").value(Player::getCoins());
+            j.key("saved").value(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey));
+        }
         j.key("labels").beginArray();
         for (const std::string& text : topmostLabels(scene)) j.value(text);
         j.endArray();

@@ -1,7 +1,12 @@
 #include "driver/SceneView.h"
 
+#include <cmath>
+
+#include "board/BlockSprite.h"
+#include "board/GameScene.h"
 #include "driver/DemoScene.h"
 #include "driver/Json.h"
+#include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
@@ -24,6 +29,37 @@ Node* findNamed(Node* root, const std::string& name) {
     return nullptr;
 }
 
+// How the tile nodes and the cells agree, for tests that watch the board's integrity:
+// tiles on the board layer, cells holding one, whether no tile sits in two cells, and
+// whether every cell's tile is on the board layer at the cell's centre with its number.
+void writeTileCheck(JsonWriter& json, GameScene* game) {
+    int onBoard = 0;
+    if (engine::Layer* layer = game->getBoardLayer())
+        for (Node* child : layer->getChildren())
+            if (dynamic_cast<BlockSprite*>(child)) ++onBoard;
+    int inCells = 0;
+    bool distinct = true, placed = true;
+    const auto& blocks = game->getBlocks();
+    const auto numbers = game->boardNumbers();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        BlockSprite* tile = blocks[i].tile;
+        if (!tile) continue;
+        ++inCells;
+        for (size_t k = i + 1; k < blocks.size(); ++k)
+            if (blocks[k].tile == tile) distinct = false;
+        Vec2 d = tile->getPosition() - blocks[i].position;
+        if (tile->getParent() != game->getBoardLayer() || std::fabs(d.x) > 0.01f || std::fabs(d.y) > 0.01f ||
+            (i < numbers.size() && numbers[i] != tile->getNum()))
+            placed = false;
+    }
+    json.key("boardTiles").beginObject();
+    json.key("onBoard").value(onBoard);
+    json.key("inCells").value(inCells);
+    json.key("distinct").value(distinct);
+    json.key("placed").value(placed);
+    json.endObject();
+}
+
 }  // namespace
 
 bool isShown(const Node* node) {
@@ -34,6 +70,7 @@ bool isShown(const Node* node) {
 
 std::string sceneClassName(engine::Scene* scene) {
     if (!scene) return "";
+    if (dynamic_cast<GameScene*>(scene)) return "GameScene";
     if (dynamic_cast<DemoScene*>(scene)) return "DemoScene";
     return "Scene";
 }
@@ -46,7 +83,10 @@ bool findButton(engine::Scene* scene, const std::string& name, Vec2* centre, std
     std::vector<Node*> screens = windowNodes(scene);
     screens.insert(screens.begin(), scene);
     for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
-        if (Node* hit = findNamed(*it, name)) {
+        Node* hit = nullptr;
+        if (auto* game = dynamic_cast<GameScene*>(*it)) hit = game->getButton(name);
+        if (!hit) hit = findNamed(*it, name);
+        if (hit) {
             if (!isShown(hit)) continue;
             *centre = worldCentre(hit);
             return true;
@@ -57,6 +97,38 @@ bool findButton(engine::Scene* scene, const std::string& name, Vec2* centre, std
 }
 
 void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
+    if (auto* game = dynamic_cast<GameScene*>(scene)) {
+        json.key("board").beginArray();
+        for (int n : game->boardNumbers()) json.value(n);
+        json.endArray();
+        GameScene::TrayInfo tray;
+        json.key("tray");
+        if (game->trayInfo(&tray)) {
+            json.beginObject();
+            json.key("tag").value(tray.tag);
+            json.key("rotation").value(tray.rotation);
+            json.key("nums").beginArray();
+            for (int n : tray.nums) json.value(n);
+            json.endArray();
+            json.key("x").value(tray.position.x);
+            json.key("y").value(tray.position.y);
+            json.key("dragging").value(tray.dragging);
+            json.endObject();
+        } else {
+            json.null();
+        }
+        Vec2 origin = game->boardOrigin();
+        json.key("boardOrigin").beginArray().value(origin.x).value(origin.y).endArray();
+        json.key("score").value(static_cast<int64_t>(game->getScore()));
+        json.key("scoreLabel").value(game->getScoreLabelText());
+        json.key("bestAtStart").value(static_cast<int64_t>(game->getBestAtStart()));
+        json.key("comboCount").value(game->getComboCount());
+        json.key("comboPoints").value(static_cast<int64_t>(game->getComboPoints()));
+        json.key("maxNum").value(game->getMaxNum());
+        json.key("gameOver").value(game->isGameOver());
+        json.key("breakMode").value(game->isBreakModeOn());
+        writeTileCheck(json, game);
+    }
     if (auto* demo = dynamic_cast<DemoScene*>(scene)) {
         const DemoScene::Counts& c = demo->counts();
         json.key("demo").beginObject();
@@ -72,19 +144,60 @@ void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
 
 std::vector<std::string> topmostLabels(engine::Scene*) { return {}; }
 
-bool tileCentre(engine::Scene*, int, Vec2*, std::string* error) {
-    *error = "the running scene has no board";
-    return false;
+bool tileCentre(engine::Scene* scene, int cell, Vec2* centre, std::string* error) {
+    auto* game = dynamic_cast<GameScene*>(scene);
+    if (!game) {
+        *error = "the running scene has no board";
+        return false;
+    }
+    if (game->boardNumbers()[static_cast<size_t>(cell)] == 0) {
+        *error = "cell " + std::to_string(cell) + " holds no tile";
+        return false;
+    }
+    *centre = game->cellWorldCentre(cell);
+    return true;
 }
 
-bool trayCentre(engine::Scene*, Vec2*, std::string* error) {
-    *error = "the running scene has no tray";
-    return false;
+namespace {
+
+GameScene* sceneWithTray(engine::Scene* scene, GameScene::TrayInfo* tray, std::string* error) {
+    auto* game = dynamic_cast<GameScene*>(scene);
+    if (!game) {
+        *error = "the running scene has no tray";
+        return nullptr;
+    }
+    if (!game->trayInfo(tray)) {
+        *error = "no piece waits in the tray";
+        return nullptr;
+    }
+    return game;
 }
 
-bool placeDrag(engine::Scene*, const std::vector<int>&, Vec2*, Vec2*, std::string* error) {
-    *error = "the running scene has no tray";
-    return false;
+}  // namespace
+
+bool trayCentre(engine::Scene* scene, Vec2* centre, std::string* error) {
+    GameScene::TrayInfo tray;
+    if (!sceneWithTray(scene, &tray, error)) return false;
+    *centre = tray.position;
+    return true;
+}
+
+bool placeDrag(engine::Scene* scene, const std::vector<int>& cells, Vec2* from, Vec2* to,
+               std::string* error) {
+    GameScene::TrayInfo tray;
+    GameScene* game = sceneWithTray(scene, &tray, error);
+    if (!game) return false;
+    if (cells.size() != tray.nums.size()) {
+        *error = "the piece has " + std::to_string(tray.nums.size()) + (tray.nums.size() == 1 ? " tile" : " tiles") +
+                 ", not " + std::to_string(cells.size());
+        return false;
+    }
+    if (!game->dragEndFor(cells, to)) {
+        *error = "the piece's current turn cannot cover those cells";
+        return false;
+    }
+    *from = tray.position;
+    return true;
 }
 
 }  // namespace driver

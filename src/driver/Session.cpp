@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/GameApp.h"
+#include "board/GameScene.h"
 #include "driver/DemoScene.h"
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
@@ -120,10 +122,19 @@ bool Session::launch(std::string* error) {
         javaRunning_ = DesktopJava::start(DesktopJava::defaultJarPath(), java);
     }
 
-    app_ = std::make_unique<DemoApp>();
+    if (options_.startDemo) app_ = std::make_unique<DemoApp>();
+    else app_ = std::make_unique<GameApp>();
     if (!app_->applicationDidFinishLaunching()) {
         *error = "the application did not launch";
         return false;
+    }
+    if (options_.startGame && !dynamic_cast<GameScene*>(director->getRunningScene())) {
+        engine::Scene* game = GameScene::create();
+        if (!game) {
+            *error = "the play scene could not be created";
+            return false;
+        }
+        director->replaceScene(game);
     }
     return true;
 }
