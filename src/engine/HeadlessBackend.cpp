@@ -33,9 +33,9 @@ void HeadlessBackend::beginFrame(const Size& designSize, const Color4B&) {
 }
 
 void HeadlessBackend::execute(const std::vector<DrawCommand>& commands) {
+    _last.insert(_last.end(), commands.begin(), commands.end());
     const DrawCommand* prev = nullptr;
     for (const DrawCommand& c : commands) {
-        _last.push_back(c);
         if (c.type != CommandType::Quad) {
             prev = nullptr;
             continue;

@@ -148,8 +148,9 @@ public:
 
     // ---- lifecycle ----
     bool isRunning() const { return _running; }
-    // Overrides must call the base version. onEnter/onExit resume/pause the node's
-    // actions, schedules and listeners and recurse into the children.
+    // Overrides must call the base version. onEnter enters the children first, then
+    // marks this node running and resumes its actions, schedules and listeners;
+    // onExit pauses this node first, then exits the children.
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();

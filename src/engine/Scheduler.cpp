@@ -29,6 +29,9 @@ void Scheduler::schedule(const Callback& fn, void* target, float interval, unsig
         t->paused = paused;
         _targets.push_back(t);
         _byTarget[target] = t;
+    } else if (std::none_of(t->timers.begin(), t->timers.end(), [](Timer* x) { return x != nullptr; })) {
+        // A record emptied during this update may belong to a new object at the same address.
+        t->paused = paused;
     }
     for (size_t i = 0; i < t->timers.size(); ++i)
         if (t->timers[i] && t->timers[i]->key == key) {
