@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
+#include "engine/Layer.h"
 #include "engine/SpriteFrameCache.h"
 
 using namespace engine;
@@ -88,6 +89,8 @@ TEST_F(MergeSceneTest, MovesEndWithTheRightBoardScoreAndSounds) {
         {"of two groups found together the smaller number goes first",
          {{22, 1}, {28, 1}, {10, 3}, {17, 3}}, {1, 3}, 0, {15, 16}, {{15, 2}, {16, 4}}, 24,
          {"moveend", "combo1", "combo2", "newblock"}},
+        {"three 7s make a glowing 8", {{1, 7}, {2, 7}}, {7}, 0, {0}, {{0, 8}}, 21,
+         {"moveend", "combo1", "newblock"}},
         {"five 4s pay double",
          {{1, 4}, {2, 4}, {4, 4}, {9, 4}}, {4}, 0, {0}, {{0, 5}}, 24, {"moveend", "combo1", "newblock"}},
     };
@@ -106,6 +109,19 @@ TEST_F(MergeSceneTest, MovesEndWithTheRightBoardScoreAndSounds) {
         EXPECT_EQ(scene->getScore(), c.score);
         EXPECT_EQ(scene->getComboCount(), 0);
         EXPECT_EQ(takeSounds(), c.sounds);
+        // Every tile left on the board layer stands in exactly one cell.
+        int onBoard = 0;
+        for (Node* child : scene->getBoardLayer()->getChildren()) {
+            auto* tile = dynamic_cast<BlockSprite*>(child);
+            if (!tile) continue;
+            ++onBoard;
+            const int cell = scene->getBlockIndex(tile->getPosition());
+            ASSERT_GE(cell, 0);
+            EXPECT_EQ(scene->getBlocks()[cell].tile, tile);
+            EXPECT_EQ(tile->getLocalZOrder(), 0);
+            EXPECT_EQ(tile->numSprite->getChildrenCount(), tile->num == 8 ? 2u : 0u);
+        }
+        EXPECT_EQ(onBoard, static_cast<int>(rules::occupiedCells(scene->boardNumbers()).size()));
         // The scene and the rules agree on the outcome.
         rules::Board start{};
         std::copy(before.begin(), before.end(), start.begin());
@@ -113,6 +129,11 @@ TEST_F(MergeSceneTest, MovesEndWithTheRightBoardScoreAndSounds) {
         const rules::MoveResult expected = rules::resolveMove(start, c.cells);
         EXPECT_EQ(scene->boardNumbers(), expected.board);
         EXPECT_EQ(scene->getScore(), expected.payout);
+        // maxNum saw every number that stood on the board, never lowered.
+        const int highest = std::max({2, *std::max_element(before.begin(), before.end()),
+                                      *std::max_element(c.tray.begin(), c.tray.end()),
+                                      rules::highestNumber(expected.board)});
+        EXPECT_EQ(scene->getMaxNum(), highest);
     }
 }
 
