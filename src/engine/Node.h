@@ -210,35 +210,34 @@ private:
     void detachChild(size_t index, bool cleanup);
     void assignVisitOrder(uint32_t& counter);
 
-    Node* _parent = nullptr;
-    std::vector<Node*> _children;
+    // Fields the draw walk reads come first, so a node costs it few cache lines.
+    bool _visible = true;
+    bool _cascadeOpacity = true;
+    bool _cascadeColor = true;
+    bool _running = false;
+    uint8_t _opacity = 255;
+    Color3B _color = Color3B::WHITE;
     int _localZOrder = 0;
     float _globalZOrder = 0.f;
-    int _tag = INVALID_TAG;
-    std::string _name;
-    Ref* _userObject = nullptr;
+    mutable bool _transformDirty = true;
+    bool _usingNormalizedPosition = false;
+    bool _ignoreAnchorForPosition = false;
+    std::vector<Node*> _children;
+    mutable AffineTransform _transform;
+    Node* _parent = nullptr;
 
     Vec2 _position;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
     Vec2 _anchorPoint;
     Size _contentSize;
-    bool _ignoreAnchorForPosition = false;
     float _scaleX = 1.f;
     float _scaleY = 1.f;
     float _rotation = 0.f;
-    bool _visible = true;
-
-    uint8_t _opacity = 255;
-    Color3B _color = Color3B::WHITE;
-    bool _cascadeOpacity = true;
-    bool _cascadeColor = true;
-
-    bool _running = false;
-
-    mutable AffineTransform _transform;
-    mutable bool _transformDirty = true;
+    Vec2 _normalizedPosition;
     mutable Vec2 _normalizedResult;
+
+    int _tag = INVALID_TAG;
+    std::string _name;
+    Ref* _userObject = nullptr;
 
     void* _actionElement = nullptr;  // owned by the ActionManager
     uint32_t _visitOrder = 0;        // set by the event dispatcher before sorting listeners
