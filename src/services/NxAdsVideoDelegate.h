@@ -24,7 +24,9 @@ public:
     // earlier delegate unregisters during the walk (so it must still be alive until the
     // walk ends); one registered during the walk is not called.
     void onReady();
-    void onCompleted();  // onCompleted(0, placement); the placement stays stored
+    // onCompleted(0, placement) with the placement stored when the walk begins (a delegate
+    // may show the next video meanwhile); the placement stays stored.
+    void onCompleted();
 
 private:
     NxAdsVideoDelegate() = default;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -22,6 +23,7 @@ constexpr const char* kUtilsClass = "com/vexelgames/vexel/NxUtils";
 std::mutex g_mutex;
 JavaVM* g_vm = nullptr;  // created once, never destroyed (a JVM cannot be created twice)
 bool g_running = false;
+std::atomic<bool> g_vmInProcess{false};
 
 bool fileExists(const std::string& path) {
     struct stat st;
@@ -90,6 +92,22 @@ bool callUtilsNoArgs(const char* name) { return callUtils(name, "()V", nullptr);
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXEL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEXEL_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VEXEL_LEAK_CHECKED
+// LeakSanitizer's exit-time check cannot suspend the JVM's threads (its tracer crashes
+// on them) and would fail a process that ran fine: with a JVM in the process the check
+// stays off. Runs without Java (--no-java) are still checked.
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off() {
+    return g_vmInProcess.load() ? 1 : 0;
+}
+#endif
+
 std::string DesktopJava::defaultJarPath() {
     if (const char* env = std::getenv("VEXEL_DESKTOP_JAR"); env && *env) return env;
     return VEXEL_DESKTOP_JAR;
@@ -122,6 +140,7 @@ bool DesktopJava::start(const std::string& jarPath, const Options& options) {
         if (!options.extraClassPath.empty()) cp += ":" + options.extraClassPath;
         g_vm = createVM(cp);
         if (!g_vm) return false;
+        g_vmInProcess = true;
     }
     javabridge::setJavaVM(g_vm, kUtilsClass);
     JNIEnv* env = javabridge::currentEnv();
