@@ -215,3 +215,16 @@ TEST_F(TrayDragTest, InvalidDropsSlideBackAndValidOnesPlace) {
     EXPECT_EQ(previews(scene), 0);
     EXPECT_TRUE(scene->trayInfo(nullptr));
 }
+
+TEST_F(TrayDragTest, APlacedEightKeepsGlowing) {
+    GameScene* scene = startWith({}, {8});
+    ASSERT_TRUE(dropOn(scene, {18}));
+    BlockSprite* tile = scene->getBlocks()[18].tile;
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FLOAT_EQ(tile->numSprite->getRotation(), 0.f);
+    ASSERT_GE(tile->numSprite->getChildrenCount(), 1u);
+    Node* light = tile->numSprite->getChildren().front()->getChildren().front();
+    const float before = light->getRotation();
+    advance(0.5f);
+    EXPECT_NEAR(light->getRotation() - before, 30.f, 1.f);  // 60 degrees a second
+}
