@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/FileUtils.h"
@@ -33,6 +34,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/vexel-store-fuzz-XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
     g_dir = std::string(tmpl) + "/";
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_dir, ec);
+    });
     FileUtils::getInstance()->setWritablePath(g_dir);
     FileUtils::setSyncWrites(false);
     return 0;
