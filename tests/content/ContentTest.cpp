@@ -59,8 +59,14 @@ struct Format {
     }
 };
 
+struct Slice {
+    std::string name;
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
 struct Manifest {
     std::vector<FrameEntry> frames;
+    std::vector<Slice> slices;
     std::vector<std::string> sounds, strings, files;
     std::vector<Format> formats;
     std::vector<std::string> errors;
@@ -101,6 +107,11 @@ const Manifest& manifest() {
                 m.strings.push_back(name);
             } else if (kind == "file") {
                 m.files.push_back(name);
+            } else if (kind == "slice") {
+                Slice sl;
+                sl.name = name;
+                ok = ok && (ls >> sl.x >> sl.y >> sl.w >> sl.h) && sl.w > 0 && sl.h > 0;
+                m.slices.push_back(sl);
             } else if (kind == "format") {
                 Format f;
                 f.kind = name;
@@ -329,6 +340,16 @@ TEST_P(AtlasTest, HoldsEveryListedFrameAtItsSizeInsideItsPicture) {
         EXPECT_EQ(it->second.sourceSize.height, float(e.h * art.scale)) << e.name << " in " << art.name;
     }
     for (auto& [name, f] : a.frames) EXPECT_TRUE(listed.count(name)) << name << " is not in the manifest";
+
+    // cap insets are design units; a stretched centre outside the picture breaks the slicing
+    for (auto& sl : manifest().slices) {
+        auto it = a.frames.find(sl.name);
+        ASSERT_NE(it, a.frames.end()) << sl.name;
+        const engine::Size size = it->second.sourceSize;
+        EXPECT_TRUE(sl.x >= 0 && sl.y >= 0 && (sl.x + sl.w) * art.scale <= size.width &&
+                    (sl.y + sl.h) * art.scale <= size.height)
+            << sl.name << " is too small for its cap insets in " << art.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ArtFolders, AtlasTest,
