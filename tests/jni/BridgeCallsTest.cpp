@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JavaTestSupport.h"
@@ -42,6 +43,30 @@ TEST_F(BridgeCalls, IsReadyOnlyForExactlyOne) {
         EXPECT_EQ(VideoAds::isReady(), c.ready) << (c.answer ? c.answer : "null");
         EXPECT_FALSE(pendingJavaException());
     }
+}
+
+// A thread the JVM has never seen is attached for the call and detached when it ends.
+TEST_F(BridgeCalls, CallsFromANativeThreadAttachItForItsLifetime) {
+    auto nativeThreadsLeft = [] {
+        JNIEnv* e = env();
+        jclass c = findClass(kTestNx);
+        jstring name = e->NewStringUTF("vexel-native");
+        jint n = e->CallStaticIntMethod(c, e->GetStaticMethodID(c, "threadsNamed", "(Ljava/lang/String;)I"), name);
+        e->DeleteLocalRef(name);
+        e->DeleteLocalRef(c);
+        return n;
+    };
+    setStaticString(kTestNx, "ready", "1");
+    bool ready = false;
+    int seenInside = -1;
+    std::thread t([&] {
+        ready = VideoAds::isReady();
+        seenInside = static_cast<int>(javabridge::callVoid("videoLoad"));
+    });
+    t.join();
+    EXPECT_TRUE(ready);
+    EXPECT_EQ(seenInside, 1);
+    EXPECT_EQ(nativeThreadsLeft(), 0);
 }
 
 // Every call into a Java side that lacks the class or method, or has it with another

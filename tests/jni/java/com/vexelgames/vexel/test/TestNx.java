@@ -35,6 +35,15 @@ public final class TestNx {
         id = "\u00e9\u0000\ud83d\ude00z";
     }
 
+    /** Live threads of that name (a native thread attached and never detached stays). */
+    public static int threadsNamed(String name) {
+        int n = 0;
+        for (Thread t : Thread.getAllStackTraces().keySet()) {
+            if (t.getName().equals(name) && t.isAlive()) n++;
+        }
+        return n;
+    }
+
     /** UTF-16 units of the last text, in hex, so the tests see what Java really got. */
     public static String lastUnits() {
         if (lastText == null) return "null";
