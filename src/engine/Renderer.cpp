@@ -6,6 +6,7 @@ namespace engine {
 
 void Renderer::beginFrame() {
     _direct = false;
+    _ordered = false;
     _commands.clear();
     if (_groups.empty()) _groups.emplace_back();
     for (size_t i = 0; i < _groupsUsed && i < _groups.size(); ++i) _groups[i].clear();
@@ -25,10 +26,19 @@ void Renderer::addCommand(const DrawCommand& command) { emplaceCommand(command.t
 
 DrawCommand& Renderer::emplaceCommand(CommandType type) {
     if (_groups.empty()) beginFrame();
+    if (!_ordered && _globalZ != 0.f) startOrdering();
     DrawCommand& c = _commands.emplace_back();
     c.type = type;
-    addEntry({_globalZ, _seq++, static_cast<int32_t>(_commands.size() - 1), -1, type != CommandType::Quad});
+    if (_ordered)
+        addEntry({_globalZ, _seq++, static_cast<int32_t>(_commands.size() - 1), -1, type != CommandType::Quad});
     return c;
+}
+
+void Renderer::startOrdering() {
+    _ordered = true;
+    std::vector<Entry>& top = _groups[0];
+    for (size_t i = 0; i < _commands.size(); ++i)
+        top.push_back({0.f, _seq++, static_cast<int32_t>(i), -1, _commands[i].type != CommandType::Quad});
 }
 
 void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* texture,
@@ -52,6 +62,7 @@ void Renderer::addColorQuad(const AffineTransform& t, const Rect& rect, const Co
 
 void Renderer::pushGroup() {
     if (_groups.empty()) beginFrame();
+    if (!_ordered) startOrdering();
     int id = static_cast<int>(_groupsUsed++);
     if (_groups.size() < _groupsUsed) _groups.emplace_back();
     _groups[static_cast<size_t>(id)].clear();
@@ -103,10 +114,14 @@ void Renderer::endFrame() {
     _groupStack.clear();
     _direct = false;
     if (_groups.empty()) return;
+    if (!_ordered) {
+        _direct = true;  // the common frame: no group, one global z
+        return;
+    }
     const std::vector<Entry>& top = _groups[0];
     if (_groupsUsed == 1 &&
         std::is_sorted(top.begin(), top.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; })) {
-        _direct = true;  // the common frame: one group, one global z
+        _direct = true;
         return;
     }
     flatten(0);

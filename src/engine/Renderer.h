@@ -115,6 +115,10 @@ private:
     std::vector<int> _groupStack;
     std::vector<DrawCommand> _output;
     bool _direct = false;  // nothing to reorder: the commands are the output
+    // Entries are only kept once ordering can matter (a group or a non-zero global z);
+    // until then every command is in tree order in the frame's group.
+    bool _ordered = false;
+    void startOrdering();
     uint32_t _seq = 0;
     float _globalZ = 0.f;
 };

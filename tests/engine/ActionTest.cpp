@@ -105,6 +105,13 @@ TEST_F(ActionTest, LeftoverTimeCarriesIntoTheNextPart) {
     step(60);
     EXPECT_EQ(ticks, 14);
     EXPECT_EQ(third->getNumberOfRunningActions(), 1u);
+
+    // A round of no length runs once per step instead of spinning.
+    int instant = 0;
+    third->runAction(RepeatForever::create(CallFunc::create([&] { ++instant; })));
+    director()->step(1.f);
+    step(2);
+    EXPECT_EQ(instant, 3);
 }
 
 TEST_F(ActionTest, NestedSpawnAndSequence) {
