@@ -155,7 +155,9 @@ def square_8_light(u):
         rays += '<path d="M75 75 L%s %s L%s %s Z"/>' % (
             fmt(75 + 80 * math.cos(a0)), fmt(75 + 80 * math.sin(a0)),
             fmt(75 + 80 * math.cos(a1)), fmt(75 + 80 * math.sin(a1)))
-    return ("<defs>" + rad(u + "g", [(0, GOLD_LIGHT, 0.9), (0.5, GOLD, 0.45), (1, GOLD, 0)])
+    # clear in the middle, where the digit is, so the turning rays light the tile's rim
+    return ("<defs>" + rad(u + "g", [(0, GOLD_LIGHT, 0), (0.3, GOLD_LIGHT, 0.25),
+                                     (0.6, GOLD, 0.6), (1, GOLD, 0)])
             + blur(u + "b", 1.2) + "</defs>"
             + '<g fill="url(#%sg)" filter="url(#%sb)">%s</g>' % (u, u, rays))
 
