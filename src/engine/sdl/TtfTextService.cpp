@@ -75,6 +75,20 @@ struct Laid {
 struct TtfTextService::Impl {
     bool ready = false;
     std::map<std::pair<std::pair<std::string, long>, int>, TTF_Font*> fonts;
+    std::map<std::string, std::vector<uint8_t>> files;  // outlive every font opened from them
+
+    const std::vector<uint8_t>* fileBytes(const std::string& path) {
+        auto it = files.find(path);
+        if (it != files.end()) return &it->second;
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) return nullptr;
+        const Sint64 size = SDL_RWsize(rw);
+        std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
+        const bool ok = size > 0 && SDL_RWread(rw, data.data(), 1, data.size()) == data.size();
+        SDL_RWclose(rw);
+        if (!ok) return nullptr;
+        return &files.emplace(path, std::move(data)).first->second;
+    }
 
     ~Impl() {
         for (auto& f : fonts) TTF_CloseFont(f.second);
@@ -91,7 +105,11 @@ struct TtfTextService::Impl {
             for (auto& f : fonts) TTF_CloseFont(f.second);
             fonts.clear();
         }
-        TTF_Font* f = TTF_OpenFontIndex(choice.file.c_str(), pixels, choice.index);
+        // From memory: FreeType streaming from the file seeks and reads for every glyph.
+        const std::vector<uint8_t>* bytes = fileBytes(choice.file);
+        if (!bytes) return nullptr;
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixels, choice.index) : nullptr;
         if (f) fonts.emplace(key, f);
         return f;
     }
@@ -126,17 +144,28 @@ struct TtfTextService::Impl {
             lines.push_back(trimRight(all));
             return;
         }
+        // Widths add up to within a pixel or two of the shaped line, so only candidates
+        // near the limit are measured as a whole.
+        constexpr int kSlack = 3;
         std::string current;
+        int currentWidth = 0;  // sum of the unit widths in `current`, trailing spaces included
         for (const std::string& u : units) {
-            std::string candidate = current + u;
-            if (current.empty() || textWidth(f, trimRight(candidate)) <= maxWidth) {
-                current = std::move(candidate);
+            const int unitWidth = textWidth(f, u);
+            const int trimmedWidth = textWidth(f, trimRight(u));
+            const int estimate = currentWidth + trimmedWidth;
+            const bool alone = current.empty();
+            bool fits = alone || estimate <= maxWidth - kSlack;
+            if (!fits && estimate <= maxWidth + kSlack) fits = textWidth(f, trimRight(current + u)) <= maxWidth;
+            if (fits) {
+                current += u;
+                currentWidth += unitWidth;
             } else {
                 lines.push_back(trimRight(current));
                 current = u;
+                currentWidth = unitWidth;
             }
             // A single unit wider than the line is cut between characters.
-            while (textWidth(f, trimRight(current)) > maxWidth) {
+            while ((alone || !fits) && textWidth(f, trimRight(current)) > maxWidth) {
                 std::vector<char32_t> chars = decodeUtf8(current);
                 std::string head;
                 size_t k = 0;
@@ -151,12 +180,36 @@ struct TtfTextService::Impl {
                 std::string rest;
                 for (; k < chars.size(); ++k) encodeUtf8(chars[k], rest);
                 current = std::move(rest);
+                currentWidth = textWidth(f, current);
             }
         }
         lines.push_back(trimRight(current));
     }
 
+    // A label measures and then rasterises the same text: keep the last layout.
+    struct {
+        bool valid = false;
+        std::string text;
+        TextStyle style;
+        float scale = 0.f;
+        Laid laid;
+    } last;
+
     bool layout(const std::string& text, const TextStyle& style, float scale, Laid& out) {
+        if (last.valid && last.scale == scale && last.text == text && last.style == style) {
+            out = last.laid;
+            return true;
+        }
+        if (!layoutUncached(text, style, scale, out)) return false;
+        last.valid = true;
+        last.text = text;
+        last.style = style;
+        last.scale = scale;
+        last.laid = out;
+        return true;
+    }
+
+    bool layoutUncached(const std::string& text, const TextStyle& style, float scale, Laid& out) {
         if (!ready || !(scale > 0.f) || !(style.fontSize > 0.f)) return false;
         TTF_Font* f = font(chooseFont(style.fontName, text),
                            static_cast<int>(std::lround(style.fontSize * scale)));
@@ -254,16 +307,24 @@ void composite(SDL_Surface* line, int x0, int y0, uint8_t alpha, TextBitmap& can
                 const int cx = x0 + x;
                 if (cx < 0 || cx >= canvas.width) continue;
                 const uint8_t* s = src + 4 * x;
-                const float sa = s[3] / 255.f * (alpha / 255.f);
-                if (sa <= 0.f) continue;
+                const int a8 = (s[3] * alpha + 127) / 255;
+                if (a8 == 0) continue;
                 uint8_t* d = &canvas.rgba[4 * (static_cast<size_t>(cy) * canvas.width + cx)];
+                if (a8 == 255 || d[3] == 0) {  // most pixels: nothing beneath, or fully covered
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                    d[3] = static_cast<uint8_t>(a8);
+                    continue;
+                }
+                const float sa = a8 / 255.f;
                 const float da = d[3] / 255.f;
                 const float oa = sa + da * (1.f - sa);
                 for (int k = 0; k < 3; ++k) {
-                    float c = (s[k] * sa + d[k] * da * (1.f - sa)) / oa;
-                    d[k] = static_cast<uint8_t>(std::lround(std::min(255.f, c)));
+                    const float c = (s[k] * sa + d[k] * da * (1.f - sa)) / oa;
+                    d[k] = static_cast<uint8_t>(std::min(255.f, c + 0.5f));
                 }
-                d[3] = static_cast<uint8_t>(std::lround(std::min(255.f, oa * 255.f)));
+                d[3] = static_cast<uint8_t>(std::min(255.f, oa * 255.f + 0.5f));
             }
         }
         SDL_UnlockSurface(rgba);

@@ -1,0 +1,101 @@
+// Costs that show up at launch or every frame: loading the atlas, a score label
+// that changes text each frame (measure + rasterise), and drawing a popup's panel.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/AutoreleasePool.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Renderer.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/sdl/TtfTextService.h"
+
+using namespace engine;
+
+namespace {
+
+void useAssets(const char* folder) {
+    FileUtils::getInstance()->setDefaultResourceRootPath(VEXEL_SOURCE_DIR "/assets/data");
+    FileUtils::getInstance()->setSearchPaths({"res", folder});
+}
+
+void BM_LoadAtlas(benchmark::State& state) {
+    useAssets("fhd");
+    Director::getInstance()->setContentScaleFactor(2.f);
+    for (auto _ : state) {
+        bool ok = SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        Director::getInstance()->getTextureCache()->removeAll();
+        AutoreleasePool::getInstance().drain();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadAtlas)->Unit(benchmark::kMillisecond);
+
+// A score counting up: a new text every frame, measured, then rasterised at 2x.
+void BM_ScoreLabelNewTextPerFrame(benchmark::State& state) {
+    TtfTextService ttf;
+    TextService::setCurrent(&ttf);
+    Director::getInstance()->setContentScaleFactor(2.f);
+    Label* label = Label::createWithSystemFont("0", "HelveticaNeue-Medium", 60);
+    label->retain();
+    int score = 0;
+    for (auto _ : state) {
+        label->setString(std::to_string(score += 7));
+        benchmark::DoNotOptimize(label->getTexture());
+    }
+    label->release();
+    AutoreleasePool::getInstance().drain();
+    TextService::setCurrent(nullptr);
+}
+BENCHMARK(BM_ScoreLabelNewTextPerFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MeasureWrappedChinese(benchmark::State& state) {
+    TtfTextService ttf;
+    TextStyle style;
+    style.fontName = "HelveticaNeue-Medium";
+    style.fontSize = 32;
+    style.dimensions = Size(600, 0);
+    // Two texts in turn, so that the service's last-layout cache does not answer.
+    const std::string texts[2] = {"把方块拖到棋盘上，三个相同的数字会合成一个更大的数字，连续合成可以得到更多分数。",
+                                  "把方块拖到棋盘上，三个相同的数字会合成一个更大的数字，连续合成可以得到更多分数！"};
+    int i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(ttf.measure(texts[i ^= 1], style, 2.f));
+}
+BENCHMARK(BM_MeasureWrappedChinese)->Unit(benchmark::kMicrosecond);
+
+// One frame of a scene holding ten stretched window panels.
+void BM_DrawNineSlicePanels(benchmark::State& state) {
+    Director* d = Director::getInstance();
+    d->reset();
+    useAssets("hd");
+    if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist")) {
+        state.SkipWithError("no atlas");
+        return;
+    }
+    Scene* scene = Scene::create();
+    d->runWithScene(scene);
+    for (int i = 0; i < 10; ++i) {
+        Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("window-bg.png", Rect(53, 53, 1, 1));
+        if (!panel) {
+            state.SkipWithError("no window-bg.png");
+            return;
+        }
+        panel->setPreferredSize(Size(618, 590));
+        panel->setPosition(384, 683);
+        scene->addChild(panel);
+    }
+    for (auto _ : state) d->drawScene();
+    d->reset();
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
+}
+BENCHMARK(BM_DrawNineSlicePanels)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
