@@ -132,6 +132,8 @@ struct TextureInfo {
 };
 
 // What a drawing back end implements. Only the back end knows pixels and windows.
+// execute() may also run outside beginFrame/endFrame on a list that starts with
+// TargetBegin and ends with TargetEnd: a one-off drawing into a render target.
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
