@@ -164,6 +164,7 @@ def main():
     svg_path = None
     if "--svg" in sys.argv:
         svg_path = sys.argv[sys.argv.index("--svg") + 1]
+    os.makedirs(out, exist_ok=True)
     w, h, placed = pack()
     svg = atlas_svg(w, h, placed)
     tmp = svg_path or os.path.join(out, ".atlas.svg")

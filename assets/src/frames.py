@@ -18,7 +18,7 @@ FRAMES = {}
 # Pictures drawn in a larger box than they are stored: the atlas holds them at this size
 # (design units), scaled uniformly, which keeps the fhd atlas within 2048 x 2048.
 STORED = {
-    "home-title.png": (380, 146), "game-spin.png": (176, 176), "home-play.png": (190, 190),
+    "home-title.png": (380, 146), "game-spin.png": (204, 204), "home-play.png": (190, 190),
     "game-square-8-light.png": (140, 140), "course-finger.png": (84, 105),
     "window-crown.png": (120, 83), "window-help-recycle.png": (92, 92),
     "window-help-hammer.png": (92, 92),
