@@ -81,7 +81,7 @@ MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _start = _previous = target->getPosition();
+    _origin = _start = _previous = target->getPosition();
 }
 
 void MoveBy::update(float t) {
@@ -106,6 +106,18 @@ MoveTo* MoveTo::clone() const { return create(_duration, _end); }
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     _delta = _end - _start;
+}
+
+void MoveTo::update(float t) {
+    if (!_target) return;
+    if (t < 1.f) {
+        MoveBy::update(t);
+        return;
+    }
+    _start += _target->getPosition() - _previous;
+    Vec2 p = _start == _origin ? _end : _start + _delta;
+    _target->setPosition(p);
+    _previous = p;
 }
 
 // ---- ScaleTo / ScaleBy ----

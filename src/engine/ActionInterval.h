@@ -42,7 +42,8 @@ public:
 
 protected:
     Vec2 _delta;
-    Vec2 _start;
+    Vec2 _origin;    // position at start
+    Vec2 _start;     // _origin plus whatever else moved the node meanwhile
     Vec2 _previous;  // lets several moves on one node add up
 };
 
@@ -51,6 +52,8 @@ public:
     static MoveTo* create(float duration, const Vec2& position);
     MoveTo* clone() const override;
     void startWithTarget(Node* target) override;
+    // Ends exactly on the position asked for when nothing else moved the node.
+    void update(float t) override;
 
 private:
     Vec2 _end;
