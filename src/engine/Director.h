@@ -57,7 +57,8 @@ public:
 
     // One frame: queued game-thread functions, then actions, then schedules, each
     // advanced by dt; then the autorelease pool drains; then, when needsRedraw(), the
-    // tree is drawn through the render back end.
+    // tree is drawn through the render back end. Every second of dt is played out
+    // (timers fire for all of it): front ends clamp dt after the app was suspended.
     void step(float dt);
     // Draws the running scene now, whatever needsRedraw says.
     void drawScene();

@@ -66,7 +66,8 @@ public:
     // The scene this node is in, or nullptr.
     Scene* getScene() const;
 
-    // Re-sorts among the parent's children: the node goes after the others of its z.
+    // A new z re-sorts the node among its siblings, after the others of that z
+    // (setting the z it already has changes nothing).
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return _localZOrder; }
     virtual void setGlobalZOrder(float z);
