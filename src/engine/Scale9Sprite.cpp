@@ -74,7 +74,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
 bool Scale9Sprite::init() { return Node::init(); }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    if (!frame || !init()) return false;
+    if (!frame || !Scale9Sprite::init()) return false;
     setSpriteFrame(frame, capInsets);
     return true;
 }

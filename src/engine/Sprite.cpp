@@ -65,20 +65,20 @@ bool Sprite::initWithFile(const std::string& filename) {
 }
 
 bool Sprite::initWithTexture(Texture2D* texture) {
-    if (!texture || !init()) return false;
+    if (!texture || !Sprite::init()) return false;
     setTexture(texture);
     return true;
 }
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    if (!texture || !init()) return false;
+    if (!texture || !Sprite::init()) return false;
     setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect::ZERO));
     setTextureRect(rect, rotated);
     return getSpriteFrame() != nullptr;
 }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
-    if (!frame || !init()) return false;
+    if (!frame || !Sprite::init()) return false;
     setSpriteFrame(frame);
     return true;
 }

@@ -26,6 +26,7 @@ public:
     static Sprite* createWithSpriteFrameName(const std::string& name);
 
     bool init() override;
+    // These run Sprite::init itself, not the virtual init, so a subclass's init may call them.
     virtual bool initWithFile(const std::string& filename);
     virtual bool initWithTexture(Texture2D* texture);
     virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);

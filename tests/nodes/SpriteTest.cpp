@@ -5,6 +5,24 @@
 
 using namespace nodetest;
 
+namespace {
+// A subclass that becomes a framed sprite from its own init, as game tiles do.
+class FramedSprite : public Sprite {
+public:
+    static FramedSprite* create() {
+        auto* p = new FramedSprite();
+        if (p->init()) return static_cast<FramedSprite*>(p->autorelease());
+        delete p;
+        return nullptr;
+    }
+    bool init() override {
+        ++inits;
+        return initWithSpriteFrameName("plain");
+    }
+    int inits = 0;
+};
+}  // namespace
+
 class SpriteTest : public NodeTest {};
 
 TEST_F(SpriteTest, CreationFromFramesAndFiles) {
@@ -27,6 +45,11 @@ TEST_F(SpriteTest, CreationFromFramesAndFiles) {
     EXPECT_EQ(s->getContentSize(), Size(20, 12));
     EXPECT_TRUE(s->isFrameDisplayed(SpriteFrameCache::getInstance()->getSpriteFrameByName("plain")));
     EXPECT_FALSE(s->isFrameDisplayed(turned));
+
+    FramedSprite* framed = FramedSprite::create();
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(framed->inits, 1);
+    EXPECT_EQ(framed->getContentSize(), Size(20, 12));
 
     // A picture file: its whole size, divided by the content scale factor.
     Director::getInstance()->setContentScaleFactor(2.f);
