@@ -22,7 +22,9 @@
 #include "services/Player.h"
 #include "services/VideoAds.h"
 
-#if __has_include("engine/CSLoader.h")
+// The scene-file loader arrives separately from the rest of the engine.
+#if __has_include("engine/CSLoader.h") && __has_include("engine/ActionTimeline.h")
+#include "engine/ActionTimeline.h"
 #include "engine/CSLoader.h"
 #define VEXEL_HAVE_CSLOADER 1
 #endif
