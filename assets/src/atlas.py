@@ -9,6 +9,7 @@ are exactly twice the hd ones.
 Usage: atlas.py OUT_DATA_DIR [--svg FILE]
 """
 import os
+import random
 import subprocess
 import sys
 
@@ -23,14 +24,22 @@ MAX_SIDE = 1024  # hd limit, so fhd stays within 2048 x 2048
 class MaxRects:
     """Rectangle packer keeping the maximal free rectangles (best short side fit)."""
 
-    def __init__(self, w, h):
+    # placement scores: best short side fit, best area fit, bottom-left
+    RULES = (
+        lambda fx, fy, fw, fh, w, h: (min(fw - w, fh - h), max(fw - w, fh - h), fy, fx),
+        lambda fx, fy, fw, fh, w, h: (fw * fh - w * h, min(fw - w, fh - h), fy, fx),
+        lambda fx, fy, fw, fh, w, h: (fy + h, fx),
+    )
+
+    def __init__(self, w, h, rule=0):
         self.free = [(0, 0, w, h)]
+        self.score = self.RULES[rule]
 
     def insert(self, w, h):
         best = None
         for fx, fy, fw, fh in self.free:
             if w <= fw and h <= fh:
-                key = (min(fw - w, fh - h), max(fw - w, fh - h), fy, fx)
+                key = self.score(fx, fy, fw, fh, w, h)
                 if best is None or key < best[0]:
                     best = (key, fx, fy)
         if best is None:
@@ -67,8 +76,8 @@ class MaxRects:
         self.free = pruned
 
 
-def try_pack(items, w, h):
-    packer = MaxRects(w, h)
+def try_pack(items, w, h, rule=0):
+    packer = MaxRects(w, h, rule)
     placed = {}
     for name, fw, fh in items:
         pos = packer.insert(fw + 2 * PAD, fh + 2 * PAD)
@@ -86,29 +95,43 @@ ORDERS = (
 )
 
 
-def min_height(items, w):
+def min_height(items, w, rule):
     """Smallest height (multiple of 8) at which items pack into width w, or None."""
-    if try_pack(items, w, MAX_SIDE) is None:
+    if try_pack(items, w, MAX_SIDE, rule) is None:
         return None
     lo, hi = 8, MAX_SIDE
     while lo < hi:
         mid = (lo + hi) // 16 * 8
-        if try_pack(items, w, mid) is None:
+        if try_pack(items, w, mid, rule) is None:
             lo = mid + 8
         else:
             hi = mid
     return hi
 
 
+def candidate_orders(base):
+    """The sorted orders, then seeded perturbations of the first (same result every run)."""
+    for order in ORDERS:
+        yield sorted(base, key=order)
+    rng = random.Random(7)
+    first = sorted(base, key=ORDERS[0])
+    for _ in range(40):
+        items = list(first)
+        for _ in range(12):
+            i = rng.randrange(len(items) - 1)
+            items[i], items[i + 1] = items[i + 1], items[i]
+        yield items
+
+
 def pack():
     base = [(n,) + stored_size(n) for n in FRAMES]
     best = None
-    for order in ORDERS:
-        items = sorted(base, key=order)
-        for w in range(512, MAX_SIDE + 1, 64):
-            h = min_height(items, w)
-            if h is not None and (best is None or w * h < best[0] * best[1]):
-                best = (w, h, try_pack(items, w, h))
+    for items in candidate_orders(base):
+        for rule in range(len(MaxRects.RULES)):
+            for w in range(512, MAX_SIDE + 1, 64):
+                h = min_height(items, w, rule)
+                if h is not None and (best is None or w * h < best[0] * best[1]):
+                    best = (w, h, try_pack(items, w, h, rule))
     if best is None:
         sys.exit("atlas: pictures do not fit in %d x %d" % (MAX_SIDE, MAX_SIDE))
     return best

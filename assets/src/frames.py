@@ -18,7 +18,7 @@ FRAMES = {}
 # Pictures drawn in a larger box than they are stored: the atlas holds them at this size
 # (design units), scaled uniformly, which keeps the fhd atlas within 2048 x 2048.
 STORED = {
-    "home-title.png": (380, 146), "game-spin.png": (204, 204), "home-play.png": (190, 190),
+    "home-title.png": (420, 162), "game-spin.png": (204, 204), "home-play.png": (204, 204),
     "game-square-8-light.png": (140, 140), "course-finger.png": (84, 105),
     "window-crown.png": (120, 83), "window-help-recycle.png": (92, 92),
     "window-help-hammer.png": (92, 92),
@@ -30,8 +30,8 @@ for _k in range(1, 8):
     STORED["game-combo%d.png" % _k] = (228, 64)
 STORED["game-bomb.png"] = (228, 64)
 for _k in range(1, 7):
-    STORED["game-mix_%d.png" % _k] = (84, 84)
-    STORED["game-change_%d.png" % _k] = (92, 92)
+    STORED["game-mix_%d.png" % _k] = (80, 80)
+    STORED["game-change_%d.png" % _k] = (88, 88)
 for _k in range(1, 9):
     STORED["game-square-%d.png" % _k] = (56, 74)
 for _k in range(1, 4):
