@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "GameFixture.h"
+#include "board/BlockSprite.h"
 #include "board/rules/Geometry.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -130,4 +131,33 @@ TEST_F(LayoutTest, TheSceneHearsVideosOnlyWhileOnScreen) {
     runScene(Scene::create());
     EXPECT_FALSE(NxAdsVideoDelegate::getInstance()->hasDelegate(asDelegate));
     step();
+}
+
+TEST_F(LayoutTest, AnArmedHammerBreaksATileOnItsMiddleBandOnly) {
+    storeBoard({{18, 3}, {19, 5}}, {1}, 0, 40);
+    GameScene* scene = startGame();
+    waitForTray(scene);
+    takeSounds();
+    scene->breakMode(true);
+    advance(0.25f);
+    EXPECT_GT(scene->getBlocks()[19].tile->hammerMark->getOpacity(), 0);
+    EXPECT_EQ(countFrames(scene->getButton("hammer"), "game-hammer-selected.png"), 1);
+
+    const Vec2 centre = scene->cellWorldCentre(18);
+    tap(centre.x, centre.y - 60.5f + 10.f);  // the bottom tip
+    EXPECT_TRUE(scene->isBreakModeOn());
+    EXPECT_NE(scene->getBlocks()[18].tile, nullptr);
+
+    tap(centre.x, centre.y);
+    EXPECT_FALSE(scene->isBreakModeOn());
+    EXPECT_EQ(scene->getBlocks()[18].tile, nullptr);
+    EXPECT_EQ(scene->getBlocks()[19].tile->hammerMark->getOpacity(), 0);
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"bomb"});
+    EXPECT_FLOAT_EQ(audio.effects().back().gain, 0.6f);
+    EXPECT_EQ(countFrames(scene->getButton("hammer"), "game-hammer.png"), 1);
+    // Nothing else changes: no merge, no score, the piece still waits.
+    advance(1.f);
+    EXPECT_EQ(scene->getScore(), 40u);
+    EXPECT_TRUE(scene->trayInfo(nullptr));
+    EXPECT_EQ(scene->getBlocks()[19].tile->num, 5);
 }
