@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Touch.h"
 
@@ -62,12 +63,48 @@ bool DemoScene::init() {
 
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode key, Event*) {
-        if (key == KeyCode::BACK) ++counts_.backKeys;
+        if (key != KeyCode::BACK) return;
+        ++counts_.backKeys;
+        openPopup();
     };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
     backgroundListener_ = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         "ApplicationEnterBackground", [this](EventCustom*) { ++counts_.backgrounds; });
+    return true;
+}
+
+void DemoScene::openPopup() {
+    for (Node* child : getChildren())
+        if (dynamic_cast<DemoPopupLayer*>(child)) return;
+    if (Node* popup = DemoPopupLayer::create()) addChild(popup, 10);
+}
+
+bool DemoPopupLayer::init() {
+    if (!Layer::init()) return false;
+    auto* modal = EventListenerTouchOneByOne::create();
+    modal->setSwallowTouches(true);
+    modal->onTouchBegan = [](Touch*, Event*) { return true; };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(modal, this);
+
+    Size win = getContentSize();
+    if (Label* title = Label::createWithSystemFont("paused", "HelveticaNeue-Medium", 40)) {
+        title->setPosition(win.width / 2, 1000);
+        addChild(title);
+    }
+    LayerColor* close = LayerColor::create(Color4B(200, 60, 60, 255), 120, 80);
+    if (!close) return false;
+    close->setName("close");
+    close->setPosition(win.width / 2 - 60, 900);
+    addChild(close);
+    auto* tapClose = EventListenerTouchOneByOne::create();
+    tapClose->setSwallowTouches(true);
+    tapClose->onTouchBegan = [close](Touch* t, Event*) {
+        Vec2 p = close->convertToNodeSpace(t->getLocation());
+        return Rect(Vec2::ZERO, close->getContentSize()).containsPoint(p);
+    };
+    tapClose->onTouchEnded = [this](Touch*, Event*) { removeFromParent(); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(tapClose, close);
     return true;
 }
 

@@ -2,11 +2,14 @@
 // A small scene for the driver's generic commands and their tests: two overlapping
 // touch boxes ("front" swallows, "back" lies under it), a box that runs a half-second
 // move when tapped, a forever spinner (which never keeps `settle` waiting), and a
-// back-key and background-event counter. No game code involved.
+// back-key and background-event counter. The back key opens a modal popup
+// (DemoPopupLayer: a label and a "close" box) that swallows every touch until closed.
+// No game code involved.
 
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/Layer.h"
 #include "engine/Scene.h"
 
 namespace engine {
@@ -33,12 +36,21 @@ public:
     const Counts& counts() const { return counts_; }
 
 private:
+    void openPopup();
     engine::LayerColor* addBox(const std::string& name, float x, float y, float w, float h,
                                int* taps, bool swallow);
 
     Counts counts_;
     engine::LayerColor* front_ = nullptr;
     engine::EventListenerCustom* backgroundListener_ = nullptr;
+    engine::Node* popup_ = nullptr;
+};
+
+// The demo's window: full screen, takes every touch, closes from its "close" box.
+class DemoPopupLayer : public engine::Layer {
+public:
+    ENGINE_CREATE_FUNC(DemoPopupLayer)
+    bool init() override;
 };
 
 // The launch for `--start demo`: the same geometry and lifecycle as the game's, with

@@ -1,11 +1,16 @@
 #include "driver/SceneView.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "board/BlockSprite.h"
 #include "board/GameScene.h"
 #include "driver/DemoScene.h"
 #include "driver/Json.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -62,22 +67,60 @@ void writeTileCheck(JsonWriter& json, GameScene* game) {
 
 }  // namespace
 
+std::string className(const Node* node) {
+    if (!node) return "";
+    const char* mangled = typeid(*node).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
 bool isShown(const Node* node) {
     for (; node; node = node->getParent())
         if (!node->isVisible()) return false;
     return true;
 }
 
-std::string sceneClassName(engine::Scene* scene) {
-    if (!scene) return "";
-    if (dynamic_cast<GameScene*>(scene)) return "GameScene";
-    if (dynamic_cast<DemoScene*>(scene)) return "DemoScene";
-    return "Scene";
+std::string sceneClassName(engine::Scene* scene) { return className(scene); }
+
+namespace {
+
+// Windows and overlays: the game's popups (every "...Layer" class of the game; the
+// engine's own layers are plain containers), toasts and hints.
+bool isWindowClass(const Node* node) {
+    const char* mangled = typeid(*node).name();
+    std::string name = className(node);
+    if (name == "Toast" || name == "Hint") return true;
+    bool engineClass = std::string(mangled).find("6engine") != std::string::npos;
+    return !engineClass && name.size() > 5 && name.compare(name.size() - 5, 5, "Layer") == 0;
 }
 
-std::vector<Node*> windowNodes(engine::Scene*) { return {}; }
+void collectWindows(Node* node, std::vector<Node*>& out) {
+    for (Node* child : node->getChildren()) {
+        if (!child->isVisible()) continue;
+        if (isWindowClass(child)) out.push_back(child);
+        collectWindows(child, out);
+    }
+}
 
-std::string windowClassName(Node*) { return "Node"; }
+void collectLabels(Node* node, std::vector<std::string>& out) {
+    if (!node->isVisible()) return;
+    if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getString());
+    for (Node* child : node->getChildren()) collectLabels(child, out);
+}
+
+}  // namespace
+
+std::vector<Node*> windowNodes(engine::Scene* scene) {
+    std::vector<Node*> out;
+    if (scene) collectWindows(scene, out);
+    return out;
+}
+
+std::string windowClassName(Node* window) { return className(window); }
 
 bool findButton(engine::Scene* scene, const std::string& name, Vec2* centre, std::string* error) {
     std::vector<Node*> screens = windowNodes(scene);
@@ -142,7 +185,13 @@ void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
     }
 }
 
-std::vector<std::string> topmostLabels(engine::Scene*) { return {}; }
+std::vector<std::string> topmostLabels(engine::Scene* scene) {
+    std::vector<std::string> out;
+    std::vector<Node*> windows = windowNodes(scene);
+    Node* top = windows.empty() ? scene : windows.back();
+    if (top) collectLabels(top, out);
+    return out;
+}
 
 bool tileCentre(engine::Scene* scene, int cell, Vec2* centre, std::string* error) {
     auto* game = dynamic_cast<GameScene*>(scene);

@@ -44,6 +44,9 @@ bool trayCentre(engine::Scene* scene, engine::Vec2* centre, std::string* error);
 bool placeDrag(engine::Scene* scene, const std::vector<int>& cells, engine::Vec2* from,
                engine::Vec2* to, std::string* error);
 
+// The node's class name without namespaces ("GameScene", "PauseLayer", ...).
+std::string className(const engine::Node* node);
+
 // Whether the node and every ancestor are visible.
 bool isShown(const engine::Node* node);
 

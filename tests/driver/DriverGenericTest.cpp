@@ -136,9 +136,26 @@ TEST(DriverTouches, GoThroughTheRealDispatch) {
     EXPECT_EQ(j["at"].asInts(), (std::vector<int>{250, 700}));
     EXPECT_EQ(d.send("state")["demo"]["frontTaps"].asInt(), 3) << "the centre of back lies under front";
 
-    d.send("key back");
-    d.send("key back");
-    EXPECT_EQ(d.send("state")["demo"]["backKeys"].asInt(), 2);
+}
+
+TEST(DriverWindows, AModalWindowIsListedTakesTheTouchesAndClosesByName) {
+    DriverProcess d(demoArgs());
+    d.send("key back");  // opens the demo's popup
+    d.send("key back");  // already open: nothing more
+    Json s = d.send("state");
+    EXPECT_EQ(s["demo"]["backKeys"].asInt(), 2);
+    EXPECT_EQ(s["windows"].asStrings(), (std::vector<std::string>{"DemoPopupLayer"}));
+    EXPECT_EQ(s["labels"].asStrings(), (std::vector<std::string>{"paused"}));
+    // The window swallows every touch: the box beneath hears nothing, even by name.
+    d.send("tap 500 700");
+    EXPECT_TRUE(d.send("press front")["ok"].b);
+    EXPECT_EQ(d.send("state")["demo"]["frontTaps"].asInt(), 0);
+    EXPECT_TRUE(d.send("press close")["ok"].b);
+    s = d.send("state");
+    EXPECT_TRUE(s["windows"].asStrings().empty());
+    EXPECT_EQ(d.send("press close")["error"].str, "no button \"close\" is on screen");
+    d.send("tap 500 700");
+    EXPECT_EQ(d.send("state")["demo"]["frontTaps"].asInt(), 1);
 }
 
 TEST(DriverState, SoundsAreReportedOnceInOrder) {
