@@ -16,7 +16,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
-#include "engine/RecordingAudioPlayer.h"
+#include "engine/AudioPlayer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "services/InfoUtils.h"
@@ -323,18 +323,24 @@ Answer Driver::cmdPlace(const std::vector<std::string>& w, bool settleAfter) {
         return Answer::failure(error);
     // The piece only follows the finger once it has travelled more than 20 points;
     // a release that close would turn it instead, so go out and come back.
+    std::vector<Vec2> path;
+    Vec2 start = from;
     if (std::fabs(to.x - from.x) <= 30.f && std::fabs(to.y - from.y) <= 30.f) {
-        touchDown(from);
-        touchMove(from + Vec2(0.f, 40.f));
-        runFrames(1);
-        for (int i = 1; i <= 8; ++i) {
-            touchMove(i == 8 ? to : from + Vec2(0.f, 40.f) + (to - from - Vec2(0.f, 40.f)) * (i / 8.f));
-            runFrames(1);
-        }
-        touchUp(to);
-    } else {
-        dragPath(from, to, 8);
+        start = from + Vec2(0.f, 40.f);
+        path.push_back(start);
     }
+    for (int i = 1; i <= 8; ++i) path.push_back(i == 8 ? to : start + (to - start) * (i / 8.f));
+    touchDown(from);
+    bool picked = false;
+    for (const Vec2& p : path) {
+        touchMove(p);
+        TrayNow now;
+        if (trayNow(Director::getInstance()->getRunningScene(), &now) && now.dragging) picked = true;
+        runFrames(1);
+    }
+    touchUp(to);
+    // A piece still popping in, turning or sliding back refuses the touch.
+    if (!picked) return Answer::failure("the piece did not take the drag (it refuses touches while it moves)");
     if (!settleAfter) return Answer();
     bool settled = false;
     int ran = settle(30.f, &settled);
@@ -348,10 +354,17 @@ Answer Driver::cmdTurn(const std::vector<std::string>& w) {
     if (w.size() != 1) return Answer::failure("turn takes no arguments");
     Vec2 p;
     std::string error;
-    if (!trayCentre(Director::getInstance()->getRunningScene(), &p, &error)) return Answer::failure(error);
+    engine::Scene* scene = Director::getInstance()->getRunningScene();
+    if (!trayCentre(scene, &p, &error)) return Answer::failure(error);
+    TrayNow before;
+    trayNow(scene, &before);
     tapAt(p);
     bool settled = false;
     int ran = settle(30.f, &settled);
+    TrayNow after;
+    if (before.tiles == 2 && trayNow(Director::getInstance()->getRunningScene(), &after) &&
+        after.rotation == before.rotation)
+        return Answer::failure("the piece did not turn (it refuses touches while it moves)");
     return okWith([&](JsonWriter& j) {
         j.key("frames").value(ran);
         j.key("settled").value(settled);
@@ -408,12 +421,12 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
         j.key("sounds").beginArray();
         for (const std::string& s : session_.takeSounds()) j.value(s);
         j.endArray();
-        engine::RecordingAudioPlayer& audio = session_.audio();
+        engine::AudioPlayer* audio = engine::AudioPlayer::current();
         j.key("music").beginObject();
-        j.key("playing").value(audio.isMusicPlaying());
-        j.key("volume").value(audio.getMusicVolume());
+        j.key("playing").value(audio->isMusicPlaying());
+        j.key("volume").value(audio->getMusicVolume());
         j.endObject();
-        j.key("effectsVolume").value(audio.getEffectsVolume());
+        j.key("effectsVolume").value(audio->getEffectsVolume());
         if (session_.javaRunning()) {
             j.key("java").beginArray();
             for (const std::string& call : DesktopJava::takeCallLog()) j.value(call);

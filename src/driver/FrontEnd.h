@@ -4,6 +4,12 @@
 //   driver::setWindowFrontEnd(&runWindow);           // `vexel` / `vexel play`
 //   driver::setFrameTargetFactory(&makeOffscreen);   // `vexel drive --backend sdl` (Session.h)
 // Without them `vexel play` runs the driver and `--backend sdl` is refused.
+//
+// A window front end builds its own driver::Session (Session.h) from the options,
+// hands it the window's back end and sound player (useRenderBackend, useAudioPlayer),
+// launches it, then runs the loop: input to the director's event dispatcher, real
+// time as dt to Director::step, minimise/restore to enterBackground/enterForeground.
+// Options::windowScale and Options::quitAfterFrames (--scale, --frames) are its own.
 
 #include "driver/Options.h"
 

@@ -103,6 +103,23 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             if (v == "sdl") o.sdlBackend = true;
             else if (v == "headless") o.sdlBackend = false;
             else { *error = "--backend wants headless or sdl"; return false; }
+        } else if (a == "--scale") {
+            if (!needValue(&v)) return false;
+            char* end = nullptr;
+            double f = std::strtod(v.c_str(), &end);
+            if (v.empty() || end != v.c_str() + v.size() || !(f > 0.0 && f <= 16.0)) {
+                *error = "--scale wants a factor above 0 and up to 16";
+                return false;
+            }
+            o.windowScale = static_cast<float>(f);
+        } else if (a == "--frames") {
+            if (!needValue(&v)) return false;
+            uint64_t n = 0;
+            if (!parseUnsigned(v, 100000000, &n)) {
+                *error = "--frames wants a whole number of frames";
+                return false;
+            }
+            o.quitAfterFrames = static_cast<int>(n);
         } else if (a == "--strict") {
             o.strict = true;
         } else {

@@ -22,6 +22,10 @@ struct Options {
     bool startDemo = false;  // --start demo: a small scene of the engine alone (driver tests)
     bool sdlBackend = false;
     bool strict = false;
+    // Window front end only: window scale (0: fit the desktop) and a frame count
+    // after which it quits (0: run until closed).
+    float windowScale = 0.f;
+    int quitAfterFrames = 0;
 };
 
 // Parses args (without the program and mode words). False with *error set on a bad

@@ -231,6 +231,16 @@ bool trayCentre(engine::Scene* scene, Vec2* centre, std::string* error) {
     return true;
 }
 
+bool trayNow(engine::Scene* scene, TrayNow* now) {
+    auto* game = dynamic_cast<GameScene*>(scene);
+    GameScene::TrayInfo tray;
+    if (!game || !game->trayInfo(&tray)) return false;
+    now->rotation = tray.rotation;
+    now->dragging = tray.dragging;
+    now->tiles = static_cast<int>(tray.nums.size());
+    return true;
+}
+
 bool placeDrag(engine::Scene* scene, const std::vector<int>& cells, Vec2* from, Vec2* to,
                std::string* error) {
     GameScene::TrayInfo tray;

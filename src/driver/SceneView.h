@@ -47,6 +47,14 @@ bool placeDrag(engine::Scene* scene, const std::vector<int>& cells, engine::Vec2
 // The node's class name without namespaces ("GameScene", "PauseLayer", ...).
 std::string className(const engine::Node* node);
 
+// The tray piece now: false when there is none.
+struct TrayNow {
+    float rotation = 0.f;
+    bool dragging = false;
+    int tiles = 0;
+};
+bool trayNow(engine::Scene* scene, TrayNow* now);
+
 // Whether the node and every ancestor are visible.
 bool isShown(const engine::Node* node);
 

@@ -46,10 +46,8 @@ Session::~Session() {
     app_.reset();
     if (javaRunning_) DesktopJava::stop();
     engine::AudioPlayer::setCurrent(nullptr);
-    if (target_) {
-        director->setRenderBackend(nullptr);
-        target_.reset();
-    }
+    director->setRenderBackend(nullptr);
+    target_.reset();
     engine::UserDefault::destroyInstance();
     if (removeDataDir_ && !dataDir_.empty()) {
         std::error_code ec;
@@ -93,14 +91,20 @@ bool Session::launch(std::string* error) {
     files->setWritablePath(dataDir_);
     engine::UserDefault::destroyInstance();
 
-    audio_ = std::make_unique<engine::RecordingAudioPlayer>();
-    engine::AudioPlayer::setCurrent(audio_.get());
+    if (externalAudio_) {
+        engine::AudioPlayer::setCurrent(externalAudio_);
+    } else {
+        audio_ = std::make_unique<engine::RecordingAudioPlayer>();
+        engine::AudioPlayer::setCurrent(audio_.get());
+    }
 
     engine::Director* director = engine::Director::getInstance();
     director->reset();
     director->setFrameSize(engine::Size(static_cast<float>(options_.frameWidth),
                                         static_cast<float>(options_.frameHeight)));
-    if (options_.sdlBackend) {
+    if (externalBackend_) {
+        director->setRenderBackend(externalBackend_);
+    } else if (options_.sdlBackend) {
         if (!g_targetFactory) {
             *error = "the sdl back end is not built into this binary";
             return false;
@@ -153,6 +157,7 @@ void Session::enterForeground() {
 
 std::vector<std::string> Session::takeSounds() {
     std::vector<std::string> names;
+    if (!audio_) return names;
     const auto& effects = audio_->effects();
     for (size_t i = soundsSeen_; i < effects.size(); ++i) {
         std::string name = effects[i].path;

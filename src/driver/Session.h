@@ -11,6 +11,7 @@
 
 namespace engine {
 class Application;
+class AudioPlayer;
 class RecordingAudioPlayer;
 class RenderBackend;
 class Scene;
@@ -41,6 +42,12 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // A window front end supplies its own drawing back end and sound player before
+    // launch (neither owned; both must outlive the session). Without them the session
+    // draws nothing (or into the --backend sdl target) and records sound.
+    void useRenderBackend(engine::RenderBackend* backend) { externalBackend_ = backend; }
+    void useAudioPlayer(engine::AudioPlayer* player) { externalAudio_ = player; }
+
     // Sets up the engine and launches the application. False with *error on failure.
     bool launch(std::string* error);
 
@@ -49,7 +56,8 @@ public:
     bool inBackground() const { return background_; }
 
     const Options& options() const { return options_; }
-    engine::RecordingAudioPlayer& audio() { return *audio_; }
+    // The recording player; nullptr when the front end supplied a real one.
+    engine::RecordingAudioPlayer* recorder() { return audio_.get(); }
     FrameTarget* frameTarget() { return target_.get(); }
     bool javaRunning() const { return javaRunning_; }
     const std::string& dataDir() const { return dataDir_; }
@@ -62,6 +70,8 @@ private:
     std::string dataDir_;
     bool removeDataDir_ = false;
     std::unique_ptr<engine::RecordingAudioPlayer> audio_;
+    engine::AudioPlayer* externalAudio_ = nullptr;
+    engine::RenderBackend* externalBackend_ = nullptr;
     std::unique_ptr<FrameTarget> target_;
     std::unique_ptr<engine::Application> app_;
     size_t soundsSeen_ = 0;

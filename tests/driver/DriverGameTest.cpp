@@ -117,6 +117,17 @@ TEST(DriverGame, PlaceTurnAndTheirRefusals) {
     EXPECT_EQ(s["tray"]["tag"].num, tag);
     EXPECT_EQ(s["sounds"].asStrings(), (std::vector<std::string>{"rotation"}));
 
+    // While it turns the piece refuses touches: a drag then is an error, not a move.
+    auto fitsBefore = GameBot::placements(s);
+    ASSERT_FALSE(fitsBefore.empty());
+    d.send("tap " + std::to_string(s["tray"]["x"].num) + " " + std::to_string(s["tray"]["y"].num));
+    j = d.send(GameBot::command("place", fitsBefore[0]));
+    EXPECT_EQ(j["error"].str, "the piece did not take the drag (it refuses touches while it moves)");
+    d.send("settle");
+    s = d.send("state");
+    EXPECT_EQ(s["board"].asInts(), board);
+    EXPECT_EQ(s["tray"]["rotation"].num, rotation + 120);
+
     // A pair in the other direction is refused; one that fits lands in tile order.
     auto fits = GameBot::placements(s);
     ASSERT_FALSE(fits.empty());

@@ -73,7 +73,8 @@ TEST(DriverOptions, GoodAndBadCommandLines) {
     std::string err;
     ASSERT_TRUE(driver::parseOptions({"--data-dir", "/tmp/x", "--frame", "720x1280", "--urandom",
                                       "0,4294967295,7", "--start", "game", "--no-java", "--video-ready",
-                                      "--lang", "zh-TW", "--strict", "--backend", "headless"},
+                                      "--lang", "zh-TW", "--strict", "--backend", "headless", "--scale", "0.5",
+                                      "--frames", "30"},
                                      &o, &err))
         << err;
     EXPECT_EQ(o.dataDir, "/tmp/x");
@@ -83,6 +84,8 @@ TEST(DriverOptions, GoodAndBadCommandLines) {
     EXPECT_EQ(o.urandom, (std::vector<uint32_t>{0u, 4294967295u, 7u}));
     EXPECT_TRUE(o.startGame && o.noJava && o.videoReady && o.strict && !o.sdlBackend);
     EXPECT_EQ(o.lang, "zh-TW");
+    EXPECT_EQ(o.windowScale, 0.5f);
+    EXPECT_EQ(o.quitAfterFrames, 30);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--frame"},
@@ -97,6 +100,9 @@ TEST(DriverOptions, GoodAndBadCommandLines) {
         {"--start", "home"},
         {"--backend", "gl"},
         {"--data-dir", ""},
+        {"--scale", "0"},
+        {"--scale", "2x"},
+        {"--frames", "-3"},
         {"--bogus"},
         {"drive"},
     };
