@@ -21,7 +21,17 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    // The scene the launch starts with. Default: the play scene.
+    // Asked by the front end before it creates the drawing surface.
+    struct SurfaceAttributes {
+        int red = 8, green = 8, blue = 8, alpha = 8;
+        int depth = 24, stencil = 8;
+        int multisampling = 0;
+    };
+    static SurfaceAttributes surfaceAttributes() { return {}; }
+    // The name of a view the front end creates when the platform has none.
+    static constexpr const char* kViewName = "Vexel";
+
+    // The scene the launch starts with: the play scene until the home scene exists.
     static engine::Scene* createFirstScene();
 
     // Design sizes of the fixed-height layout.
