@@ -161,6 +161,8 @@ std::vector<std::string> Session::takeSounds() {
     const auto& effects = audio_->effects();
     for (size_t i = soundsSeen_; i < effects.size(); ++i) {
         std::string name = effects[i].path;
+        size_t slash = name.find_last_of('/');
+        if (slash != std::string::npos) name.erase(0, slash + 1);
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0)
             name.resize(name.size() - 4);
         names.push_back(std::move(name));

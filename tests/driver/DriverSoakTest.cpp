@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "DriverProcess.h"
 #include "GameBot.h"
@@ -31,25 +32,22 @@ int countTiles(const std::vector<int>& board) {
     return n;
 }
 
-// The saved game restored by a fresh process over a copy of the store equals what was
-// saved: board, score, and the tray piece in the orientation it was made with.
-void expectRestores(const Json& saved, const std::string& dataDir, const std::string& what) {
-    TempDir copy;
-    std::filesystem::copy(dataDir, copy.path(), std::filesystem::copy_options::recursive |
-                                                    std::filesystem::copy_options::overwrite_existing);
-    DriverProcess r({"--start", "game", "--no-java", "--data-dir", copy.path(), "--urandom", "5,6"});
-    Json s = r.send("settle");
-    EXPECT_TRUE(s["settled"].b) << what;
-    s = r.send("state");
-    EXPECT_EQ(s["board"].asInts(), saved["board"].asInts()) << what;
-    EXPECT_EQ(s["score"].num, saved["score"].num) << what;
-    EXPECT_EQ(s["scoreLabel"].str, saved["scoreLabel"].str) << what;
-    EXPECT_EQ(s["maxNum"].num, saved["maxNum"].num) << what;
-    ASSERT_FALSE(s["tray"].isNull()) << what;
-    EXPECT_EQ(s["tray"]["nums"].asInts(), saved["tray"]["nums"].asInts()) << what;
-    EXPECT_EQ(s["tray"]["tag"].num, saved["tray"]["tag"].num) << what;
-    EXPECT_EQ(s["tray"]["rotation"].num, saved["tray"]["tag"].num) << what;
-    r.send("quit");
+// What a restore must bring back: board, score, and the tray piece in the orientation
+// it was made with.
+void expectSameGame(const Json& restored, const Json& saved) {
+    EXPECT_EQ(restored["board"].asInts(), saved["board"].asInts());
+    EXPECT_EQ(restored["score"].num, saved["score"].num);
+    EXPECT_EQ(restored["scoreLabel"].str, saved["scoreLabel"].str);
+    EXPECT_EQ(restored["maxNum"].num, saved["maxNum"].num);
+    ASSERT_FALSE(restored["tray"].isNull());
+    EXPECT_EQ(restored["tray"]["nums"].asInts(), saved["tray"]["nums"].asInts());
+    EXPECT_EQ(restored["tray"]["tag"].num, saved["tray"]["tag"].num);
+    EXPECT_EQ(restored["tray"]["rotation"].num, saved["tray"]["tag"].num);
+}
+
+std::unique_ptr<DriverProcess> launch(const std::string& dataDir, const std::string& seeds) {
+    return std::make_unique<DriverProcess>(
+        std::vector<std::string>{"--start", "game", "--no-java", "--data-dir", dataDir, "--urandom", seeds});
 }
 
 }  // namespace
@@ -60,24 +58,24 @@ TEST(DriverSoak, BotGamesKeepTheBoardWholeAndSurviveRestores) {
         SCOPED_TRACE("game " + std::to_string(g));
         TempDir data;
         const std::string seeds = std::to_string(1000 + 7919 * g) + "," + std::to_string(424242 + 31 * g);
-        DriverProcess d({"--start", "game", "--no-java", "--data-dir", data.path(), "--urandom", seeds});
-        ASSERT_TRUE(d.running());
+        std::unique_ptr<DriverProcess> game = launch(data.path(), seeds);
+        ASSERT_TRUE(game->running());
         GameBot bot(static_cast<uint32_t>(17 + g));
-        ASSERT_TRUE(d.send("settle")["settled"].b);
-        Json state = d.send("state");
+        ASSERT_TRUE(game->send("settle")["settled"].b);
+        Json state = game->send("state");
         double lastScore = 0;
         int moves = 0;
         bool over = false;
         while (moves < 400) {
             int turns = 0;
-            std::vector<int> cells = bot.choose(d, &state, &turns);
+            std::vector<int> cells = bot.choose(*game, &state, &turns);
             if (cells.empty()) break;
-            Json placed = d.send(GameBot::command("place", cells));
+            Json placed = game->send(GameBot::command("place", cells));
             ASSERT_TRUE(placed["ok"].b) << GameBot::command("place", cells) << ": " << placed["error"].str;
             ASSERT_TRUE(placed["settled"].b) << "move " << moves;
             ++moves;
             Json before = state;
-            state = d.send("state");
+            state = game->send("state");
             SCOPED_TRACE("move " + std::to_string(moves) + " " + GameBot::command("place", cells));
 
             // Every tile stands in exactly one cell, and every cell's tile on the board.
@@ -103,19 +101,24 @@ TEST(DriverSoak, BotGamesKeepTheBoardWholeAndSurviveRestores) {
             EXPECT_LT(filled, 37);
             ASSERT_FALSE(state["tray"].isNull()) << "a piece is dealt while a cell is free";
 
+            // Now and then the app goes to the background and is killed there; the game
+            // goes on in a fresh process on the same store.
             if (moves % 9 == 4) {
-                ASSERT_TRUE(d.send("background")["ok"].b);
-                Json saved = d.send("state");
+                ASSERT_TRUE(game->send("background")["ok"].b);
+                Json saved = game->send("state");
                 EXPECT_FALSE(saved["saved"].str.empty());
-                expectRestores(saved, data.path(), "after move " + std::to_string(moves));
-                ASSERT_TRUE(d.send("foreground")["ok"].b);
-                state = d.send("state");
+                game->send("quit");
+                EXPECT_EQ(game->finish(), 0);
+                game = launch(data.path(), std::to_string(moves) + "," + std::to_string(g * 1000 + moves));
+                EXPECT_TRUE(game->send("settle")["settled"].b);
+                state = game->send("state");
+                expectSameGame(state, saved);
             }
             if (::testing::Test::HasFatalFailure()) return;
         }
         EXPECT_TRUE(over) << "the bot ran out of moves before the board filled";
         EXPECT_GT(moves, 10);
-        d.send("quit");
-        EXPECT_EQ(d.finish(), 0);
+        game->send("quit");
+        EXPECT_EQ(game->finish(), 0);
     }
 }
