@@ -1,5 +1,6 @@
 #include "driver/DemoScene.h"
 
+#include "app/GameApp.h"
 #include "engine/ActionInterval.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Director.h"
@@ -8,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Touch.h"
+#include "services/CommonUtils.h"
 
 namespace driver {
 
@@ -118,10 +120,8 @@ void DemoScene::onExit() {
 
 bool DemoApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
-    Size frame = director->getFrameSize();
-    float ratio = frame.width / frame.height;
-    bool tall = ratio < 0.55f || ratio > 1.8f;
-    director->setDesignResolutionSize(768.f, tall ? 1663.f : 1366.f);
+    director->setDesignResolutionSize(GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight
+                                                                                          : GameApp::kDesignHeight);
     director->setAnimationInterval(1.0 / 60.0);
     Scene* scene = DemoScene::create();
     if (!scene) return false;

@@ -444,7 +444,10 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
 Answer Driver::cmdScreenshot(const std::vector<std::string>& w) {
     if (w.size() != 2) return Answer::failure("screenshot wants a file path");
     FrameTarget* target = session_.frameTarget();
-    if (!target) return Answer::failure("screenshot needs --backend sdl");
+    if (!target) {
+        if (!session_.frameTargetProblem().empty()) return Answer::failure(session_.frameTargetProblem());
+        return Answer::failure("screenshot needs --backend sdl");
+    }
     Director::getInstance()->drawScene();
     std::string error;
     if (!target->writePng(w[1], &error)) return Answer::failure(error);

@@ -105,16 +105,11 @@ bool Session::launch(std::string* error) {
     if (externalBackend_) {
         director->setRenderBackend(externalBackend_);
     } else if (options_.sdlBackend) {
-        if (!g_targetFactory) {
-            *error = "the sdl back end is not built into this binary";
-            return false;
-        }
-        target_ = g_targetFactory(options_.frameWidth, options_.frameHeight);
-        if (!target_) {
-            *error = "could not open the off-screen sdl target";
-            return false;
-        }
-        director->setRenderBackend(target_->backend());
+        // Without a target the game still runs headless; only screenshots fail.
+        if (g_targetFactory) target_ = g_targetFactory(options_.frameWidth, options_.frameHeight);
+        if (target_) director->setRenderBackend(target_->backend());
+        else targetProblem_ = g_targetFactory ? "could not open the off-screen sdl target"
+                                              : "the sdl back end is not built into this binary";
     }
 
     // The desktop Java side in driver mode: nothing happens by itself, every report

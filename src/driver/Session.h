@@ -59,6 +59,8 @@ public:
     // The recording player; nullptr when the front end supplied a real one.
     engine::RecordingAudioPlayer* recorder() { return audio_.get(); }
     FrameTarget* frameTarget() { return target_.get(); }
+    // Why there is no frame target although --backend sdl asked for one ("" otherwise).
+    const std::string& frameTargetProblem() const { return targetProblem_; }
     bool javaRunning() const { return javaRunning_; }
     const std::string& dataDir() const { return dataDir_; }
 
@@ -73,6 +75,7 @@ private:
     engine::AudioPlayer* externalAudio_ = nullptr;
     engine::RenderBackend* externalBackend_ = nullptr;
     std::unique_ptr<FrameTarget> target_;
+    std::string targetProblem_;
     std::unique_ptr<engine::Application> app_;
     size_t soundsSeen_ = 0;
     bool background_ = false;

@@ -186,15 +186,19 @@ TEST(DriverLifecycle, BackgroundStopsTheFrameLoopAndTellsTheGame) {
     EXPECT_FALSE(d.send("state")["background"].b);
 }
 
-TEST(DriverLaunch, FrameSizeChoosesTheDesignHeight) {
-    struct Case { const char* frame; double height; } cases[] = {
-        {"1080x1920", 1366}, {"720x1280", 1366}, {"1080x2340", 1663}, {"1100x2000", 1366},  // 0.55 exactly
-        {"2340x1080", 1663}, {"1800x1000", 1366},  // 1.8 exactly
+TEST(DriverLaunch, FrameSizeChoosesTheDesignHeightAndArtScale) {
+    struct Case { const char* frame; double height; double scale; } cases[] = {
+        {"1080x1920", 1366, 2}, {"720x1280", 1366, 1}, {"1080x2340", 1663, 2},
+        {"1100x2000", 1366, 2},  // 0.55 exactly
+        {"1800x1000", 1366, 2},  // 1.8 exactly
+        {"768x1366", 1366, 1},
     };
     for (const Case& c : cases) {
-        DriverProcess d(demoArgs({"--frame", c.frame}));
+        // The real launch of the game.
+        DriverProcess d({"--no-java", "--frame", c.frame});
         Json s = d.send("state");
         EXPECT_EQ(s["design"][1].num, c.height) << c.frame;
+        EXPECT_EQ(s["contentScale"].num, c.scale) << c.frame;
         // Fixed height: the visible width follows the frame's aspect ratio.
         int w = 0, h = 0;
         sscanf(c.frame, "%dx%d", &w, &h);
