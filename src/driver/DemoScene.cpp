@@ -63,6 +63,15 @@ bool DemoScene::init() {
         spinner->runAction(RepeatForever::create(RotateBy::create(1.f, 90.f)));
     }
 
+    // A paused node keeps an unfinished action that never runs: settled all the same.
+    if (LayerColor* sleeper = LayerColor::create(Color4B(80, 80, 80, 255), 40, 40)) {
+        sleeper->setName("sleeper");
+        sleeper->setPosition(20, 20);
+        addChild(sleeper);
+        sleeper->runAction(MoveBy::create(10.f, Vec2(100, 0)));
+        sleeper_ = sleeper;
+    }
+
     auto* keys = EventListenerKeyboard::create();
     keys->onKeyReleased = [this](KeyCode key, Event*) {
         if (key != KeyCode::BACK) return;
@@ -108,6 +117,12 @@ bool DemoPopupLayer::init() {
     tapClose->onTouchEnded = [this](Touch*, Event*) { removeFromParent(); };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(tapClose, close);
     return true;
+}
+
+void DemoScene::onEnter() {
+    Scene::onEnter();
+    // Entering resumes every node, so the pause comes after it.
+    if (sleeper_) sleeper_->pause();
 }
 
 void DemoScene::onExit() {

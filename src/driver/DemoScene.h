@@ -23,6 +23,7 @@ class DemoScene : public engine::Scene {
 public:
     ENGINE_CREATE_FUNC(DemoScene)
     bool init() override;
+    void onEnter() override;
     void onExit() override;
 
     struct Counts {
@@ -43,7 +44,7 @@ private:
     Counts counts_;
     engine::LayerColor* front_ = nullptr;
     engine::EventListenerCustom* backgroundListener_ = nullptr;
-    engine::Node* popup_ = nullptr;
+    engine::Node* sleeper_ = nullptr;
 };
 
 // The demo's window: full screen, takes every touch, closes from its "close" box.

@@ -11,12 +11,11 @@
 #include "driver/Json.h"
 #include "driver/SceneView.h"
 #include "driver/Session.h"
-#include "engine/Action.h"
 #include "engine/ActionManager.h"
+#include "engine/AudioPlayer.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Node.h"
-#include "engine/AudioPlayer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "services/InfoUtils.h"
@@ -70,10 +69,11 @@ Answer okWith(const std::function<void(JsonWriter&)>& fill) {
     return a;
 }
 
-// Actions of a node that will end by themselves (RepeatForever is the only kind that
-// does not).
+// Running actions of a node that will end by themselves: RepeatForever never does, and
+// the actions of a paused node do not run (a window may pause the game beneath it).
 bool hasFiniteActions(const engine::Node* node) {
-    return Director::getInstance()->getActionManager()->getNumberOfFiniteActionsInTarget(node) > 0;
+    engine::ActionManager* actions = Director::getInstance()->getActionManager();
+    return !actions->isTargetPaused(node) && actions->getNumberOfFiniteActionsInTarget(node) > 0;
 }
 
 bool treeHasFiniteActions(const engine::Node* node) {
