@@ -203,17 +203,34 @@ TEST(DriverGame, BackgroundSavesAndAFreshProcessRestoresEvenMidMove) {
             d.send(GameBot::command("place", bot.choose(d, &s, &turns)));
             s = d.send("state");
         }
-        // Drop the next piece and go to the background a few frames into its move.
-        int turns = 0;
-        auto cells = bot.choose(d, &s, &turns);
+        // Play on until some placement merges; drop that one and go to the background a
+        // few frames into its animation.
+        std::vector<int> cells;
+        for (int m = 0; m < 30 && cells.empty(); ++m) {
+            for (const auto& option : GameBot::placements(s))
+                if (!GameBot::predict(s, option).steps.empty()) {
+                    cells = option;
+                    break;
+                }
+            if (cells.empty()) {
+                int turns = 0;
+                d.send(GameBot::command("place", bot.choose(d, &s, &turns)));
+                s = d.send("state");
+            }
+        }
+        ASSERT_FALSE(cells.empty()) << "no merge within 30 moves";
+        const rules::MoveResult expected = GameBot::predict(s, cells);
         ASSERT_TRUE(d.send(GameBot::command("drop", cells))["ok"].b);
         d.send("frames 3");
         ASSERT_TRUE(d.send("background")["ok"].b);
         Json saved = d.send("state");
         ASSERT_FALSE(saved["saved"].str.empty());
+        ASSERT_TRUE(saved["tray"].isNull()) << "the move was still resolving";
         ASSERT_TRUE(d.send("foreground")["ok"].b);
         d.send("settle");
         finished = d.send("state");
+        std::vector<int> board(expected.board.begin(), expected.board.end());
+        EXPECT_EQ(finished["board"].asInts(), board);
         d.send("quit");
     }
     // Only the background saved, so the store holds the game as it was mid-move.

@@ -64,12 +64,13 @@ TEST(DriverSoak, BotGamesKeepTheBoardWholeAndSurviveRestores) {
         ASSERT_TRUE(game->send("settle")["settled"].b);
         Json state = game->send("state");
         double lastScore = 0;
-        int moves = 0;
+        int moves = 0, merges = 0;
         bool over = false;
         while (moves < 400) {
             int turns = 0;
             std::vector<int> cells = bot.choose(*game, &state, &turns);
             if (cells.empty()) break;
+            const rules::MoveResult expected = GameBot::predict(state, cells);
             Json placed = game->send(GameBot::command("place", cells));
             ASSERT_TRUE(placed["ok"].b) << GameBot::command("place", cells) << ": " << placed["error"].str;
             ASSERT_TRUE(placed["settled"].b) << "move " << moves;
@@ -88,6 +89,13 @@ TEST(DriverSoak, BotGamesKeepTheBoardWholeAndSurviveRestores) {
             // A move adds its tiles and merges take some away; nothing else changes.
             EXPECT_LE(filled, countTiles(before["board"].asInts()) + static_cast<int>(cells.size()));
             EXPECT_GE(state["score"].num, lastScore);
+            // The scene resolved the move as the rules do, and paid what they say.
+            std::vector<int> expectedBoard(expected.board.begin(), expected.board.end());
+            EXPECT_EQ(state["board"].asInts(), expectedBoard);
+            EXPECT_EQ(state["score"].num, lastScore + static_cast<double>(expected.payout));
+            EXPECT_EQ(state["maxNum"].asInt(), expected.maxNum);
+            EXPECT_EQ(state["gameOver"].b, expected.full);
+            merges += static_cast<int>(expected.steps.size());
             lastScore = state["score"].num;
             EXPECT_EQ(state["comboCount"].asInt(), 0) << "a settled move leaves no pending chain";
             EXPECT_EQ(state["comboPoints"].asInt(), 0);
@@ -118,6 +126,7 @@ TEST(DriverSoak, BotGamesKeepTheBoardWholeAndSurviveRestores) {
         }
         EXPECT_TRUE(over) << "the bot ran out of moves before the board filled";
         EXPECT_GT(moves, 10);
+        EXPECT_GT(merges, 0);
         game->send("quit");
         EXPECT_EQ(game->finish(), 0);
     }

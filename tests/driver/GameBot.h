@@ -9,6 +9,7 @@
 
 #include "DriverProcess.h"
 #include "board/rules/Geometry.h"
+#include "board/rules/Merge.h"
 
 namespace drivertest {
 
@@ -61,6 +62,17 @@ public:
             *state = d.send("state");
         }
         return {};
+    }
+
+    // What the rules say a placement does: the board with the piece's numbers on the
+    // cells, resolved from those cells.
+    static rules::MoveResult predict(const Json& state, const std::vector<int>& cells) {
+        rules::Board board{};
+        std::vector<int> numbers = state["board"].asInts();
+        for (int c = 0; c < rules::kCellCount; ++c) board[c] = numbers[c];
+        std::vector<int> nums = state["tray"]["nums"].asInts();
+        for (size_t i = 0; i < cells.size() && i < nums.size(); ++i) board[cells[i]] = nums[i];
+        return rules::resolveMove(board, cells, 0, 0, state["maxNum"].asInt());
     }
 
     static std::string command(const std::string& verb, const std::vector<int>& cells) {
