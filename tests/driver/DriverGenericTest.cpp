@@ -43,6 +43,17 @@ TEST(DriverProtocol, EveryCommandGetsOneJsonLineAndBadOnesSayWhy) {
         EXPECT_FALSE(j["error"].str.empty()) << bad;
     }
     EXPECT_EQ(d.send("screenshot /tmp/x.png")["error"].str, "screenshot needs --backend sdl");
+    // Hostile input still gets one valid JSON line each (the parser checks UTF-8).
+    const std::string hostile[] = {"fly\xff\xfe\xc0", std::string("ta\0p 1 2", 9), "tap 1e309 5", "tap nan 5",
+                                   "tap inf -inf", "frames 99999999999999999999", "wait 1e40",
+                                   "press \"quoted\\name\"", std::string(100000, 'x')};
+    for (const std::string& bad : hostile) {
+        Json j = d.send(bad);
+        EXPECT_FALSE(j["ok"].b) << bad.substr(0, 40);
+        EXPECT_FALSE(j["error"].str.empty());
+    }
+    // Blank lines and comments are not commands: no answer, on to the next line.
+    EXPECT_EQ(d.sendRaw("\n   \n# a note\nframes 0"), "{\"ok\":true,\"frames\":0,\"time\":0}");
     // A failed command changed nothing and the session goes on.
     EXPECT_EQ(d.send("state")["time"].num, 0.0);
     expectOk(d.send("quit"), "quit");
