@@ -38,7 +38,7 @@ bool parseFloat(const std::string& s, float* out) {
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(static_cast<float>(v))) return false;
     *out = static_cast<float>(v);
     return true;
 }

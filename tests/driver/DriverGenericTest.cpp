@@ -45,7 +45,7 @@ TEST(DriverProtocol, EveryCommandGetsOneJsonLineAndBadOnesSayWhy) {
     EXPECT_EQ(d.send("screenshot /tmp/x.png")["error"].str, "screenshot needs --backend sdl");
     // Hostile input still gets one valid JSON line each (the parser checks UTF-8).
     const std::string hostile[] = {"fly\xff\xfe\xc0", std::string("ta\0p 1 2", 9), "tap 1e309 5", "tap nan 5",
-                                   "tap inf -inf", "frames 99999999999999999999", "wait 1e40",
+                                   "tap inf -inf", "tap 1e39 0", "frames 99999999999999999999", "wait 1e40",
                                    "press \"quoted\\name\"", std::string(100000, 'x')};
     for (const std::string& bad : hostile) {
         Json j = d.send(bad);
