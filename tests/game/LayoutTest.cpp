@@ -161,3 +161,27 @@ TEST_F(LayoutTest, AnArmedHammerBreaksATileOnItsMiddleBandOnly) {
     EXPECT_TRUE(scene->trayInfo(nullptr));
     EXPECT_EQ(scene->getBlocks()[19].tile->num, 5);
 }
+
+TEST_F(LayoutTest, TheRecycleBinHoldsItsSceneFilePausedAtTheStart) {
+    GameScene* scene = startGame();
+    Node* recycle = scene->getButton("recycle");
+    EXPECT_EQ(countFrames(recycle, "game-recycle-bin.png"), 1);
+    EXPECT_EQ(countFrames(recycle, "game-recycle-lid.png"), 1);
+    SpriteFrame* lidFrame = SpriteFrameCache::getInstance()->getSpriteFrameByName("game-recycle-lid.png");
+    Node* lid = nullptr;
+    std::function<void(Node*)> find = [&](Node* node) {
+        if (auto* s = dynamic_cast<Sprite*>(node); s && s->getSpriteFrame() == lidFrame) lid = s;
+        for (Node* child : node->getChildren()) find(child);
+    };
+    find(recycle);
+    ASSERT_NE(lid, nullptr);
+    // Centred on the bin picture, and still at its first frame a second later.
+    const Size bin = lid->getParent()->getParent()->getContentSize();
+    const Vec2 binCentre(bin.width / 2, bin.height / 2);
+    EXPECT_EQ(lid->getParent()->getPosition(), binCentre);
+    const Vec2 start = lid->getPosition();
+    EXPECT_FLOAT_EQ(lid->getRotation(), 0.f);
+    advance(1.f);
+    EXPECT_EQ(lid->getPosition(), start);
+    EXPECT_FLOAT_EQ(lid->getRotation(), 0.f);
+}
