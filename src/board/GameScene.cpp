@@ -290,7 +290,7 @@ int GameScene::getBlockIndex(const Vec2& point) const {
     return rules::cellAt(point.x, point.y);
 }
 
-// ---- inspection ----
+// ---- queries ----
 
 std::array<int, 37> GameScene::boardNumbers() const { return currentBoard(); }
 

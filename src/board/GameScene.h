@@ -2,7 +2,7 @@
 // The play scene: the board, its tiles and merges, the score, the tray piece and its
 // drag handling, the two tools and the saved game.
 //
-// Inspection API (for `vexel drive`, tests and tools; game thread only, all read-only
+// Query API (for `vexel drive`, tests and tools; game thread only, all read-only
 // except where noted):
 //   boardNumbers()            37 numbers in cell order, 0 for an empty cell.
 //   trayInfo(&info)           false when no piece waits (during a move); else tag,
@@ -111,7 +111,7 @@ public:
     void deleteBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
     void breakBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
 
-    // ---- inspection (see top of file) ----
+    // ---- queries (see top of file) ----
     std::array<int, 37> boardNumbers() const;
     bool trayInfo(TrayInfo* info) const;
     engine::Vec2 boardOrigin() const;
