@@ -10,6 +10,7 @@
 #include "driver/FrontEnd.h"
 #include "driver/Options.h"
 #include "driver/Session.h"
+#include "driver/WindowFrontEnd.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: vexel [play|drive] [--data-dir DIR] [--assets DIR] [--lang CODE] [--frame WxH]\n"
                  "             [--urandom N,N,...] [--video-ready] [--no-java] [--start menu|game]\n"
-                 "             [--backend headless|sdl] [--strict]\n");
+                 "             [--backend headless|sdl] [--strict]\n"
+                 "  play only: [--scale F] [--frames N] [--report-first-frame]\n");
 }
 
 int drive(const driver::Options& options) {
@@ -34,6 +36,7 @@ int drive(const driver::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    driver::installSdlFrontEnd();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string mode = "play";
     if (!args.empty() && (args[0] == "drive" || args[0] == "play")) {

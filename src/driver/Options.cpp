@@ -120,6 +120,8 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 return false;
             }
             o.quitAfterFrames = static_cast<int>(n);
+        } else if (a == "--report-first-frame") {
+            o.reportFirstFrame = true;
         } else if (a == "--strict") {
             o.strict = true;
         } else {

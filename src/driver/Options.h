@@ -26,6 +26,7 @@ struct Options {
     // after which it quits (0: run until closed).
     float windowScale = 0.f;
     int quitAfterFrames = 0;
+    bool reportFirstFrame = false;  // --report-first-frame: a stderr line at the first shown frame
 };
 
 // Parses args (without the program and mode words). False with *error set on a bad

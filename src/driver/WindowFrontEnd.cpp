@@ -1,0 +1,73 @@
+#include "driver/WindowFrontEnd.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "driver/FrontEnd.h"
+#include "driver/Session.h"
+#include "engine/sdl/SdlAudioPlayer.h"
+#include "engine/sdl/SdlWindow.h"
+
+namespace driver {
+namespace {
+
+class OffscreenTarget : public FrameTarget {
+public:
+    explicit OffscreenTarget(std::unique_ptr<engine::SdlOffscreen> offscreen) : offscreen_(std::move(offscreen)) {}
+    engine::RenderBackend* backend() override { return offscreen_->backend(); }
+    bool writePng(const std::string& path, std::string* error) override {
+        return offscreen_->backend()->writeFramePng(path, error);
+    }
+
+private:
+    std::unique_ptr<engine::SdlOffscreen> offscreen_;
+};
+
+std::unique_ptr<FrameTarget> makeOffscreen(int frameWidth, int frameHeight) {
+    std::string error;
+    std::unique_ptr<engine::SdlOffscreen> o = engine::SdlOffscreen::open(frameWidth, frameHeight, &error);
+    if (!o) return nullptr;
+    return std::make_unique<OffscreenTarget>(std::move(o));
+}
+
+int runWindow(const Options& options) {
+    engine::WindowConfig config;
+    config.frameWidth = options.frameWidth;
+    config.frameHeight = options.frameHeight;
+    config.scale = options.windowScale;
+    config.quitAfterFrames = options.quitAfterFrames;
+    config.reportFirstFrame = options.reportFirstFrame;
+    std::string error;
+    // Declared first so that they outlive the session and the textures it made.
+    std::unique_ptr<engine::SdlWindow> window = engine::SdlWindow::open(config, &error);
+    if (!window) {
+        std::fprintf(stderr, "vexel: cannot open the window: %s\n", error.c_str());
+        return 1;
+    }
+    engine::SdlAudioPlayer audio;
+    int status = 0;
+    {
+        Session session(options);
+        session.useRenderBackend(window->backend());
+        session.useAudioPlayer(&audio);
+        if (!session.launch(&error)) {
+            std::fprintf(stderr, "vexel: %s\n", error.c_str());
+            return 1;
+        }
+        engine::WindowHooks hooks;
+        hooks.enterBackground = [&session] { session.enterBackground(); };
+        hooks.enterForeground = [&session] { session.enterForeground(); };
+        window->run(hooks);
+    }
+    return status;
+}
+
+}  // namespace
+
+void installSdlFrontEnd() {
+    setWindowFrontEnd(&runWindow);
+    setFrameTargetFactory(&makeOffscreen);
+}
+
+}  // namespace driver

@@ -1,0 +1,215 @@
+#include "engine/sdl/SdlAudioPlayer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "engine/FileUtils.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kChannels = 32;
+
+int mixerVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
+
+std::string resolve(const char* path) {
+    if (!path || !*path) return "";
+    return FileUtils::getInstance()->fullPathForFilename(path);
+}
+
+}  // namespace
+
+SdlAudioPlayer::SdlAudioPlayer() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    _open = true;
+    int n = Mix_AllocateChannels(kChannels);
+    _channels.resize(static_cast<size_t>(std::max(0, n)));
+}
+
+SdlAudioPlayer::~SdlAudioPlayer() {
+    if (!_open) return;
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (_music) Mix_FreeMusic(_music);
+    for (auto& entry : _chunks) Mix_FreeChunk(entry.second);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
+    auto it = _chunks.find(path);
+    if (it != _chunks.end()) return it->second;
+    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    // Failures are not kept: a file that appears later still loads.
+    if (c) _chunks.emplace(path, c);
+    return c;
+}
+
+void SdlAudioPlayer::preloadEffect(const char* path) {
+    if (!_open) return;
+    std::string full = resolve(path);
+    if (!full.empty()) chunk(full);
+}
+
+void SdlAudioPlayer::unloadEffect(const char* path) {
+    if (!_open) return;
+    auto it = _chunks.find(resolve(path));
+    if (it == _chunks.end()) return;
+    for (size_t ch = 0; ch < _channels.size(); ++ch) {
+        if (_channels[ch].chunk == it->second) {
+            Mix_HaltChannel(static_cast<int>(ch));
+            _channels[ch] = Channel();
+        }
+    }
+    Mix_FreeChunk(it->second);
+    _chunks.erase(it);
+}
+
+unsigned SdlAudioPlayer::playEffect(const char* path, bool loop, float gain) {
+    if (!_open) return 0;
+    std::string full = resolve(path);
+    if (full.empty()) return 0;
+    Mix_Chunk* c = chunk(full);
+    if (!c) return 0;
+    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    if (ch < 0 || static_cast<size_t>(ch) >= _channels.size()) return 0;
+    unsigned id = _nextId++;
+    _channels[static_cast<size_t>(ch)] = Channel{id, std::clamp(gain, 0.f, 1.f), c};
+    applyChannelVolume(ch);
+    return id;
+}
+
+int SdlAudioPlayer::channelOf(unsigned id) const {
+    if (id == 0) return -1;
+    for (size_t ch = 0; ch < _channels.size(); ++ch)
+        if (_channels[ch].id == id && Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+    return -1;
+}
+
+void SdlAudioPlayer::applyChannelVolume(int channel) {
+    Mix_Volume(channel, mixerVolume(_channels[static_cast<size_t>(channel)].gain * _effectsVolume));
+}
+
+bool SdlAudioPlayer::isEffectPlaying(unsigned id) const { return _open && channelOf(id) >= 0; }
+
+int SdlAudioPlayer::effectChannelVolume(unsigned id) const {
+    if (!_open) return -1;
+    int ch = channelOf(id);
+    return ch < 0 ? -1 : Mix_Volume(ch, -1);
+}
+
+void SdlAudioPlayer::stopEffect(unsigned id) {
+    if (!_open) return;
+    int ch = channelOf(id);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    _channels[static_cast<size_t>(ch)].id = 0;
+}
+
+void SdlAudioPlayer::stopAllEffects() {
+    if (!_open) return;
+    Mix_HaltChannel(-1);
+    for (Channel& c : _channels) c.id = 0;
+}
+
+void SdlAudioPlayer::pauseAllEffects() {
+    if (_open) Mix_Pause(-1);
+}
+
+void SdlAudioPlayer::resumeAllEffects() {
+    if (_open) Mix_Resume(-1);
+}
+
+void SdlAudioPlayer::setEffectsVolume(float volume) {
+    _effectsVolume = std::clamp(volume, 0.f, 1.f);
+    if (!_open) return;
+    for (size_t ch = 0; ch < _channels.size(); ++ch)
+        if (_channels[ch].id != 0) applyChannelVolume(static_cast<int>(ch));
+}
+
+void SdlAudioPlayer::preloadMusic(const char* path) {
+    if (!_open) return;
+    std::string full = resolve(path);
+    if (full.empty() || full == _musicPath) return;
+    Mix_Music* m = Mix_LoadMUS(full.c_str());
+    if (!m) return;
+    if (_music) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(_music);
+        _musicStarted = false;
+    }
+    _music = m;
+    _musicPath = full;
+}
+
+void SdlAudioPlayer::playMusic(const char* path, bool loop) {
+    // The state is kept even when silent, so the game sees what it asked for.
+    _musicStarted = true;
+    _musicPaused = false;
+    _musicLoop = loop;
+    if (!_open) return;
+    std::string full = resolve(path);
+    if (full.empty()) {
+        _musicStarted = false;
+        return;
+    }
+    if (full != _musicPath || !_music) {
+        Mix_HaltMusic();
+        if (_music) Mix_FreeMusic(_music);
+        _music = Mix_LoadMUS(full.c_str());
+        _musicPath = _music ? full : "";
+    }
+    if (!_music || Mix_PlayMusic(_music, loop ? -1 : 1) != 0) {
+        _musicStarted = false;
+        return;
+    }
+    Mix_VolumeMusic(mixerVolume(_musicVolume));
+}
+
+void SdlAudioPlayer::pauseMusic() {
+    if (!_musicStarted) return;
+    _musicPaused = true;
+    if (_open) Mix_PauseMusic();
+}
+
+void SdlAudioPlayer::resumeMusic() {
+    if (!_musicStarted) return;
+    _musicPaused = false;
+    if (_open) Mix_ResumeMusic();
+}
+
+void SdlAudioPlayer::stopMusic(bool release) {
+    _musicStarted = false;
+    _musicPaused = false;
+    if (!_open) return;
+    Mix_HaltMusic();
+    if (release && _music) {
+        Mix_FreeMusic(_music);
+        _music = nullptr;
+        _musicPath.clear();
+    }
+}
+
+bool SdlAudioPlayer::isMusicPlaying() const {
+    if (!_musicStarted || _musicPaused) return false;
+    // A track played once ends by itself.
+    if (_open && !_musicLoop && !Mix_PlayingMusic()) return false;
+    return true;
+}
+
+void SdlAudioPlayer::setMusicVolume(float volume) {
+    _musicVolume = std::clamp(volume, 0.f, 1.f);
+    if (_open) Mix_VolumeMusic(mixerVolume(_musicVolume));
+}
+
+}  // namespace engine

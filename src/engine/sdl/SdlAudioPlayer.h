@@ -1,0 +1,75 @@
+#pragma once
+// The audio player on SDL2_mixer. With no usable sound device it stays silent:
+// every call then does nothing but keep the volumes and the music state it reports.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/AudioPlayer.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine {
+
+class SdlAudioPlayer : public AudioPlayer {
+public:
+    SdlAudioPlayer();
+    ~SdlAudioPlayer() override;
+    SdlAudioPlayer(const SdlAudioPlayer&) = delete;
+    SdlAudioPlayer& operator=(const SdlAudioPlayer&) = delete;
+
+    // False when the device could not be opened (the silent fallback).
+    bool hasDevice() const { return _open; }
+
+    void preloadEffect(const char* path) override;
+    void unloadEffect(const char* path) override;
+    unsigned playEffect(const char* path, bool loop, float gain) override;
+    void stopEffect(unsigned id) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void setEffectsVolume(float volume) override;
+    float getEffectsVolume() const override { return _effectsVolume; }
+
+    void preloadMusic(const char* path) override;
+    void playMusic(const char* path, bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void stopMusic(bool release) override;
+    bool isMusicPlaying() const override;
+    void setMusicVolume(float volume) override;
+    float getMusicVolume() const override { return _musicVolume; }
+
+    // Whether the effect with this id is sounding now (not finished, not stopped).
+    bool isEffectPlaying(unsigned id) const;
+    // The mixer volume (0..128) of the channel playing `id`, or -1.
+    int effectChannelVolume(unsigned id) const;
+
+private:
+    Mix_Chunk* chunk(const std::string& path);
+    int channelOf(unsigned id) const;
+    void applyChannelVolume(int channel);
+
+    bool _open = false;
+    float _effectsVolume = 1.f;
+    float _musicVolume = 1.f;
+    std::unordered_map<std::string, Mix_Chunk*> _chunks;
+    struct Channel {
+        unsigned id = 0;
+        float gain = 1.f;
+        Mix_Chunk* chunk = nullptr;
+    };
+    std::vector<Channel> _channels;
+    unsigned _nextId = 1;
+
+    std::string _musicPath;
+    Mix_Music* _music = nullptr;
+    bool _musicStarted = false;
+    bool _musicPaused = false;
+    bool _musicLoop = false;
+};
+
+}  // namespace engine
