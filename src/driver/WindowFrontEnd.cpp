@@ -8,9 +8,29 @@
 #include "driver/Session.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/TtfTextService.h"
 
 namespace driver {
 namespace {
+
+// Labels need real glyphs wherever pixels are drawn; a text service set by someone
+// else is left in place.
+class TextScope {
+public:
+    TextScope() {
+        if (engine::TextService::getCurrent()) return;
+        text_ = std::make_unique<engine::TtfTextService>();
+        engine::TextService::setCurrent(text_.get());
+    }
+    ~TextScope() {
+        if (text_ && engine::TextService::getCurrent() == text_.get()) engine::TextService::setCurrent(nullptr);
+    }
+    TextScope(const TextScope&) = delete;
+    TextScope& operator=(const TextScope&) = delete;
+
+private:
+    std::unique_ptr<engine::TtfTextService> text_;
+};
 
 class OffscreenTarget : public FrameTarget {
 public:
@@ -21,6 +41,7 @@ public:
     }
 
 private:
+    TextScope text_;
     std::unique_ptr<engine::SdlOffscreen> offscreen_;
 };
 
@@ -45,6 +66,7 @@ int runWindow(const Options& options) {
         std::fprintf(stderr, "vexel: cannot open the window: %s\n", error.c_str());
         return 1;
     }
+    TextScope text;
     engine::SdlAudioPlayer audio;
     int status = 0;
     {
