@@ -7,14 +7,10 @@
 #include "board/rules/Random.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
+#include "engine/ClippingNode.h"
 #include "engine/Platform.h"
 #include "engine/SpriteFrameCache.h"
 #include "services/AudioEngine.h"
-
-#if __has_include("engine/ClippingNode.h")
-#include "engine/ClippingNode.h"
-#define VEXEL_HAVE_CLIPPING 1
-#endif
 
 using namespace engine;
 
@@ -117,21 +113,11 @@ void BlockSprite::numAnimate() {
     if (num != kMaxNumber) return;
     Sprite* light = spriteOrEmpty("game-square-8-light.png");
     light->runAction(RepeatForever::create(RotateBy::create(1.f, 60.f)));
-#ifdef VEXEL_HAVE_CLIPPING
-    Sprite* mask = spriteOrEmpty("game-square-8-mask.png");
-    ClippingNode* clip = ClippingNode::create(mask);
-    if (clip) {
-        clip->setAlphaThreshold(0.01f);
-        clip->setNormalizedPosition(Vec2(0.5f, 0.5f));
-        clip->addChild(light);
-        numSprite->addChild(clip);
-    }
-#else
-    Node* holder = Node::create();
-    holder->setNormalizedPosition(Vec2(0.5f, 0.5f));
-    holder->addChild(light);
-    numSprite->addChild(holder);
-#endif
+    ClippingNode* clip = ClippingNode::create(spriteOrEmpty("game-square-8-mask.png"));
+    clip->setAlphaThreshold(0.01f);
+    clip->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    clip->addChild(light);
+    numSprite->addChild(clip);
     Sprite* shade = spriteOrEmpty("game-square-8-shade.png");
     shade->setNormalizedPosition(Vec2(0.5f, 0.5f));
     numSprite->addChild(shade);

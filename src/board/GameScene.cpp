@@ -8,6 +8,8 @@
 #include "pieces/rules/Tray.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
+#include "engine/ActionTimeline.h"
+#include "engine/CSLoader.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
@@ -22,12 +24,6 @@
 #include "services/Player.h"
 #include "services/VideoAds.h"
 
-// The scene-file loader arrives separately from the rest of the engine.
-#if __has_include("engine/CSLoader.h") && __has_include("engine/ActionTimeline.h")
-#include "engine/ActionTimeline.h"
-#include "engine/CSLoader.h"
-#define VEXEL_HAVE_CSLOADER 1
-#endif
 
 using namespace engine;
 
@@ -38,11 +34,10 @@ Sprite* spriteOrEmpty(const std::string& frame) {
     return s ? s : Sprite::create();
 }
 
-// The recycle bin's animated content. Without the scene file (or its loader) the bin is
-// still a working button, just without its animation.
-Node* loadRecycleNode(Action** timeline) {
+// The recycle bin's animated content. Without the scene file the bin is still a working
+// button, just without its animation.
+Node* loadRecycleNode(ActionTimeline** timeline) {
     *timeline = nullptr;
-#ifdef VEXEL_HAVE_CSLOADER
     Node* node = CSLoader::createNode("recycle.csb");
     if (node) {
         ActionTimeline* tl = CSLoader::createTimeline("recycle.csb");
@@ -54,7 +49,6 @@ Node* loadRecycleNode(Action** timeline) {
         }
         return node;
     }
-#endif
     return Node::create();
 }
 

@@ -43,6 +43,7 @@ class Ref;
 class Sprite;
 class Touch;
 class Action;
+class ActionTimeline;
 }  // namespace engine
 
 class BlockSprite;
@@ -173,7 +174,7 @@ private:
     unsigned long long comboPoints = 0;
     bool gameOver = false;
     int carriedValue1 = 10;
-    engine::Action* recycleTimeline = nullptr;  // retained
+    engine::ActionTimeline* recycleTimeline = nullptr;  // retained
     engine::Sprite* recycleHelpBadge = nullptr;
     int carriedValue2 = 10;
     engine::Sprite* hammerSprite = nullptr;

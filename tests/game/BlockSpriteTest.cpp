@@ -5,6 +5,7 @@
 #include "GameFixture.h"
 #include "board/BlockSprite.h"
 #include "board/rules/Random.h"
+#include "engine/ClippingNode.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 
@@ -58,8 +59,20 @@ TEST_F(BlockSpriteTest, NumbersAreClampedAndShowTheirColourAndPicture) {
         EXPECT_EQ(tile->numSprite->getLocalZOrder(), 1);
         EXPECT_EQ(tile->hammerMark->getOpacity(), 0);
         EXPECT_EQ(tile->hammerMark->getLocalZOrder(), 9);
-        // Only an 8 carries the glow (its clipped light and the shade) on its number.
-        EXPECT_EQ(tile->numSprite->getChildrenCount(), c.num == 8 ? 2u : 0u);
+        // Only an 8 carries the glow on its number: the light clipped to the mask, the shade above.
+        ASSERT_EQ(tile->numSprite->getChildrenCount(), c.num == 8 ? 2u : 0u);
+        if (c.num == 8) {
+            auto* clip = dynamic_cast<ClippingNode*>(tile->numSprite->getChildren()[0]);
+            ASSERT_NE(clip, nullptr);
+            EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.01f);
+            EXPECT_EQ(static_cast<Sprite*>(clip->getStencil())->getSpriteFrame(),
+                      SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-mask.png"));
+            ASSERT_EQ(clip->getChildrenCount(), 1u);
+            EXPECT_EQ(static_cast<Sprite*>(clip->getChildren()[0])->getSpriteFrame(),
+                      SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-light.png"));
+            EXPECT_EQ(static_cast<Sprite*>(tile->numSprite->getChildren()[1])->getSpriteFrame(),
+                      SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-shade.png"));
+        }
         // The square's colour is its own: the number picture is not tinted with it.
         EXPECT_EQ(tile->numSprite->getDisplayedColor(), Color3B::WHITE);
     }
