@@ -199,7 +199,7 @@ void PageView::onTouchMoved(Touch* touch) {
         // Catching a page in mid-slide holds it where it is.
         stopSlide();
         _dragging = true;
-        _dragStartOffset = _container->getPositionX() - dx;
+        _dragStartOffset = _container->getPositionX();
     }
     const float lo = offsetFor(static_cast<int>(getPageCount()) - 1);
     _container->setPositionX(std::clamp(_dragStartOffset + dx, lo, 0.f));
