@@ -44,7 +44,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
                          SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     // Alpha threshold in two steps: dst alpha - threshold (clamped at 0), then doubled
     // until any remainder saturates. Colour is left alone.
-    _blendSubtractAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+    // (The GL renderers take one operation for colour and alpha; REV_SUBTRACT is dst - src there.)
+    _blendSubtractAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT,
                                   SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_REV_SUBTRACT);
     _blendDoubleAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
                                 SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
@@ -59,9 +60,12 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         if (!_frameTexture) _usable = false;
     }
     if (_usable) {
-        // Probe one custom mode: a renderer refusing it cannot clip.
+        // A renderer refusing any of the custom modes cannot clip.
         SDL_Texture* probe = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
-        if (!probe || SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(_blendMask)) != 0) _usable = false;
+        if (!probe) _usable = false;
+        for (int mode : {_blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
+                         _blendSubtractAlpha, _blendDoubleAlpha})
+            if (probe && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) != 0) _usable = false;
         if (probe) SDL_DestroyTexture(probe);
     }
 }

@@ -1,0 +1,122 @@
+// The mixer player on SDL's dummy audio driver (set for every test), with the game's
+// own sound files, and its silent fallback when no device opens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/FileUtils.h"
+#include "engine/sdl/SdlAudioPlayer.h"
+
+using engine::SdlAudioPlayer;
+
+namespace {
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    }
+};
+
+TEST_F(SdlAudioTest, EffectsGetFreshIdsAndTheirGainTimesTheEffectsVolume) {
+    SdlAudioPlayer player;
+    ASSERT_TRUE(player.hasDevice());
+    player.setEffectsVolume(0.5f);
+    unsigned a = player.playEffect("sound/bomb.mp3", true, 1.f);
+    unsigned b = player.playEffect("sound/bomb.mp3", true, 0.5f);
+    unsigned c = player.playEffect("sound/coin_out.mp3", false, 1.f);
+    ASSERT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_EQ(player.effectChannelVolume(a), 64);
+    EXPECT_EQ(player.effectChannelVolume(b), 32);
+    // A volume change reaches the effects already sounding.
+    player.setEffectsVolume(1.f);
+    EXPECT_EQ(player.effectChannelVolume(a), 128);
+    EXPECT_EQ(player.effectChannelVolume(b), 64);
+
+    player.stopEffect(b);
+    EXPECT_FALSE(player.isEffectPlaying(b));
+    EXPECT_TRUE(player.isEffectPlaying(a));
+    // An id is never reused: a new effect on b's channel does not answer to b.
+    unsigned d = player.playEffect("sound/bomb.mp3", true, 1.f);
+    EXPECT_GT(d, c);
+    player.stopEffect(b);
+    EXPECT_TRUE(player.isEffectPlaying(d));
+
+    player.pauseAllEffects();
+    player.resumeAllEffects();
+    EXPECT_TRUE(player.isEffectPlaying(a));
+    player.stopAllEffects();
+    for (unsigned id : {a, c, d}) EXPECT_FALSE(player.isEffectPlaying(id));
+}
+
+TEST_F(SdlAudioTest, MissingOrUndecodableFilesPlayNothing) {
+    SdlAudioPlayer player;
+    ASSERT_TRUE(player.hasDevice());
+    for (const char* path : {"sound/no_such.mp3", "", "hd/texture.plist"}) {
+        EXPECT_EQ(player.playEffect(path, false, 1.f), 0u) << path;
+        player.preloadEffect(path);
+        player.playMusic(path, true);
+        EXPECT_FALSE(player.isMusicPlaying()) << path;
+    }
+    player.stopEffect(12345);
+    player.unloadEffect("sound/no_such.mp3");
+}
+
+TEST_F(SdlAudioTest, MusicLoopsUntilPausedOrStoppedAndKeepsItsVolume) {
+    SdlAudioPlayer player;
+    ASSERT_TRUE(player.hasDevice());
+    player.setMusicVolume(0.25f);
+    player.preloadMusic("sound/bomb.mp3");
+    EXPECT_FALSE(player.isMusicPlaying());
+    player.playMusic("sound/bomb.mp3", true);
+    EXPECT_TRUE(player.isMusicPlaying());
+    player.pauseMusic();
+    EXPECT_FALSE(player.isMusicPlaying());
+    player.resumeMusic();
+    EXPECT_TRUE(player.isMusicPlaying());
+    // Another track replaces the first.
+    player.playMusic("sound/coin_out.mp3", true);
+    EXPECT_TRUE(player.isMusicPlaying());
+    EXPECT_FLOAT_EQ(player.getMusicVolume(), 0.25f);
+    player.stopMusic(true);
+    EXPECT_FALSE(player.isMusicPlaying());
+    player.resumeMusic();  // nothing to resume after a stop
+    EXPECT_FALSE(player.isMusicPlaying());
+    player.playMusic("sound/coin_out.mp3", true);  // plays again after a release
+    EXPECT_TRUE(player.isMusicPlaying());
+}
+
+TEST_F(SdlAudioTest, WithNoDeviceEveryCallIsHarmlessAndVolumesAreKept) {
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    std::string before = saved ? saved : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        SdlAudioPlayer player;
+        EXPECT_FALSE(player.hasDevice());
+        player.preloadEffect("sound/bomb.mp3");
+        EXPECT_EQ(player.playEffect("sound/bomb.mp3", true, 1.f), 0u);
+        player.stopEffect(1);
+        player.stopAllEffects();
+        player.pauseAllEffects();
+        player.resumeAllEffects();
+        player.setEffectsVolume(0.3f);
+        EXPECT_FLOAT_EQ(player.getEffectsVolume(), 0.3f);
+        player.preloadMusic("sound/bomb.mp3");
+        player.playMusic("sound/bomb.mp3", true);
+        player.setMusicVolume(0.6f);
+        EXPECT_FLOAT_EQ(player.getMusicVolume(), 0.6f);
+        player.pauseMusic();
+        player.resumeMusic();
+        player.stopMusic(true);
+        EXPECT_FALSE(player.isMusicPlaying());
+    }
+    if (saved) setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    SdlAudioPlayer again;  // the device opens again afterwards
+    EXPECT_TRUE(again.hasDevice());
+}
+
+}  // namespace

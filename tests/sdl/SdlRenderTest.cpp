@@ -1,0 +1,351 @@
+// The SDL back end drawing real scenes off screen (EGL, no X server); pixels are read
+// back from the PNG that a screenshot writes.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ClippingNode.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/RenderTexture.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/TtfTextService.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSide = 200;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class SdlRenderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        s_offscreen = SdlOffscreen::open(kSide, kSide, &error).release();
+        ASSERT_NE(s_offscreen, nullptr) << error;
+        s_text = new TtfTextService();
+    }
+    static void TearDownTestSuite() {
+        Director::getInstance()->reset();
+        delete s_text;
+        delete s_offscreen;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(s_offscreen, nullptr);
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vexel-sdl-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        Director* d = Director::getInstance();
+        d->reset();
+        d->setFrameSize(Size(kSide, kSide));
+        d->setDesignResolutionSize(kSide, kSide);
+        d->setContentScaleFactor(1.f);
+        d->setClearColor(Color4B(0, 0, 0, 255));
+        d->setRenderBackend(s_offscreen->backend());
+        TextService::setCurrent(s_text);
+        scene_ = Scene::create();
+        d->runWithScene(scene_);
+    }
+    void TearDown() override {
+        Director::getInstance()->reset();
+        TextService::setCurrent(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // A PNG of w x h whose pixel colour `at(x, y)` gives (rows top first).
+    template <class F>
+    std::string writePng(const std::string& name, int w, int h, F at) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Color4B c = at(x, y);
+                uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+            }
+        std::string path = (dir_ / name).string();
+        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+        SDL_FreeSurface(s);
+        return path;
+    }
+    Texture2D* solidTexture(const std::string& key, const Color4B& c, int w = 8, int h = 8) {
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
+        return Director::getInstance()->getTextureCache()->addTextureFromPixels(key, w, h, px.data());
+    }
+
+    // Draws the scene, takes a screenshot and loads it back.
+    void shoot() {
+        Director::getInstance()->drawScene();
+        std::string path = (dir_ / "shot.png").string();
+        std::string error;
+        ASSERT_TRUE(s_offscreen->backend()->writeFramePng(path, &error)) << error;
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_EQ(rgba->w, kSide);
+        ASSERT_EQ(rgba->h, kSide);
+        shot_.assign(static_cast<size_t>(kSide) * kSide * 4, 0);
+        for (int y = 0; y < kSide; ++y)
+            std::memcpy(shot_.data() + y * kSide * 4, static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch, kSide * 4);
+        SDL_FreeSurface(rgba);
+    }
+    // The pixel under design point (x, y), y up.
+    Rgb at(float x, float y) const {
+        int col = static_cast<int>(x), row = kSide - 1 - static_cast<int>(y);
+        const uint8_t* p = shot_.data() + (static_cast<size_t>(row) * kSide + col) * 4;
+        return Rgb{p[0], p[1], p[2]};
+    }
+
+    static SdlOffscreen* s_offscreen;
+    static TtfTextService* s_text;
+    std::filesystem::path dir_;
+    Scene* scene_ = nullptr;
+    std::vector<uint8_t> shot_;
+};
+
+SdlOffscreen* SdlRenderTest::s_offscreen = nullptr;
+TtfTextService* SdlRenderTest::s_text = nullptr;
+
+MATCHER_P3(IsRgb, r, g, b, "") {
+    const int tol = 3;
+    *result_listener << "is (" << arg.r << ", " << arg.g << ", " << arg.b << ")";
+    return std::abs(arg.r - r) <= tol && std::abs(arg.g - g) <= tol && std::abs(arg.b - b) <= tol;
+}
+
+TEST_F(SdlRenderTest, SpritesFromFileAndTintedRotatedSpriteLandWhereTheTreeSaysWithSeparateBatchesPerTexture) {
+    // Top half green, bottom half red, and a blue right edge: orientation shows.
+    std::string file = writePng("quarters.png", 40, 40, [](int x, int y) {
+        if (x >= 30) return Color4B(0, 0, 255, 255);
+        return y < 20 ? Color4B(0, 255, 0, 255) : Color4B(255, 0, 0, 255);
+    });
+    Sprite* plain = Sprite::create(file);
+    ASSERT_NE(plain, nullptr);
+    plain->setPosition(Vec2(50, 150));  // covers 30..70 x 130..170
+    scene_->addChild(plain);
+
+    Texture2D* white = solidTexture("white", Color4B(255, 255, 255, 255));
+    Sprite* tinted = Sprite::createWithTexture(white);
+    tinted->setScale(60.f / 8.f);  // 60 x 60 around (130, 60)
+    tinted->setPosition(Vec2(130, 60));
+    tinted->setRotation(45.f);
+    tinted->setColor(Color3B(255, 128, 0));
+    scene_->addChild(tinted);
+
+    // Half-transparent through a cascading parent: 50% of white over black.
+    Node* parent = Node::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setOpacity(128);
+    Sprite* faded = Sprite::createWithTexture(white);
+    faded->setPosition(Vec2(160, 160));
+    faded->setScale(2.f);
+    parent->addChild(faded);
+    scene_->addChild(parent);
+
+    shoot();
+    EXPECT_THAT(at(45, 165), IsRgb(0, 255, 0));   // upper left: the image's top rows
+    EXPECT_THAT(at(45, 135), IsRgb(255, 0, 0));   // lower left
+    EXPECT_THAT(at(67, 135), IsRgb(0, 0, 255));   // right edge column
+    EXPECT_THAT(at(75, 150), IsRgb(0, 0, 0));     // beside it
+
+    EXPECT_THAT(at(130, 60), IsRgb(255, 128, 0));
+    // A 45 degree turn reaches out along the axes and leaves the square's corners empty.
+    EXPECT_THAT(at(130, 60 + 38), IsRgb(255, 128, 0));
+    EXPECT_THAT(at(130 + 38, 60), IsRgb(255, 128, 0));
+    EXPECT_THAT(at(130 + 27, 60 + 27), IsRgb(0, 0, 0));
+    EXPECT_THAT(at(160, 160), IsRgb(128, 128, 128));
+
+    // The white texture serves two sprites, but the file sprite separates nothing:
+    // file, white (tinted), white (faded) is two runs.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 2);
+}
+
+TEST_F(SdlRenderTest, RunsOfOneTextureAndBlendAreOneDrawCall) {
+    Texture2D* a = solidTexture("a", Color4B(255, 0, 0, 255));
+    Texture2D* b = solidTexture("b", Color4B(0, 0, 255, 255));
+    struct Case {
+        const char* name;
+        std::vector<int> textures;  // 0: a, 1: b, 2: a with additive blend
+        int calls;
+    };
+    for (const Case& c : {Case{"one texture", {0, 0, 0, 0, 0, 0}, 1}, Case{"alternating", {0, 1, 0, 1}, 4},
+                          Case{"blend splits a run", {0, 0, 2, 2, 0}, 3}}) {
+        scene_->removeAllChildren();
+        for (size_t i = 0; i < c.textures.size(); ++i) {
+            Sprite* s = Sprite::createWithTexture(c.textures[i] == 1 ? b : a);
+            if (c.textures[i] == 2) s->setBlendMode(BlendMode::Additive);
+            s->setPosition(Vec2(10.f + 20.f * i, 100));
+            scene_->addChild(s);
+        }
+        shoot();
+        EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), c.calls) << c.name;
+        EXPECT_THAT(at(10, 100), IsRgb(255, 0, 0)) << c.name;
+    }
+}
+
+TEST_F(SdlRenderTest, LabelOutlineLiesBeneathTheFillAndAroundIt) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    Label* label = Label::createWithSystemFont("I", "", 80);
+    ASSERT_NE(label, nullptr);
+    label->setTextColor(Color4B(255, 255, 255, 255));
+    label->enableOutline(Color4B(0, 0, 0, 255), 4.f);
+    label->setPosition(Vec2(100, 100));
+    scene_->addChild(label);
+    shoot();
+
+    // Out from the stroke's middle along its row: fill, then outline, then background.
+    float y = 100.f;
+    EXPECT_THAT(at(100, y), IsRgb(255, 255, 255));
+    int firstDark = -1, firstBlue = -1;
+    for (int x = 100; x < 160; ++x) {
+        Rgb p = at(static_cast<float>(x), y);
+        if (firstDark < 0 && p.r < 20 && p.g < 20 && p.b < 20) firstDark = x;
+        if (firstBlue < 0 && p.r < 20 && p.g < 20 && p.b > 235) firstBlue = x;
+    }
+    ASSERT_GT(firstDark, 100);
+    ASSERT_GT(firstBlue, firstDark);
+    EXPECT_GE(firstBlue - firstDark, 3);  // about the outline's width
+    EXPECT_LE(firstBlue - firstDark, 7);
+}
+
+TEST_F(SdlRenderTest, ClippingNodeShowsContentOnlyInsideItsStencil) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    LayerColor* stencil = LayerColor::create(Color4B(255, 255, 255, 255), 40, 40);
+    stencil->setPosition(Vec2(80, 80));
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 200, 100));  // lower half
+    scene_->addChild(clip);
+    shoot();
+    EXPECT_THAT(at(90, 90), IsRgb(255, 0, 0));    // stencil and content
+    EXPECT_THAT(at(90, 110), IsRgb(0, 0, 255));   // stencil, no content
+    EXPECT_THAT(at(30, 50), IsRgb(0, 0, 255));    // content, no stencil
+    EXPECT_THAT(at(130, 90), IsRgb(0, 0, 255));
+}
+
+TEST_F(SdlRenderTest, InvertedVeilPunchesAHoleWhereTheStencilIs) {
+    scene_->addChild(LayerColor::create(Color4B(200, 200, 0, 255)));
+    LayerColor* hole = LayerColor::create(Color4B(255, 255, 255, 255), 50, 50);
+    hole->setPosition(Vec2(75, 75));
+    ClippingNode* veil = ClippingNode::create(hole);
+    veil->setInverted(true);
+    veil->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));
+    scene_->addChild(veil);
+    shoot();
+    EXPECT_THAT(at(100, 100), IsRgb(200, 200, 0));  // the hole shows the scene untouched
+    EXPECT_THAT(at(20, 20), IsRgb(100, 100, 0));    // the veil darkens the rest by half
+    EXPECT_THAT(at(130, 100), IsRgb(100, 100, 0));
+}
+
+TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    // Alpha 0.2 on the left half of the stencil, 0.8 on the right.
+    std::string file = writePng("ramp.png", 40, 40, [](int x, int) {
+        return Color4B(255, 255, 255, x < 20 ? 51 : 204);
+    });
+    struct Case {
+        float threshold;
+        bool inverted;
+        Rgb left, right;
+    };
+    for (const Case& c : {Case{0.5f, false, {0, 0, 0}, {0, 255, 0}}, Case{0.1f, false, {0, 255, 0}, {0, 255, 0}},
+                          Case{0.9f, false, {0, 0, 0}, {0, 0, 0}}, Case{0.5f, true, {0, 255, 0}, {0, 0, 0}}}) {
+        scene_->removeAllChildren();
+        Sprite* stencil = Sprite::create(file);
+        ASSERT_NE(stencil, nullptr);
+        stencil->setPosition(Vec2(100, 100));  // 80..120
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(c.threshold);
+        clip->setInverted(c.inverted);
+        clip->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
+        scene_->addChild(clip);
+        shoot();
+        EXPECT_THAT(at(90, 100), IsRgb(c.left.r, c.left.g, c.left.b)) << c.threshold << " " << c.inverted;
+        EXPECT_THAT(at(110, 100), IsRgb(c.right.r, c.right.g, c.right.b)) << c.threshold << " " << c.inverted;
+        // Outside the stencil counts as not stencil.
+        Rgb outside = c.inverted ? Rgb{0, 255, 0} : Rgb{0, 0, 0};
+        EXPECT_THAT(at(20, 20), IsRgb(outside.r, outside.g, outside.b)) << c.threshold << " " << c.inverted;
+    }
+}
+
+TEST_F(SdlRenderTest, RenderTextureShowsWhatWasDrawnIntoItBlendedOnce) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    RenderTexture* rt = RenderTexture::create(100, 100);
+    ASSERT_NE(rt, nullptr);
+    LayerColor* half = LayerColor::create(Color4B(255, 0, 0, 128), 50, 100);  // left half, 50% red
+    LayerColor* solid = LayerColor::create(Color4B(0, 255, 0, 255), 50, 50);
+    solid->setPosition(Vec2(50, 50));  // top right quarter, opaque green
+    rt->begin();
+    rt->visit(half);
+    rt->visit(solid);
+    rt->end();
+    rt->setPosition(Vec2(100, 100));  // shows over 50..150
+    scene_->addChild(rt);
+    shoot();
+    EXPECT_THAT(at(60, 60), IsRgb(128, 0, 0));  // half red over black, not a quarter
+    EXPECT_THAT(at(140, 140), IsRgb(0, 255, 0));
+    EXPECT_THAT(at(140, 60), IsRgb(0, 0, 0));  // transparent part of the texture
+    EXPECT_THAT(at(20, 20), IsRgb(0, 0, 0));
+}
+
+TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    // Outer clip: the left half; inner clip: the bottom half. Only the lower left quarter
+    // of the red content remains.
+    LayerColor* left = LayerColor::create(Color4B(255, 255, 255, 255), 100, 200);
+    ClippingNode* outer = ClippingNode::create(left);
+    LayerColor* bottom = LayerColor::create(Color4B(255, 255, 255, 255), 200, 100);
+    ClippingNode* inner = ClippingNode::create(bottom);
+    inner->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+    outer->addChild(inner);
+    outer->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 200, 20));  // bottom strip, outer only
+    scene_->addChild(outer);
+    outer->retain();  // kept for the second drawing
+    shoot();
+    EXPECT_THAT(at(50, 50), IsRgb(255, 0, 0));
+    EXPECT_THAT(at(150, 50), IsRgb(0, 0, 0));
+    EXPECT_THAT(at(50, 150), IsRgb(0, 0, 0));
+    EXPECT_THAT(at(50, 10), IsRgb(0, 0, 255));
+    EXPECT_THAT(at(150, 10), IsRgb(0, 0, 0));
+
+    // The same tree drawn into a render texture and shown at half size over white.
+    scene_->removeAllChildren();
+    scene_->addChild(LayerColor::create(Color4B(255, 255, 255, 255)));
+    RenderTexture* rt = RenderTexture::create(200, 200);
+    ASSERT_NE(rt, nullptr);
+    rt->beginWithClear(0, 0, 0, 1);
+    rt->visit(outer);
+    rt->end();
+    outer->release();
+    rt->setScale(0.5f);
+    rt->setPosition(Vec2(100, 100));  // shows over 50..150
+    scene_->addChild(rt);
+    shoot();
+    EXPECT_THAT(at(70, 70), IsRgb(255, 0, 0));
+    EXPECT_THAT(at(130, 70), IsRgb(0, 0, 0));
+    EXPECT_THAT(at(70, 53), IsRgb(0, 0, 255));
+    EXPECT_THAT(at(20, 20), IsRgb(255, 255, 255));
+}
+
+}  // namespace

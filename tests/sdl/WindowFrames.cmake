@@ -1,0 +1,22 @@
+# Runs `vexel play` on a virtual X display until its frame count closes it.
+# -DVEXEL=path -DXVFB_RUN=path -DWORK=dir
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(
+  COMMAND ${XVFB_RUN} -a -s "-screen 0 800x1400x24"
+          ${VEXEL} play --no-java --start game --data-dir ${WORK}/data --frame 720x1280 --scale 0.5
+          --frames 30 --report-first-frame
+  RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  TIMEOUT 90)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vexel play exited with ${rc}\n${out}\n${err}")
+endif()
+if(NOT err MATCHES "vexel: first frame shown")
+  message(FATAL_ERROR "no frame was shown\n${err}")
+endif()
+# The close went through the launch and the background: the store was written.
+if(NOT EXISTS ${WORK}/data/UserDefault.xml)
+  message(FATAL_ERROR "the settings store was not written to ${WORK}/data")
+endif()
