@@ -43,6 +43,7 @@ protected:
 private:
     template <class T, class... A>
     friend T* createAutoreleased(A&&...);
+    using Node::init;
     bool init(Node* stencil);
 
     Node* _stencil = nullptr;

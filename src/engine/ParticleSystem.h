@@ -87,6 +87,7 @@ private:
     ParticleSystem() = default;
     template <class T, class... A>
     friend T* createAutoreleased(A&&...);
+    using Node::init;
     bool init(const ParticleConfig& config);
 
     struct Particle {

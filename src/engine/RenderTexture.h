@@ -49,6 +49,7 @@ private:
     RenderTexture() = default;
     template <class T, class... A>
     friend T* createAutoreleased(A&&...);
+    using Node::init;
     bool init(int width, int height);
     void start(bool clear, const Color4B& color);
 
