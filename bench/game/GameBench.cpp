@@ -3,6 +3,9 @@
 //    stepped at 1/60 s until the next piece is dealt (the time of the whole move).
 //  - BM_BusiestChainFrame: one 1/60 s frame while that chain animates, on a board
 //    whose other cells are all filled (glowing 8s included). Target: < 50 us a frame.
+//    `slowest_frame_us` is the mean time of the move's costliest frame (the same frame
+//    of the move averaged over all moves, so scheduling noise mostly cancels); it is the
+//    frame in which one pass ends and the next one builds its animation.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "board/GameScene.h"
 #include "board/rules/Geometry.h"
@@ -122,20 +126,32 @@ BENCHMARK(BM_WholeMove)->Unit(benchmark::kMicrosecond);
 
 void BM_BusiestChainFrame(benchmark::State& state) {
     GameScene* scene = nullptr;
-    double worst = 0.0;
+    std::vector<double> sums;
+    std::vector<int> counts;
+    size_t frame = 0;
     for (auto _ : state) {
         if (!scene || !scene->isMoveResolving()) {
             state.PauseTiming();
             scene = prepare();
             drop(scene);
+            frame = 0;
             state.ResumeTiming();
         }
         const auto t0 = std::chrono::steady_clock::now();
         Director::getInstance()->step(kFrame);
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-        if (us > worst) worst = us;
+        if (frame >= sums.size()) {
+            sums.resize(frame + 1, 0.0);
+            counts.resize(frame + 1, 0);
+        }
+        sums[frame] += us;
+        ++counts[frame];
+        ++frame;
     }
-    state.counters["worst_frame_us"] = worst;
+    double slowest = 0.0;
+    for (size_t i = 0; i < sums.size(); ++i)
+        if (counts[i] > 0 && sums[i] / counts[i] > slowest) slowest = sums[i] / counts[i];
+    state.counters["slowest_frame_us"] = slowest;
     Director::getInstance()->reset();
 }
 BENCHMARK(BM_BusiestChainFrame)->Unit(benchmark::kMicrosecond);

@@ -106,6 +106,8 @@ bool BlockSprite::init() {
     hammerMark->setNormalizedPosition(Vec2(0.5f, 0.5f));
     addChild(hammerMark, 9);
     hammerMark->setOpacity(0);
+    // Fully transparent outside break mode: kept out of the draw walk until then.
+    hammerMark->setVisible(false);
     return true;
 }
 
@@ -177,6 +179,7 @@ void BlockSprite::explode() {
 void BlockSprite::inBreakMode(bool on) {
     hammerMark->stopAllActions();
     hammerMark->setOpacity(0);
+    hammerMark->setVisible(on);
     if (on)
         hammerMark->runAction(
             RepeatForever::create(Sequence::create(FadeIn::create(0.5f), FadeOut::create(0.5f), nullptr)));
