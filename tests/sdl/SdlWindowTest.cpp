@@ -1,0 +1,186 @@
+// The window's frame loop fed with SDL events: touches in design points, one at a
+// time, the back key, and the lifecycle. The events are queued before the loop runs;
+// the quit at their end closes it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Scene.h"
+#include "engine/Touch.h"
+#include "engine/sdl/SdlWindow.h"
+
+using namespace engine;
+
+namespace {
+
+class SdlWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // No X server needed: queued events reach the loop the same way.
+        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowConfig config;
+        config.frameWidth = 200;
+        config.frameHeight = 400;
+        config.scale = 0.5f;  // a 100 x 200 window
+        config.quitAfterFrames = 600;  // a safety net; the queued quit ends it first
+        std::string error;
+        window_ = SdlWindow::open(config, &error);
+        ASSERT_NE(window_, nullptr) << error;
+        Director* d = Director::getInstance();
+        d->reset();
+        d->setFrameSize(Size(200, 400));
+        d->setDesignResolutionSize(100, 200);  // design points are half the frame's pixels
+        d->setRenderBackend(window_->backend());
+        d->runWithScene(Scene::create());
+
+        auto* touches = EventListenerTouchOneByOne::create();
+        auto record = [this](const char* phase) {
+            return [this, phase](Touch* t, Event*) {
+                log_ << phase << "(" << t->getLocation().x << "," << t->getLocation().y << ") ";
+            };
+        };
+        touches->onTouchBegan = [this](Touch* t, Event*) {
+            log_ << "began(" << t->getLocation().x << "," << t->getLocation().y << ") ";
+            return true;
+        };
+        touches->onTouchMoved = record("moved");
+        touches->onTouchEnded = record("ended");
+        touches->onTouchCancelled = record("cancelled");
+        d->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](KeyCode k, Event*) { log_ << (k == KeyCode::BACK ? "back" : "key") << "-down "; };
+        keys->onKeyReleased = [this](KeyCode k, Event*) { log_ << (k == KeyCode::BACK ? "back" : "key") << "-up "; };
+        d->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        Director::getInstance()->reset();
+        window_.reset();
+    }
+
+    void run() {
+        WindowHooks hooks;
+        hooks.enterBackground = [this] { log_ << "BACKGROUND "; };
+        hooks.enterForeground = [this] { log_ << "FOREGROUND "; };
+        window_->run(hooks);
+    }
+
+    static void mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = which;
+            e.motion.x = x, e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.which = which;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x, e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x, e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&e);
+    }
+    static void windowEvent(SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = id;
+        SDL_PushEvent(&e);
+    }
+    static void quit() {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    }
+
+    std::unique_ptr<SdlWindow> window_;
+    std::ostringstream log_;
+};
+
+TEST_F(SdlWindowTest, MouseAndFingersBecomeOneTouchAtATimeInDesignPointsWithYUp) {
+    // Window point (25, 50) of 100 x 200 is frame pixel (50, 100), design (25, 150).
+    mouse(SDL_MOUSEBUTTONDOWN, 25, 50);
+    mouse(SDL_MOUSEMOTION, 30, 60);
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);  // ignored while the mouse holds the touch
+    mouse(SDL_MOUSEBUTTONUP, 30, 60);
+    mouse(SDL_MOUSEMOTION, 40, 40);  // no button: nothing
+    // SDL's mouse copies of finger events are ignored; the finger itself counts.
+    finger(SDL_FINGERDOWN, 3, 0.25f, 0.75f);
+    mouse(SDL_MOUSEBUTTONDOWN, 1, 1, SDL_TOUCH_MOUSEID);
+    finger(SDL_FINGERDOWN, 4, 0.9f, 0.9f);  // a second finger is ignored
+    finger(SDL_FINGERMOTION, 4, 0.8f, 0.8f);
+    finger(SDL_FINGERMOTION, 3, 0.5f, 0.5f);
+    finger(SDL_FINGERUP, 4, 0.8f, 0.8f);
+    finger(SDL_FINGERUP, 3, 0.5f, 0.5f);
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_ESCAPE, true);  // auto-repeat is not a second press
+    key(SDL_KEYUP, SDLK_ESCAPE);
+    key(SDL_KEYDOWN, SDLK_AC_BACK);
+    key(SDL_KEYUP, SDLK_AC_BACK);
+    key(SDL_KEYDOWN, SDLK_a);  // not the back key: nothing
+    quit();
+    run();
+    EXPECT_EQ(log_.str(),
+              "began(25,150) moved(30,140) ended(30,140) "
+              "began(25,50) moved(50,100) ended(50,100) "
+              "back-down back-up back-down back-up "
+              "BACKGROUND ");
+}
+
+TEST_F(SdlWindowTest, MinimiseAndFocusLossEnterTheBackgroundOnceAndCancelATouch) {
+    mouse(SDL_MOUSEBUTTONDOWN, 50, 100);
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // already in the background
+    mouse(SDL_MOUSEBUTTONUP, 50, 100);      // the cancelled touch does not end again
+    mouse(SDL_MOUSEBUTTONDOWN, 10, 10);     // no touches in the background
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);  // still minimised: stays in the background
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    quit();
+    run();
+    EXPECT_EQ(log_.str(),
+              "began(50,100) cancelled(50,100) BACKGROUND FOREGROUND BACKGROUND FOREGROUND BACKGROUND ");
+}
+
+TEST_F(SdlWindowTest, AFrameCountClosesTheWindowThroughTheBackgroundAfterDrawingOnce) {
+    Director::getInstance()->setRenderBackend(nullptr);
+    window_.reset();
+    WindowConfig config;
+    config.frameWidth = 200;
+    config.frameHeight = 400;
+    config.scale = 0.5f;
+    config.quitAfterFrames = 3;
+    std::string error;
+    window_ = SdlWindow::open(config, &error);
+    ASSERT_NE(window_, nullptr) << error;
+    Director::getInstance()->setRenderBackend(window_->backend());
+    run();
+    EXPECT_EQ(log_.str(), "BACKGROUND ");
+    // Nothing changed after the first frame, so only it was drawn.
+    EXPECT_EQ(window_->backend()->framesDrawn(), 1);
+    EXPECT_EQ(Director::getInstance()->getFrameCount(), 3u);
+}
+
+}  // namespace
