@@ -137,6 +137,18 @@ TEST_F(TrayDragTest, TapsTurnADoubleAndLiftFollowsTheTurn) {
     EXPECT_FLOAT_EQ(scene->dragLift(), 121.f);
     EXPECT_EQ(tray(scene).position, home);
 
+    // An 8 in a turning double blinks out for the turn.
+    freshStart();
+    scene = startWith({}, {8, 3}, 0);
+    touchDown(home.x, home.y);
+    touchUp(home.x, home.y);
+    step();
+    auto* eight = static_cast<BlockSprite*>(scene->getNextBlockNode()->getChildren().front());
+    ASSERT_EQ(eight->num, 8);
+    EXPECT_FALSE(eight->isVisible());
+    advance(1.f / 12.f);
+    EXPECT_TRUE(eight->isVisible());
+
     // A single never turns.
     freshStart();
     scene = startWith({}, {4});
