@@ -124,6 +124,7 @@ TEST_F(ParticleTest, TheGamesFireworksBurstAndClearAwayOnTheirOwn) {
     ParticleSystem* ps = ParticleSystem::createWithFile("particle-fireworks.plist");
     ASSERT_NE(ps, nullptr);
     ps->setAutoRemoveOnFinish(true);
+    RefPtr<ParticleSystem> keep(ps);  // to look at it after it has left
     scene = runScene(Scene::create());
     scene->addChild(ps);
     const int max = ps->getConfig().maxParticles;
@@ -139,6 +140,7 @@ TEST_F(ParticleTest, TheGamesFireworksBurstAndClearAwayOnTheirOwn) {
     EXPECT_LE(peak, max);
     // Emission ends with the duration; the last spark is gone a lifespan later.
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(ps->getParticleCount(), 0);
 }
 
 TEST_F(ParticleTest, DamagedFilesMakeNoSystem) {
