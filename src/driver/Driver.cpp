@@ -436,6 +436,7 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
         engine::Size win = director->getWinSize();
         j.key("design").beginArray().value(win.width).value(win.height).endArray();
         j.key("contentScale").value(director->getContentScaleFactor());
+        j.key("drawCalls").value(director->getRenderBackend()->drawCallsLastFrame());
         j.key("dataDir").value(session_.dataDir());
         j.key("time").value(gameTime());
     });

@@ -116,7 +116,7 @@ bool Session::launch(std::string* error) {
     // comes from a command, so runs repeat exactly.
     if (!options_.noJava) {
         DesktopJava::Options java;
-        java.driverMode = true;
+        java.driverMode = scriptedJava_;
         java.videoReady = options_.videoReady;
         javaRunning_ = DesktopJava::start(DesktopJava::defaultJarPath(), java);
     }

@@ -47,6 +47,9 @@ public:
     // draws nothing (or into the --backend sdl target) and records sound.
     void useRenderBackend(engine::RenderBackend* backend) { externalBackend_ = backend; }
     void useAudioPlayer(engine::AudioPlayer* player) { externalAudio_ = player; }
+    // The driver's Java side only reports what commands tell it to (the default); a
+    // window's loads and plays its videos by itself, on the Java side's own clock.
+    void setScriptedJava(bool scripted) { scriptedJava_ = scripted; }
 
     // Sets up the engine and launches the application. False with *error on failure.
     bool launch(std::string* error);
@@ -80,6 +83,7 @@ private:
     size_t soundsSeen_ = 0;
     bool background_ = false;
     bool javaRunning_ = false;
+    bool scriptedJava_ = true;
 };
 
 }  // namespace driver

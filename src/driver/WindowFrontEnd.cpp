@@ -73,6 +73,7 @@ int runWindow(const Options& options) {
         Session session(options);
         session.useRenderBackend(window->backend());
         session.useAudioPlayer(&audio);
+        session.setScriptedJava(false);
         if (!session.launch(&error)) {
             std::fprintf(stderr, "vexel: %s\n", error.c_str());
             return 1;
