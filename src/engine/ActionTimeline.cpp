@@ -54,6 +54,7 @@ int ActionTimeline::clampFrame(int f) const { return std::clamp(f, 0, _duration)
 void ActionTimeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     bind();
+    if (_positioned) apply();
 }
 
 void ActionTimeline::stop() {
@@ -86,12 +87,14 @@ void ActionTimeline::gotoFrameAndPlay(int start, int end, bool loop) {
     _loop = loop;
     _time = _start / static_cast<double>(_fps);
     _playing = true;
+    _positioned = true;
     apply();
 }
 
 void ActionTimeline::gotoFrameAndPause(int frame) {
     _time = clampFrame(frame) / static_cast<double>(_fps);
     _playing = false;
+    _positioned = true;
     apply();
 }
 

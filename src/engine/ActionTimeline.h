@@ -62,6 +62,7 @@ public:
 
     // Shows `start` at once and plays to the last frame (or `end`); with loop, starts
     // again from `start` each time the end is reached. Frames are clamped to 0..duration.
+    // Called before the timeline runs on a tree, these gotos show when it starts.
     void gotoFrameAndPlay(int start, bool loop);
     void gotoFrameAndPlay(int start, int end, bool loop);
     // Shows `frame` and stops there.
@@ -111,6 +112,7 @@ private:
     int _end = 0;
     bool _loop = false;
     bool _playing = false;
+    bool _positioned = false;  // a goto happened: starting on a tree shows that frame
     std::function<void()> _lastFrame;
 };
 

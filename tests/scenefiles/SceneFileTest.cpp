@@ -251,8 +251,10 @@ TEST_F(SceneFileTest, AClonePlaysTheSameTracksOnAnotherTree) {
     director()->getRunningScene()->addChild(other);
     ActionTimeline* copy = timeline->clone();
     ASSERT_NE(copy, nullptr);
-    other->runAction(copy);
+    // Positioned before it runs: the frame shows when it starts on the tree.
     copy->gotoFrameAndPause(3);
+    EXPECT_FLOAT_EQ(find(other, "box")->getPositionX(), 0.f);
+    other->runAction(copy);
     EXPECT_NEAR(find(other, "box")->getPositionX(), 30.f, 1e-3);
     EXPECT_FLOAT_EQ(boxX(), 0.f);
 }
