@@ -36,6 +36,9 @@ public:
     // Applies progress t in 0..1 (interval actions) or performs the instant action.
     virtual void update(float t) { (void)t; }
     virtual bool isDone() const = 0;
+    // True while the action is held and changes nothing on screen (a paused timeline);
+    // such actions do not keep the frame loop drawing.
+    virtual bool isIdle() const { return false; }
 
     Node* getTarget() const { return _target; }
     // The node it was run on (differs from getTarget inside TargetedAction).

@@ -127,7 +127,7 @@ bool ActionManager::hasRunningActions() const {
     for (const Element* e : _elements) {
         if (e->paused) continue;
         for (const Action* a : e->actions)
-            if (a) return true;
+            if (a && !a->isIdle()) return true;
     }
     return false;
 }

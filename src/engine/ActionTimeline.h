@@ -59,6 +59,7 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
+    bool isIdle() const override { return !_playing; }
 
     // Shows `start` at once and plays to the last frame (or `end`); with loop, starts
     // again from `start` each time the end is reached. Frames are clamped to 0..duration.

@@ -11,6 +11,7 @@
 #include "SceneFilesSupport.h"
 #include "engine/ActionTimeline.h"
 #include "engine/CSLoader.h"
+#include "engine/Director.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -227,6 +228,11 @@ TEST_F(SceneFileTest, PauseAtAFrameShowsItAndHoldsWhileTimePasses) {
     step(120);
     EXPECT_EQ(timeline->getCurrentFrame(), 9);
     EXPECT_NEAR(boxX(), 90.f, 1e-3);
+    // A held timeline does not keep the frame loop drawing; playing again does.
+    EXPECT_FALSE(Director::getInstance()->needsRedraw());
+    timeline->gotoFrameAndPlay(0, false);
+    EXPECT_TRUE(Director::getInstance()->needsRedraw());
+    timeline->gotoFrameAndPause(9);
     // Frames outside the file are clamped to it.
     timeline->gotoFrameAndPause(400);
     EXPECT_EQ(timeline->getCurrentFrame(), 12);
