@@ -1,0 +1,102 @@
+// Processor time of the window's frame loop on a screen where nothing moves: the
+// render-on-demand path. A static scene of the game's atlas sprites and a label is
+// shown at the default frame size; after a settling time the process's own CPU time
+// (all threads) is measured over the idle period, then a timer closes the window.
+//
+// usage: sdl_idle_bench [SETTLE_SECONDS IDLE_SECONDS]   (needs a display, e.g. xvfb-run)
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/TtfTextService.h"
+
+using namespace engine;
+
+namespace {
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double g_cpuAtStart = 0.0;
+Uint64 g_wallAtStart = 0;
+
+Uint32 startMeasuring(Uint32, void*) {
+    g_cpuAtStart = cpuSeconds();
+    g_wallAtStart = SDL_GetPerformanceCounter();
+    return 0;
+}
+
+Uint32 finish(Uint32, void*) {
+    double cpu = cpuSeconds() - g_cpuAtStart;
+    double wall = (SDL_GetPerformanceCounter() - g_wallAtStart) / static_cast<double>(SDL_GetPerformanceFrequency());
+    std::printf("idle static screen: %.2f%% of one core over %.1f s (target < 1%%)\n", cpu / wall * 100.0, wall);
+    std::fflush(stdout);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double settle = argc > 2 ? std::atof(argv[1]) : 2.0;
+    double idle = argc > 2 ? std::atof(argv[2]) : 10.0;
+    if (SDL_Init(SDL_INIT_TIMER) != 0) return 1;
+    WindowConfig config;
+    std::string error;
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
+    if (!window) {
+        std::fprintf(stderr, "sdl_idle_bench: %s\n", error.c_str());
+        return 1;
+    }
+    TtfTextService text;
+    TextService::setCurrent(&text);
+    Director* d = Director::getInstance();
+    d->setFrameSize(Size(1080, 1920));
+    d->setDesignResolutionSize(768, 1366);
+    d->setContentScaleFactor(1080.f / 768.f);
+    d->setRenderBackend(window->backend());
+    FileUtils::getInstance()->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/fhd/");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(28, 30, 44, 255)));
+    Texture2D* atlas = d->getTextureCache()->addImage(FileUtils::getInstance()->fullPathForFilename("texture.png"));
+    for (int i = 0; i < 37 && atlas; ++i) {
+        Sprite* s = Sprite::createWithTexture(atlas, Rect(0, 0, 100, 100));
+        s->setPosition(Vec2(100.f + 90.f * (i % 7), 300.f + 90.f * (i / 7)));
+        scene->addChild(s);
+    }
+    if (Label* l = Label::createWithSystemFont("1234", "", 90)) {
+        l->setPosition(Vec2(384, 1250));
+        scene->addChild(l);
+    }
+    d->runWithScene(scene);
+
+    SDL_AddTimer(static_cast<Uint32>(settle * 1000), startMeasuring, nullptr);
+    SDL_AddTimer(static_cast<Uint32>((settle + idle) * 1000), finish, nullptr);
+    window->run(WindowHooks{});
+    std::printf("frames drawn: %d, frames stepped: %llu\n", window->backend()->framesDrawn(),
+                static_cast<unsigned long long>(d->getFrameCount()));
+    d->reset();
+    TextService::setCurrent(nullptr);
+    window.reset();
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Launch time and idle cost of the desktop window, on a virtual X display.
+
+- launch: from starting `vexel play --no-java` to its "first frame shown" line on
+  stderr (--report-first-frame), the median of several runs. Target: under 300 ms.
+- idle: processor time (user + system, all threads, from /proc/PID/stat) that the
+  first screen uses while left alone for 10 s, after 2 s to settle. Target: under 1%
+  of one core. A screen with an endless animation draws every frame; --idle-bench
+  also runs sdl_idle_bench, the same loop over a screen where nothing moves.
+
+usage: idle_and_launch.py VEXEL [--runs N] [--idle-seconds S] [--idle-bench PATH]
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def start_xvfb():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "800x1400x24", "-nolisten", "tcp"],
+                            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            raise SystemExit("Xvfb did not start")
+        number += chunk
+    os.close(r)
+    return xvfb, ":" + number.decode().strip()
+
+
+def launch(vexel, env, data_dir):
+    t0 = time.monotonic()
+    p = subprocess.Popen([vexel, "play", "--no-java", "--report-first-frame", "--data-dir", data_dir],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
+    for line in p.stderr:
+        if "first frame shown" in line:
+            return p, (time.monotonic() - t0) * 1000.0
+    p.wait()
+    raise SystemExit("vexel play ended before showing a frame")
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime (fields 14 and 15)
+
+
+def stop(p):
+    p.send_signal(signal.SIGTERM)  # SDL turns it into a quit: the window closes normally
+    try:
+        p.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("vexel")
+    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--idle-seconds", type=float, default=10.0)
+    ap.add_argument("--idle-bench")
+    args = ap.parse_args()
+    xvfb, display = start_xvfb()
+    data = tempfile.mkdtemp(prefix="vexel-bench-")
+    env = dict(os.environ, DISPLAY=display)
+    env.setdefault("SDL_AUDIODRIVER", "dummy")
+    env.setdefault("XDG_RUNTIME_DIR", "/tmp")
+    try:
+        times = []
+        for _ in range(args.runs):
+            p, ms = launch(args.vexel, env, data)
+            times.append(ms)
+            stop(p)
+        print("launch to first frame: median %.0f ms (min %.0f, max %.0f, %d runs; target < 300 ms)"
+              % (statistics.median(times), min(times), max(times), len(times)))
+
+        p, _ = launch(args.vexel, env, data)
+        # Drain stderr so the process never blocks on it.
+        drain = subprocess.Popen(["cat"], stdin=p.stderr, stdout=subprocess.DEVNULL)
+        time.sleep(2.0)
+        hz = os.sysconf("SC_CLK_TCK")
+        before, t0 = cpu_ticks(p.pid), time.monotonic()
+        time.sleep(args.idle_seconds)
+        after, t1 = cpu_ticks(p.pid), time.monotonic()
+        stop(p)
+        drain.wait()
+        share = (after - before) / hz / (t1 - t0) * 100.0
+        print("first screen left alone: %.2f%% of one core over %.1f s (target < 1%%)" % (share, t1 - t0))
+        if args.idle_bench:
+            out = subprocess.run([args.idle_bench, "2", str(args.idle_seconds)], env=env, capture_output=True,
+                                 text=True, timeout=60 + args.idle_seconds)
+            sys.stdout.write(out.stdout)
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(data, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
