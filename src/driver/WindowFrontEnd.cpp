@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameApp.h"
 #include "driver/FrontEnd.h"
 #include "driver/Session.h"
 #include "engine/sdl/SdlAudioPlayer.h"
@@ -59,6 +60,15 @@ int runWindow(const Options& options) {
     config.scale = options.windowScale;
     config.quitAfterFrames = options.quitAfterFrames;
     config.reportFirstFrame = options.reportFirstFrame;
+    config.title = GameApp::kViewName;
+    GameApp::SurfaceAttributes surface = GameApp::surfaceAttributes();
+    config.redBits = surface.red;
+    config.greenBits = surface.green;
+    config.blueBits = surface.blue;
+    config.alphaBits = surface.alpha;
+    config.depthBits = surface.depth;
+    config.stencilBits = surface.stencil;
+    config.multisampling = surface.multisampling;
     std::string error;
     // Declared first so that they outlive the session and the textures it made.
     std::unique_ptr<engine::SdlWindow> window = engine::SdlWindow::open(config, &error);

@@ -79,9 +79,25 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
     w->_scale = scale;
     int width = std::max(1, static_cast<int>(config.frameWidth * scale + 0.5f));
     int height = std::max(1, static_cast<int>(config.frameHeight * scale + 0.5f));
-    w->_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (w->_window) w->_renderer = createAcceleratedRenderer(w->_window, true);
+    for (bool asked : {true, false}) {
+        SDL_GL_ResetAttributes();
+        if (asked) {
+            SDL_GL_SetAttribute(SDL_GL_RED_SIZE, config.redBits);
+            SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, config.greenBits);
+            SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, config.blueBits);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, config.alphaBits);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, config.depthBits);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, config.stencilBits);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, config.multisampling > 0 ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, std::max(0, config.multisampling));
+        }
+        w->_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                      height, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (w->_window) w->_renderer = createAcceleratedRenderer(w->_window, true);
+        if (w->_renderer) break;
+        if (w->_window) SDL_DestroyWindow(w->_window);
+        w->_window = nullptr;
+    }
     if (!w->_renderer) {
         if (error) *error = std::string("no opengl or opengles2 renderer: ") + SDL_GetError();
         return nullptr;

@@ -36,6 +36,10 @@ struct WindowConfig {
     int quitAfterFrames = 0; // 0: until closed
     bool reportFirstFrame = false;  // one line on stderr once the first frame is shown
     std::string title = "Vexel";
+    // Drawing-surface bits asked of GL before the window exists; a request the system
+    // cannot meet falls back to SDL's defaults.
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
+    int depthBits = 0, stencilBits = 0, multisampling = 0;
 };
 
 struct WindowHooks {
