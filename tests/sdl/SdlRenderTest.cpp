@@ -18,6 +18,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/ParticleSystem.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -346,6 +347,31 @@ TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {
     EXPECT_THAT(at(130, 70), IsRgb(0, 0, 0));
     EXPECT_THAT(at(70, 53), IsRgb(0, 0, 255));
     EXPECT_THAT(at(20, 20), IsRgb(255, 255, 255));
+}
+
+TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 100, 255)));
+    ParticleConfig config;
+    config.textureFileName = writePng("dot.png", 8, 8, [](int, int) { return Color4B(255, 255, 255, 255); });
+    config.maxParticles = 40;
+    config.emissionRate = 2000.f;
+    config.lifespan = 100.f;
+    config.startSize = 20.f;
+    config.sourcePositionVariance = Vec2(30.f, 0.f);
+    for (float* c : {config.startColor, config.finishColor}) c[0] = 0.25f, c[1] = 0.f, c[2] = 0.f, c[3] = 1.f;
+    config.blendAdditive = true;
+    ParticleSystem* particles = ParticleSystem::createWithConfig(config);
+    ASSERT_NE(particles, nullptr);
+    particles->setPosition(Vec2(100, 100));
+    scene_->addChild(particles);
+    for (int i = 0; i < 10; ++i) Director::getInstance()->step(1.f / 60.f);
+    ASSERT_EQ(particles->getParticleCount(), 40);
+    shoot();
+    // Forty quarter-red dots spread over 60 units pile up to full red in the middle;
+    // the blue beneath stays.
+    EXPECT_THAT(at(100, 100), IsRgb(255, 0, 100));
+    EXPECT_THAT(at(100, 130), IsRgb(0, 0, 100));
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 2);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ endif()
 if(NOT err MATCHES "vexel: first frame shown")
   message(FATAL_ERROR "no frame was shown\n${err}")
 endif()
-# The close went through the launch and the background: the store was written.
+# The launch ran against the data directory: the settings store is there.
 if(NOT EXISTS ${WORK}/data/UserDefault.xml)
   message(FATAL_ERROR "the settings store was not written to ${WORK}/data")
 endif()
