@@ -7,12 +7,17 @@
 #include "app/GameApp.h"
 #include "driver/FrontEnd.h"
 #include "driver/Session.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 
 namespace driver {
 namespace {
+
+// The sprite-frame cache outlives sessions and holds the atlas; its textures must go
+// before the back end that made them.
+void releaseSharedTextures() { engine::SpriteFrameCache::getInstance()->removeSpriteFrames(); }
 
 // Labels need real glyphs wherever pixels are drawn; a text service set by someone
 // else is left in place.
@@ -36,6 +41,7 @@ private:
 class OffscreenTarget : public FrameTarget {
 public:
     explicit OffscreenTarget(std::unique_ptr<engine::SdlOffscreen> offscreen) : offscreen_(std::move(offscreen)) {}
+    ~OffscreenTarget() override { releaseSharedTextures(); }
     engine::RenderBackend* backend() override { return offscreen_->backend(); }
     bool writePng(const std::string& path, std::string* error) override {
         return offscreen_->backend()->writeFramePng(path, error);
@@ -84,15 +90,17 @@ int runWindow(const Options& options) {
         session.useRenderBackend(window->backend());
         session.useAudioPlayer(&audio);
         session.setScriptedJava(false);
-        if (!session.launch(&error)) {
+        if (session.launch(&error)) {
+            engine::WindowHooks hooks;
+            hooks.enterBackground = [&session] { session.enterBackground(); };
+            hooks.enterForeground = [&session] { session.enterForeground(); };
+            window->run(hooks);
+        } else {
             std::fprintf(stderr, "vexel: %s\n", error.c_str());
-            return 1;
+            status = 1;
         }
-        engine::WindowHooks hooks;
-        hooks.enterBackground = [&session] { session.enterBackground(); };
-        hooks.enterForeground = [&session] { session.enterForeground(); };
-        window->run(hooks);
     }
+    releaseSharedTextures();
     return status;
 }
 
