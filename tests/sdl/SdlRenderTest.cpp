@@ -270,10 +270,22 @@ TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
         bool inverted;
         Rgb left, right;
     };
+    // The same ramp drawn into a render texture: its texels are thresholded on the GPU.
+    RenderTexture* drawn = RenderTexture::create(40, 40);
+    ASSERT_NE(drawn, nullptr);
+    drawn->retain();
+    Sprite* ramp = Sprite::create(file);
+    ramp->setPosition(Vec2(20, 20));
+    drawn->begin();
+    drawn->visit(ramp);
+    drawn->end();
+    for (bool fromTarget : {false, true})
     for (const Case& c : {Case{0.5f, false, {0, 0, 0}, {0, 255, 0}}, Case{0.1f, false, {0, 255, 0}, {0, 255, 0}},
                           Case{0.9f, false, {0, 0, 0}, {0, 0, 0}}, Case{0.5f, true, {0, 255, 0}, {0, 0, 0}}}) {
+        SCOPED_TRACE(fromTarget ? "render-target stencil" : "picture stencil");
         scene_->removeAllChildren();
-        Sprite* stencil = Sprite::create(file);
+        Node* stencil = fromTarget ? static_cast<Node*>(Sprite::createWithTexture(drawn->getSprite()->getTexture()))
+                                   : static_cast<Node*>(Sprite::create(file));
         ASSERT_NE(stencil, nullptr);
         stencil->setPosition(Vec2(100, 100));  // 80..120
         ClippingNode* clip = ClippingNode::create(stencil);
@@ -287,7 +299,13 @@ TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
         // Outside the stencil counts as not stencil.
         Rgb outside = c.inverted ? Rgb{0, 255, 0} : Rgb{0, 0, 0};
         EXPECT_THAT(at(20, 20), IsRgb(outside.r, outside.g, outside.b)) << c.threshold << " " << c.inverted;
+        if (!fromTarget) {
+            // Stencil, content, mask and lay-over; the thresholded copy is kept, not remade.
+            shoot();
+            EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 4);
+        }
     }
+    drawn->release();
 }
 
 TEST_F(SdlRenderTest, RenderTextureShowsWhatWasDrawnIntoItBlendedOnce) {

@@ -71,6 +71,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+    for (ThresholdCopy& k : _thresholdCopies) SDL_DestroyTexture(k.texture);
     for (Layer& l : _layers)
         if (l.texture) SDL_DestroyTexture(l.texture);
     if (_frameTexture) SDL_DestroyTexture(_frameTexture);
@@ -133,12 +134,14 @@ void SdlRenderBackend::flush() {
     _indices.clear();
 }
 
-void SdlRenderBackend::addQuad(const DrawCommand& c, bool stencilShape) {
+void SdlRenderBackend::addQuad(const DrawCommand& c, QuadRole role) {
+    const bool stencilShape = role == QuadRole::StencilShape;
     const Tex* tex = nullptr;
     if (!stencilShape && c.texture) tex = static_cast<const Tex*>(c.texture->getHandle());
     bool premultiplied = tex && tex->target;
     int blend;
-    if (stencilShape) {
+    if (role != QuadRole::Content) {
+        // Only the stencil's alpha matters, and it accumulates whatever the node's blend.
         blend = SDL_BLENDMODE_BLEND;
     } else {
         switch (c.blend) {
@@ -157,15 +160,19 @@ void SdlRenderBackend::addQuad(const DrawCommand& c, bool stencilShape) {
         _batchTexture = sdlTex;
         _batchBlend = blend;
     }
+    appendVertices(c, premultiplied && role == QuadRole::Content, stencilShape);
+}
+
+void SdlRenderBackend::appendVertices(const DrawCommand& c, bool premultiplied, bool white) {
     const Surface& s = _surfaces.back();
     int first = static_cast<int>(_xy.size() / 2);
     for (const Vertex& v : c.vertices) {
         _xy.push_back(v.position.x * s.scaleX);
         _xy.push_back(s.height - v.position.y * s.scaleY);
         Color4B col = v.color;
-        if (stencilShape) col = Color4B(255, 255, 255, 255);
-        else if (premultiplied) col = Color4B(premultiply(col.r, col.a), premultiply(col.g, col.a),
-                                              premultiply(col.b, col.a), col.a);
+        if (white) col = Color4B(255, 255, 255, 255);
+        else if (premultiplied)
+            col = Color4B(premultiply(col.r, col.a), premultiply(col.g, col.a), premultiply(col.b, col.a), col.a);
         _colors.insert(_colors.end(), {col.r, col.g, col.b, col.a});
         _uv.push_back(v.uv.x);
         _uv.push_back(v.uv.y);
@@ -200,7 +207,7 @@ void SdlRenderBackend::beginClip(const DrawCommand& c) {
     Surface parent = _surfaces.back();
     int depth = static_cast<int>(_clips.size());
     SDL_Texture* stencil = layer(depth, 0, parent.width, parent.height);
-    _clips.push_back(Clip{c.inverted, c.alphaThreshold, depth, parent, true});
+    _clips.push_back(Clip{c.inverted, c.alphaThreshold, depth, parent, true, false});
     Surface s = parent;
     s.texture = stencil;
     pushSurface(s, Color4B(0, 0, 0, 0));
@@ -211,7 +218,7 @@ void SdlRenderBackend::applyThreshold(float threshold) {
     // eight times, so any remainder of one step or more saturates and zero stays zero.
     const Surface& s = _surfaces.back();
     float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
-    float t = std::floor(std::clamp(threshold, 0.f, 1.f) * 255.f);
+    float t = static_cast<float>(threshold8(threshold));
     auto quad = [&](uint8_t a) {
         int first = static_cast<int>(_xy.size() / 2);
         const float xy[8] = {0, h, w, h, w, 0, 0, 0};
@@ -236,7 +243,7 @@ void SdlRenderBackend::beginClipContent() {
     if (_clips.empty() || !_clips.back().stencil) return;
     flush();
     Clip& clip = _clips.back();
-    if (clip.threshold < 1.f) applyThreshold(clip.threshold);
+    if (clip.thresholdPass) applyThreshold(clip.threshold);
     _surfaces.pop_back();
     clip.stencil = false;
     Surface s = clip.parent;
@@ -258,6 +265,66 @@ void SdlRenderBackend::endClip() {
     copyWhole(content, _blendPremultiplied);
 }
 
+int SdlRenderBackend::threshold8(float threshold) {
+    return static_cast<int>(std::floor(std::clamp(threshold, 0.f, 1.f) * 255.f));
+}
+
+void SdlRenderBackend::addStencilTexels(const DrawCommand& c) {
+    Clip& clip = _clips.back();
+    int t = threshold8(clip.threshold);
+    Tex* tex = c.texture ? static_cast<Tex*>(c.texture->getHandle()) : nullptr;
+    if (!tex) {
+        // A plain quad's alpha is its vertices': it counts whole or not at all.
+        if (c.vertices[0].color.a > t) addQuad(c, QuadRole::StencilShape);
+        return;
+    }
+    SDL_Texture* copy = tex->target ? nullptr : thresholdCopy(tex, t);
+    if (!copy) {
+        // Render targets change: their texels are thresholded on the GPU at ClipContent.
+        clip.thresholdPass = true;
+        addQuad(c, QuadRole::StencilTexels);
+        return;
+    }
+    if (_batchOpen && (copy != _batchTexture || _batchBlend != SDL_BLENDMODE_BLEND)) flush();
+    if (!_batchOpen) {
+        _batchOpen = true;
+        _batchTexture = copy;
+        _batchBlend = SDL_BLENDMODE_BLEND;
+    }
+    appendVertices(c, false, true);
+}
+
+SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
+    for (const ThresholdCopy& k : _thresholdCopies)
+        if (k.source == tex && k.threshold8 == t) return k.texture;
+    flush();
+    SDL_Texture* scratch =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, tex->width, tex->height);
+    if (!scratch) return nullptr;
+    std::vector<uint8_t> px(static_cast<size_t>(tex->width) * tex->height * 4);
+    SDL_SetRenderTarget(_renderer, scratch);
+    SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, tex->texture, nullptr, nullptr);
+    ++_drawCalls;
+    int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), tex->width * 4);
+    SDL_DestroyTexture(scratch);
+    if (!_surfaces.empty()) setSurface(_surfaces.back());
+    if (rc != 0) return nullptr;
+    for (size_t i = 0; i < px.size(); i += 4) {
+        uint8_t a = px[i + 3] > t ? 255 : 0;
+        px[i] = px[i + 1] = px[i + 2] = 255;
+        px[i + 3] = a;
+    }
+    SDL_Texture* copy =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex->width, tex->height);
+    if (!copy) return nullptr;
+    SDL_UpdateTexture(copy, nullptr, px.data(), tex->width * 4);
+    // Nearest texels: filtering would bring back alphas between the two.
+    SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
+    _thresholdCopies.push_back(ThresholdCopy{tex, t, copy});
+    return copy;
+}
+
 void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     if (!_usable) return;
     bool oneOff = !_inFrame;
@@ -270,7 +337,9 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     for (const DrawCommand& c : commands) {
         switch (c.type) {
             case CommandType::Quad:
-                addQuad(c, !_clips.empty() && _clips.back().stencil && _clips.back().threshold >= 1.f);
+                if (_clips.empty() || !_clips.back().stencil) addQuad(c, QuadRole::Content);
+                else if (_clips.back().threshold >= 1.f) addQuad(c, QuadRole::StencilShape);
+                else addStencilTexels(c);
                 break;
             case CommandType::ClipBegin: beginClip(c); break;
             case CommandType::ClipContent: beginClipContent(); break;
@@ -366,6 +435,12 @@ void SdlRenderBackend::releaseTexture(void* handle) {
     Tex* t = static_cast<Tex*>(handle);
     if (!t) return;
     if (t->texture == _batchTexture) flush();
+    for (size_t i = _thresholdCopies.size(); i-- > 0;) {
+        if (_thresholdCopies[i].source != t) continue;
+        if (_thresholdCopies[i].texture == _batchTexture) flush();
+        SDL_DestroyTexture(_thresholdCopies[i].texture);
+        _thresholdCopies.erase(_thresholdCopies.begin() + static_cast<long>(i));
+    }
     SDL_DestroyTexture(t->texture);
     delete t;
 }

@@ -62,10 +62,16 @@ private:
         int depth;
         Surface parent;
         bool stencil;  // the stencil's quads are being drawn
+        bool thresholdPass;  // some stencil texels still need the threshold applied on the GPU
     };
 
+    // Stencil quads count by their shape (threshold 1) or by their texels' alpha.
+    enum class QuadRole { Content, StencilShape, StencilTexels };
     void flush();
-    void addQuad(const DrawCommand& c, bool stencilShape);
+    void addQuad(const DrawCommand& c, QuadRole role);
+    void addStencilTexels(const DrawCommand& c);
+    void appendVertices(const DrawCommand& c, bool premultiplied, bool white);
+    static int threshold8(float threshold);
     void setSurface(const Surface& s);
     void pushSurface(const Surface& s, const Color4B& clearPremultiplied);
     void beginClip(const DrawCommand& c);
@@ -74,6 +80,9 @@ private:
     // The layer pool keeps two textures (stencil, content) per nesting depth.
     SDL_Texture* layer(int depth, int which, int width, int height);
     void copyWhole(SDL_Texture* src, int blendMode);
+    // A copy of a picture whose alpha is 255 where it exceeds threshold8/255, else 0;
+    // made once (read back from the GPU) and kept until the picture is released.
+    SDL_Texture* thresholdCopy(Tex* tex, int threshold8);
     void applyThreshold(float threshold);
 
     SDL_Renderer* _renderer;
@@ -90,6 +99,12 @@ private:
         int width = 0, height = 0;
     };
     std::vector<Layer> _layers;
+    struct ThresholdCopy {
+        Tex* source;
+        int threshold8;
+        SDL_Texture* texture;
+    };
+    std::vector<ThresholdCopy> _thresholdCopies;
 
     // The batch being collected.
     std::vector<float> _xy;
