@@ -129,7 +129,7 @@ def main():
         print("game %d: %d moves" % (g, moves), file=sys.stderr)
     for screen, n in sorted(peaks.items()):
         print("%-40s max %d draw calls per frame" % (screen, n))
-    print("busiest play screen: %d draw calls per frame (target <= 12)" % peaks.get("play", 0))
+    print("busiest play frame over the games: %d draw calls (target <= 12)" % peaks.get("play", 0))
 
 
 if __name__ == "__main__":

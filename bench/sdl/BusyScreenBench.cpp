@@ -1,0 +1,101 @@
+// Draw calls per frame of a crowded play screen on the SDL back end: the game
+// launched off screen on a saved game whose board is full of high tiles, with several
+// 8s (each lights up through an alpha-threshold clip) and an 8 in the tray. Prints
+// the largest and the typical figure over two seconds of frames.
+//
+// usage: sdl_busy_screen_bench [EIGHTS] [SCREENSHOT.png]
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "board/GameScene.h"
+#include "board/rules/Geometry.h"
+#include "board/rules/SavedGame.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/UserDefault.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/TtfTextService.h"
+#include "services/InfoUtils.h"
+
+int main(int argc, char** argv) {
+    int eights = argc > 1 ? std::atoi(argv[1]) : 3;
+    std::string shot = argc > 2 ? argv[2] : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string data = (std::filesystem::temp_directory_path() / ("vexel-busy-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(data);
+
+    std::string error;
+    auto offscreen = engine::SdlOffscreen::open(1080, 1920, &error);
+    if (!offscreen) {
+        std::fprintf(stderr, "sdl_busy_screen_bench: %s\n", error.c_str());
+        return 1;
+    }
+    engine::TtfTextService text;
+    engine::TextService::setCurrent(&text);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    files->setWritablePath(data);
+
+    // Every cell taken, no two neighbours alike (so nothing merges): `eights` 8s spread
+    // over the board, the rest 1..7.
+    rules::SavedGame game;
+    game.score = 123456;
+    game.nextTag = 0;
+    game.nextNums = {8};
+    game.board.assign(rules::kCellCount, 0);
+    for (int k = 0; k < eights; ++k) game.board[(k * 11 + 3) % rules::kCellCount] = 8;
+    for (int i = 0; i < rules::kCellCount; ++i) {
+        if (game.board[i]) continue;
+        for (int n = 1 + i % 7, tries = 0; tries < 7; ++tries, n = n % 7 + 1) {
+            bool clash = false;
+            for (int m : rules::neighbours(i))
+                if (m >= 0 && game.board[m] == n) clash = true;
+            if (!clash) {
+                game.board[i] = n;
+                break;
+            }
+        }
+    }
+    game.board[18] = 0;  // one free cell, so the game is not over
+    InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
+                                              rules::formatSavedGame(game));
+
+    engine::Director* director = engine::Director::getInstance();
+    director->setFrameSize(engine::Size(1080, 1920));
+    director->setRenderBackend(offscreen->backend());
+    int status = 0;
+    {
+        GameApp app;
+        if (!app.applicationDidFinishLaunching()) {
+            std::fprintf(stderr, "sdl_busy_screen_bench: the game did not launch\n");
+            status = 1;
+        } else {
+            std::vector<int> calls;
+            for (int i = 0; i < 120; ++i) {
+                director->step(1.f / 60.f);
+                if (i >= 10) calls.push_back(offscreen->backend()->drawCallsLastFrame());
+            }
+            std::sort(calls.begin(), calls.end());
+            std::printf("crowded play screen with %d eights on the board and one in the tray: "
+                        "max %d, median %d draw calls per frame (target <= 12)\n",
+                        eights, calls.back(), calls[calls.size() / 2]);
+            if (!shot.empty()) offscreen->backend()->writeFramePng(shot, &error);
+        }
+        director->reset();
+    }
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::TextService::setCurrent(nullptr);
+    engine::UserDefault::destroyInstance();
+    offscreen.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return status;
+}
