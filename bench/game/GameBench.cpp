@@ -3,13 +3,20 @@
 //    stepped at 1/60 s until the next piece is dealt (the time of the whole move).
 //  - BM_BusiestChainFrame: one 1/60 s frame while that chain animates, on a board
 //    whose other cells are all filled (glowing 8s included). Target: < 50 us a frame.
-//    `slowest_frame_us` is the mean time of the move's costliest frame (the same frame
-//    of the move averaged over all moves, so scheduling noise mostly cancels); it is the
-//    frame in which one pass ends and the next one builds its animation.
+//    The target holds for every frame of the move: `max_frame_us` is the mean time of the
+//    move's costliest frame (each frame of the move averaged over all moves, so scheduling
+//    noise mostly cancels), `max_frame` its index in the move (the frame in which one pass
+//    ends and the next builds its animation, or the next piece is dealt). With
+//    VEXEL_BENCH_FRAMES set, every frame's mean is printed to stderr. `allocs_per_frame` and
+//    `max_frame_allocs` count heap allocations (the counting operator new below).
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <new>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -27,6 +34,38 @@
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/SpriteFrameCache.h"
 #include "services/InfoUtils.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+// GCC flags malloc/free inside replaced operators as mismatched; they are the pair here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -85,6 +124,9 @@ void launch() {
 // A scene with the chain board restored and its piece at rest in the tray.
 GameScene* prepare() {
     launch();
+    // The recording player keeps every request: start each move with an empty log so the
+    // figures are the scene's, not the log's.
+    g_audio.clearRecords();
     InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
                                               rules::formatSavedGame(chainGame()));
     GameScene* scene = GameScene::create();
@@ -128,6 +170,7 @@ void BM_BusiestChainFrame(benchmark::State& state) {
     GameScene* scene = nullptr;
     std::vector<double> sums;
     std::vector<int> counts;
+    std::vector<long long> allocs;  // heap allocations inside the frames, per frame of the move
     size_t frame = 0;
     for (auto _ : state) {
         if (!scene || !scene->isMoveResolving()) {
@@ -137,21 +180,43 @@ void BM_BusiestChainFrame(benchmark::State& state) {
             frame = 0;
             state.ResumeTiming();
         }
+        const long long a0 = g_allocations.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
         Director::getInstance()->step(kFrame);
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        const long long made = g_allocations.load(std::memory_order_relaxed) - a0;
         if (frame >= sums.size()) {
             sums.resize(frame + 1, 0.0);
             counts.resize(frame + 1, 0);
+            allocs.resize(frame + 1, 0);
         }
         sums[frame] += us;
+        allocs[frame] += made;
         ++counts[frame];
         ++frame;
     }
     double slowest = 0.0;
-    for (size_t i = 0; i < sums.size(); ++i)
-        if (counts[i] > 0 && sums[i] / counts[i] > slowest) slowest = sums[i] / counts[i];
-    state.counters["slowest_frame_us"] = slowest;
+    size_t slowestFrame = 0;
+    long long allFrames = 0, allAllocs = 0;
+    const bool print = std::getenv("VEXEL_BENCH_FRAMES") != nullptr;
+    for (size_t i = 0; i < sums.size(); ++i) {
+        if (counts[i] == 0) continue;
+        const double mean = sums[i] / counts[i];
+        allFrames += counts[i];
+        allAllocs += allocs[i];
+        if (print)
+            std::fprintf(stderr, "frame %zu: %.1f us, %.1f allocations, over %d moves\n", i, mean,
+                         double(allocs[i]) / counts[i], counts[i]);
+        if (mean > slowest) {
+            slowest = mean;
+            slowestFrame = i;
+        }
+    }
+    state.counters["max_frame_us"] = slowest;
+    state.counters["max_frame"] = static_cast<double>(slowestFrame);
+    state.counters["allocs_per_frame"] = allFrames ? double(allAllocs) / double(allFrames) : 0.0;
+    state.counters["max_frame_allocs"] =
+        counts.empty() || counts[slowestFrame] == 0 ? 0.0 : double(allocs[slowestFrame]) / counts[slowestFrame];
     Director::getInstance()->reset();
 }
 BENCHMARK(BM_BusiestChainFrame)->Unit(benchmark::kMicrosecond);

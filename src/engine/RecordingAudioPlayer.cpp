@@ -1,5 +1,6 @@
 #include "engine/RecordingAudioPlayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace engine {
@@ -37,8 +38,10 @@ unsigned RecordingAudioPlayer::playEffect(const char* path, bool loop, float gai
 void RecordingAudioPlayer::stopEffect(unsigned id) {
     calls_.push_back("stopEffect " + std::to_string(id));
     stoppedIds_.push_back(id);
-    for (Effect& e : effects_)
-        if (e.id == id) e.stopped = true;
+    // Ids only grow, so the log is sorted by id; a long session must not scan it all.
+    auto it = std::lower_bound(effects_.begin(), effects_.end(), id,
+                               [](const Effect& e, unsigned wanted) { return e.id < wanted; });
+    if (it != effects_.end() && it->id == id) it->stopped = true;
 }
 
 void RecordingAudioPlayer::stopAllEffects() {

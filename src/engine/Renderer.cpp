@@ -118,9 +118,14 @@ void Renderer::endFrame() {
         _direct = true;  // the common frame: no group, one global z
         return;
     }
-    const std::vector<Entry>& top = _groups[0];
-    if (_groupsUsed == 1 &&
-        std::is_sorted(top.begin(), top.end(), [](const Entry& a, const Entry& b) { return a.z < b.z; })) {
+    // Every group's content was added between its marker and the next entry of its
+    // parent, so when no group needs reordering the flattened list is the commands in
+    // the order they came: hand those out instead of copying them.
+    auto byZ = [](const Entry& a, const Entry& b) { return a.z < b.z; };
+    bool sorted = true;
+    for (size_t g = 0; g < _groupsUsed && sorted; ++g)
+        sorted = std::is_sorted(_groups[g].begin(), _groups[g].end(), byZ);
+    if (sorted) {
         _direct = true;
         return;
     }
