@@ -1,5 +1,7 @@
 #include "engine/ActionInstant.h"
 
+#include <utility>
+
 #include "engine/Node.h"
 
 namespace engine {
@@ -36,10 +38,11 @@ void Hide::update(float) {
     if (_target) _target->setVisible(false);
 }
 
-CallFunc* CallFunc::create(const std::function<void()>& fn) {
+CallFunc* CallFunc::create(std::function<void()> fn) {
     auto* c = new (std::nothrow) CallFunc();
     if (!c) return nullptr;
-    c->_fn = fn;
+    // Moved, not copied: a lambda with a few captures is allocated once, not twice.
+    c->_fn = std::move(fn);
     return autoreleased(c);
 }
 CallFunc* CallFunc::clone() const { return create(_fn); }

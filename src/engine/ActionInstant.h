@@ -40,7 +40,7 @@ public:
 // replace the scene.
 class CallFunc : public ActionInstant {
 public:
-    static CallFunc* create(const std::function<void()>& fn);
+    static CallFunc* create(std::function<void()> fn);
     CallFunc* clone() const override;
     void update(float t) override;
 

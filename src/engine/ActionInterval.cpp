@@ -22,11 +22,30 @@ uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 255.f)));
 }
 
-std::vector<FiniteTimeAction*> collectVariadic(FiniteTimeAction* first, va_list args) {
-    std::vector<FiniteTimeAction*> list;
-    for (FiniteTimeAction* a = first; a; a = va_arg(args, FiniteTimeAction*)) list.push_back(a);
-    return list;
-}
+// The parts of a variadic create: a handful in the usual case, so they are gathered
+// on the stack and only a long list reaches the heap.
+class PartList {
+public:
+    PartList(FiniteTimeAction* first, va_list args) {
+        for (FiniteTimeAction* a = first; a; a = va_arg(args, FiniteTimeAction*)) {
+            if (_count < kFixed) {
+                _fixed[_count++] = a;
+                continue;
+            }
+            if (_more.empty()) _more.assign(_fixed, _fixed + kFixed);
+            _more.push_back(a);
+            ++_count;
+        }
+    }
+    FiniteTimeAction* const* data() const { return _more.empty() ? _fixed : _more.data(); }
+    size_t size() const { return _count; }
+
+private:
+    static constexpr size_t kFixed = 16;
+    FiniteTimeAction* _fixed[kFixed];
+    std::vector<FiniteTimeAction*> _more;
+    size_t _count = 0;
+};
 
 }  // namespace
 
@@ -285,16 +304,23 @@ FadeOut* FadeOut::clone() const { return create(_duration); }
 Sequence* Sequence::create(FiniteTimeAction* first, ...) {
     va_list args;
     va_start(args, first);
-    std::vector<FiniteTimeAction*> list = collectVariadic(first, args);
+    PartList list(first, args);
     va_end(args);
-    return create(list);
+    return create(list.data(), list.size());
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+    return create(actions.data(), actions.size());
+}
+
+Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
     auto* s = new (std::nothrow) Sequence();
     if (!s) return nullptr;
+    s->_actions.reserve(count);
+    s->_starts.reserve(count);
     double t = 0.0;
-    for (FiniteTimeAction* a : actions) {
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* a = actions[i];
         if (!a) continue;
         a->retain();
         s->_actions.push_back(a);
@@ -357,16 +383,22 @@ void Sequence::advanceTo(double s) {
 Spawn* Spawn::create(FiniteTimeAction* first, ...) {
     va_list args;
     va_start(args, first);
-    std::vector<FiniteTimeAction*> list = collectVariadic(first, args);
+    PartList list(first, args);
     va_end(args);
-    return create(list);
+    return create(list.data(), list.size());
 }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+    return create(actions.data(), actions.size());
+}
+
+Spawn* Spawn::create(FiniteTimeAction* const* actions, size_t count) {
     auto* s = new (std::nothrow) Spawn();
     if (!s) return nullptr;
+    s->_actions.reserve(count);
     float longest = 0.f;
-    for (FiniteTimeAction* a : actions) {
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* a = actions[i];
         if (!a) continue;
         a->retain();
         s->_actions.push_back(a);

@@ -156,6 +156,7 @@ public:
     void advanceTo(double seconds) override;
 
 private:
+    static Sequence* create(FiniteTimeAction* const* actions, size_t count);
     std::vector<FiniteTimeAction*> _actions;
     std::vector<double> _starts;  // start time of each part
     size_t _current = 0;          // first part not yet finished
@@ -174,6 +175,7 @@ public:
     void advanceTo(double seconds) override;
 
 private:
+    static Spawn* create(FiniteTimeAction* const* actions, size_t count);
     std::vector<FiniteTimeAction*> _actions;
     std::vector<bool> _finished;
 };

@@ -25,13 +25,25 @@ inline Color3B mulColor(const Color3B& a, const Color3B& b) {
 
 // Walks a copy of the children, each kept alive for the call, so that the callback
 // may add or remove nodes anywhere.
+// Entering and leaving run for every node of an added or removed subtree, so the
+// usual few children are copied to the stack rather than the heap.
 template <class F>
 void forEachChildSafely(const std::vector<Node*>& children, F&& f) {
     if (children.empty()) return;
-    std::vector<Node*> copy(children);
-    for (Node* c : copy) c->retain();
-    for (Node* c : copy) f(c);
-    for (Node* c : copy) c->release();
+    constexpr size_t kFixed = 16;
+    Node* fixed[kFixed];
+    std::vector<Node*> more;
+    Node** copy = fixed;
+    const size_t n = children.size();
+    if (n <= kFixed) {
+        std::copy(children.begin(), children.end(), fixed);
+    } else {
+        more = children;
+        copy = more.data();
+    }
+    for (size_t i = 0; i < n; ++i) copy[i]->retain();
+    for (size_t i = 0; i < n; ++i) f(copy[i]);
+    for (size_t i = 0; i < n; ++i) copy[i]->release();
 }
 
 }  // namespace

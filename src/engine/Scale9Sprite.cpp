@@ -107,12 +107,17 @@ void Scale9Sprite::setRenderingType(RenderingType type) {
 
 std::vector<DrawCommand> Scale9Sprite::buildQuads() const {
     std::vector<DrawCommand> quads;
-    if (!_frame || !_frame->getTexture()) return quads;
+    appendQuads(quads);
+    return quads;
+}
+
+void Scale9Sprite::appendQuads(std::vector<DrawCommand>& quads) const {
+    if (!_frame || !_frame->getTexture()) return;
     const Size orig = _frame->getOriginalSize();
     const Size size = getContentSize();
     const Rect trim = _frame->getTrimmedRectInOriginal();
     if (orig.width <= 0.f || orig.height <= 0.f || trim.size.width <= 0.f || trim.size.height <= 0.f)
-        return quads;
+        return;
     Vec2 uv[4];
     _frame->getCornerUVs(uv);
     auto uvAt = [&](float x, float y) {
@@ -140,7 +145,7 @@ std::vector<DrawCommand> Scale9Sprite::buildQuads() const {
         const float kx = size.width / orig.width, ky = size.height / orig.height;
         emit({trim.getMinX(), trim.getMaxX(), trim.getMinX() * kx, trim.getMaxX() * kx},
              {trim.getMinY(), trim.getMaxY(), trim.getMinY() * ky, trim.getMaxY() * ky});
-        return quads;
+        return;
     }
 
     Rect c = _capInsets;
@@ -168,13 +173,15 @@ std::vector<DrawCommand> Scale9Sprite::buildQuads() const {
             emit(vx, vy);
         }
     }
-    return quads;
 }
 
 void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
                         const Color3B& displayedColor) {
     const Color4B color(displayedColor, displayedOpacity);
-    for (DrawCommand& cmd : buildQuads()) {
+    // Rebuilt every frame into the same buffer: a steady frame allocates nothing.
+    _quads.clear();
+    appendQuads(_quads);
+    for (DrawCommand& cmd : _quads) {
         for (Vertex& v : cmd.vertices) {
             v.position = transform.apply(v.position);
             v.color = color;

@@ -60,7 +60,10 @@ protected:
     ~Scale9Sprite() override;
 
 private:
+    void appendQuads(std::vector<DrawCommand>& quads) const;
+
     SpriteFrame* _frame = nullptr;
+    std::vector<DrawCommand> _quads;  // draw()'s buffer, kept between frames
     Rect _capInsets;
     RenderingType _renderingType = RenderingType::SLICE;
     BlendMode _blend = BlendMode::Normal;
