@@ -4,6 +4,7 @@
 // the window and the headless driver, as it needs no display). With none set,
 // labels fall back to a fixed metric so that pure engine code still lays out.
 
+#include "engine/Utf8.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,8 +61,6 @@ public:
     static Size fallbackMeasure(const std::string& text, const TextStyle& style);
 };
 
-// Code points of a UTF-8 text; a malformed byte reads as U+FFFD so that nothing is lost.
-std::vector<char32_t> decodeUtf8(const std::string& text);
 // Han, kana, Hangul, CJK punctuation and full-width forms.
 bool isCjkCodePoint(char32_t c);
 

@@ -35,24 +35,6 @@ bool containsNoCase(const std::string& s, const char* word) {
     return lower.find(word) != std::string::npos;
 }
 
-void encodeUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
 std::string trimRight(std::string s) {
@@ -128,7 +110,7 @@ struct TtfTextService::Impl {
         std::string unit;
         for (size_t i = 0; i < cps.size(); ++i) {
             char32_t c = cps[i];
-            encodeUtf8(c, unit);
+            appendUtf8(unit, c);
             bool next = i + 1 < cps.size();
             bool breakAfter = !next || (isSpace(c) && !isSpace(cps[i + 1])) ||
                               (!isSpace(c) && (isCjkCodePoint(c) || isCjkCodePoint(cps[i + 1])) &&
@@ -171,14 +153,14 @@ struct TtfTextService::Impl {
                 size_t k = 0;
                 for (; k < chars.size(); ++k) {
                     std::string more = head;
-                    encodeUtf8(chars[k], more);
+                    appendUtf8(more, chars[k]);
                     if (k > 0 && textWidth(f, more) > maxWidth) break;
                     head = std::move(more);
                 }
                 if (k >= chars.size()) break;
                 lines.push_back(trimRight(head));
                 std::string rest;
-                for (; k < chars.size(); ++k) encodeUtf8(chars[k], rest);
+                for (; k < chars.size(); ++k) appendUtf8(rest, chars[k]);
                 current = std::move(rest);
                 currentWidth = textWidth(f, current);
             }
