@@ -13,6 +13,8 @@ void Renderer::beginFrame() {
     _groups[0].clear();
     _groupsUsed = 1;
     _groupStack.clear();
+    _pendingGroups.clear();
+    _pendingDepth = 0;
     _seq = 0;
     _globalZ = 0.f;
 }
@@ -36,9 +38,29 @@ DrawCommand& Renderer::emplaceCommand(CommandType type) {
 
 void Renderer::startOrdering() {
     _ordered = true;
-    std::vector<Entry>& top = _groups[0];
-    for (size_t i = 0; i < _commands.size(); ++i)
-        top.push_back({0.f, _seq++, static_cast<int32_t>(i), -1, _commands[i].type != CommandType::Quad});
+    // Everything so far was at global z 0: replay it, with the groups opened and closed
+    // where they were, as if ordering had been kept from the start.
+    size_t next = 0;
+    for (size_t i = 0; i <= _commands.size(); ++i) {
+        for (; next < _pendingGroups.size() && _pendingGroups[next].at == i; ++next) {
+            if (_pendingGroups[next].open)
+                openGroup(0.f);
+            else if (!_groupStack.empty())
+                _groupStack.pop_back();
+        }
+        if (i < _commands.size())
+            addEntry({0.f, _seq++, static_cast<int32_t>(i), -1, _commands[i].type != CommandType::Quad});
+    }
+    _pendingGroups.clear();
+    _pendingDepth = 0;
+}
+
+void Renderer::openGroup(float z) {
+    int id = static_cast<int>(_groupsUsed++);
+    if (_groups.size() < _groupsUsed) _groups.emplace_back();
+    _groups[static_cast<size_t>(id)].clear();
+    addEntry({z, _seq++, -1, id, false});
+    _groupStack.push_back(id);
 }
 
 void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* texture,
@@ -62,15 +84,23 @@ void Renderer::addColorQuad(const AffineTransform& t, const Rect& rect, const Co
 
 void Renderer::pushGroup() {
     if (_groups.empty()) beginFrame();
-    if (!_ordered) startOrdering();
-    int id = static_cast<int>(_groupsUsed++);
-    if (_groups.size() < _groupsUsed) _groups.emplace_back();
-    _groups[static_cast<size_t>(id)].clear();
-    addEntry({_globalZ, _seq++, -1, id, false});
-    _groupStack.push_back(id);
+    if (!_ordered && _globalZ != 0.f) startOrdering();
+    if (!_ordered) {
+        // While every global z is 0 nothing moves: only note where the group starts.
+        _pendingGroups.push_back({static_cast<uint32_t>(_commands.size()), true});
+        ++_pendingDepth;
+        return;
+    }
+    openGroup(_globalZ);
 }
 
 void Renderer::popGroup() {
+    if (!_ordered) {
+        if (_pendingDepth == 0) return;
+        _pendingGroups.push_back({static_cast<uint32_t>(_commands.size()), false});
+        --_pendingDepth;
+        return;
+    }
     if (!_groupStack.empty()) _groupStack.pop_back();
 }
 
@@ -115,7 +145,7 @@ void Renderer::endFrame() {
     _direct = false;
     if (_groups.empty()) return;
     if (!_ordered) {
-        _direct = true;  // the common frame: no group, one global z
+        _direct = true;  // the common frame: every global z was 0, nothing moves
         return;
     }
     // Every group's content was added between its marker and the next entry of its

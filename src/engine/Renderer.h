@@ -115,10 +115,17 @@ private:
     std::vector<int> _groupStack;
     std::vector<DrawCommand> _output;
     bool _direct = false;  // nothing to reorder: the commands are the output
-    // Entries are only kept once ordering can matter (a group or a non-zero global z);
-    // until then every command is in tree order in the frame's group.
+    // Entries are only kept once ordering can matter (a non-zero global z); until then
+    // every command is in tree order and groups are only noted, in _pendingGroups.
     bool _ordered = false;
     void startOrdering();
+    void openGroup(float z);
+    struct PendingGroup {
+        uint32_t at;  // the number of commands when the group was opened or closed
+        bool open;
+    };
+    std::vector<PendingGroup> _pendingGroups;
+    size_t _pendingDepth = 0;
     uint32_t _seq = 0;
     float _globalZ = 0.f;
 };

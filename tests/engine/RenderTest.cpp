@@ -96,6 +96,41 @@ TEST_F(RenderTest, GlobalZSortsWithinGroupsAndNeverAcrossBarriers) {
     EXPECT_EQ(ids(r.getCommands()), (std::vector<int>{7}));
 }
 
+// Groups opened while every global z is still 0 are only noted; a z met later, even
+// inside nested open groups, must order the frame exactly as if it had been known from
+// the start: each group stays one block at the z it was opened with.
+TEST_F(RenderTest, OrderingThatStartsInsideOpenGroupsKeepsThemWhole) {
+    struct Case {
+        const char* name;
+        float z4, z5, z6;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"all zero: tree order", 0.f, 0.f, 0.f, {1, 2, 3, 4, 5, 6}},
+        {"ahead inside both groups", 5.f, 1.f, 0.5f, {1, 2, 3, 4, 5, 6}},
+        {"behind at every level", -5.f, -1.f, -2.f, {6, 1, 5, 2, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Renderer r;
+        r.beginFrame();
+        quad(r, 1, 0.f);
+        r.pushGroup();  // A
+        quad(r, 2, 0.f);
+        r.pushGroup();  // B, inside A
+        quad(r, 3, 0.f);
+        quad(r, 4, c.z4);
+        r.setGlobalZ(0.f);
+        r.popGroup();
+        quad(r, 5, c.z5);
+        r.setGlobalZ(0.f);
+        r.popGroup();
+        quad(r, 6, c.z6);
+        r.endFrame();
+        EXPECT_EQ(ids(r.getCommands()), c.expected);
+    }
+}
+
 TEST_F(RenderTest, QuadsCarryTransformedCornersAndUv) {
     Renderer r;
     r.beginFrame();
