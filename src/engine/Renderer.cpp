@@ -77,6 +77,13 @@ void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* te
     c.vertices[3] = {t.apply({x0, y1}), {u0, v0}, color};
 }
 
+void Renderer::addQuad(const Vertex (&corners)[4], Texture2D* texture, BlendMode blend) {
+    if (_groups.empty()) beginFrame();
+    if (!_ordered && _globalZ != 0.f) startOrdering();
+    _commands.emplace_back(texture, blend, corners);
+    if (_ordered) addEntry({_globalZ, _seq++, static_cast<int32_t>(_commands.size() - 1), -1, false});
+}
+
 void Renderer::addColorQuad(const AffineTransform& t, const Rect& rect, const Color4B& color,
                             BlendMode blend) {
     addQuad(t, rect, nullptr, Rect(0.f, 0.f, 1.f, 1.f), color, blend);

@@ -57,6 +57,11 @@ struct DrawCommand {
     // TargetBegin: clear the target to clearColor first when clear is set.
     bool clear = false;
     Color4B clearColor{0, 0, 0, 0};
+
+    DrawCommand() = default;
+    // A quad built straight from its corners, without setting them twice.
+    DrawCommand(Texture2D* quadTexture, BlendMode quadBlend, const Vertex (&corners)[4])
+        : blend(quadBlend), texture(quadTexture), vertices{corners[0], corners[1], corners[2], corners[3]} {}
 };
 
 class Renderer {
@@ -79,6 +84,8 @@ public:
     // A quad of `rect` (node points) through `transform`; uv from `uvRect` in 0..1.
     void addQuad(const AffineTransform& transform, const Rect& rect, Texture2D* texture,
                  const Rect& uvRect, const Color4B& color, BlendMode blend = BlendMode::Normal);
+    // A quad of four finished corners (design points, in DrawCommand's corner order).
+    void addQuad(const Vertex (&corners)[4], Texture2D* texture, BlendMode blend = BlendMode::Normal);
     // A plain coloured quad of `rect` through `transform`.
     void addColorQuad(const AffineTransform& transform, const Rect& rect, const Color4B& color,
                       BlendMode blend = BlendMode::Normal);

@@ -167,17 +167,14 @@ bool Sprite::getQuad(Vertex out[4]) const {
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
                   const Color3B& displayedColor) {
-    DrawCommand cmd;
-    if (!getQuad(cmd.vertices)) return;
-    cmd.type = CommandType::Quad;
-    cmd.blend = _blend;
-    cmd.texture = _frame->getTexture();
+    Vertex corners[4];
+    if (!getQuad(corners)) return;
     const Color4B color(displayedColor, displayedOpacity);
-    for (Vertex& v : cmd.vertices) {
+    for (Vertex& v : corners) {
         v.position = transform.apply(v.position);
         v.color = color;
     }
-    renderer.addCommand(cmd);
+    renderer.addQuad(corners, _frame->getTexture(), _blend);
 }
 
 }  // namespace engine
