@@ -61,6 +61,11 @@ void EventDispatcher::addListener(EventListener* listener) {
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->_registered) return;
     listener->_node = node;
+    auto bound = std::find_if(_boundNodes.begin(), _boundNodes.end(), [node](const auto& b) { return b.first == node; });
+    if (bound == _boundNodes.end())
+        _boundNodes.emplace_back(node, 1);
+    else
+        ++bound->second;
     listener->_fixedPriority = 0;
     listener->_paused = !node->isRunning();
     addListener(listener);
@@ -92,14 +97,25 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         _listeners.erase(it);
     }
     listener->_registered = false;
+    if (const Node* node = listener->_node) {
+        auto bound = std::find_if(_boundNodes.begin(), _boundNodes.end(), [node](const auto& b) { return b.first == node; });
+        if (bound != _boundNodes.end() && --bound->second == 0) {
+            *bound = _boundNodes.back();
+            _boundNodes.pop_back();
+        }
+    }
     listener->_node = nullptr;
     if (listener->_type == EventListener::Type::TOUCH_ONE_BY_ONE)
         static_cast<EventListenerTouchOneByOne*>(listener)->_claimed.clear();
     listener->release();
 }
 
+bool EventDispatcher::hasListenersFor(const Node* node) const {
+    return std::any_of(_boundNodes.begin(), _boundNodes.end(), [node](const auto& b) { return b.first == node; });
+}
+
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    if (!node) return;
+    if (!node || !hasListenersFor(node)) return;
     for (size_t i = 0; i < _listeners.size(); ++i) {
         EventListener* l = _listeners[i];
         if (l && l->_node == node) {
@@ -132,11 +148,13 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node) {
+    if (node && !hasListenersFor(node)) return;
     for (EventListener* l : _listeners)
         if (l && l->_node == node) l->_paused = true;
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node) {
+    if (node && !hasListenersFor(node)) return;
     for (EventListener* l : _listeners)
         if (l && l->_node == node) l->_paused = false;
 }

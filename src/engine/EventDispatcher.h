@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Event.h"
@@ -70,8 +71,12 @@ private:
     void dispatchTouch(int code, int id, const Vec2& point);
     Touch* findTouch(int id);
     void compact();
+    bool hasListenersFor(const Node* node) const;
 
     std::vector<EventListener*> _listeners;  // retained; nullptr slots after removal
+    // How many registered listeners each node has. Every node entering, leaving or dying
+    // asks for its listeners, and most have none: this answers without walking them all.
+    std::vector<std::pair<const Node*, int>> _boundNodes;
     std::vector<Touch*> _touches;
     std::vector<Touch*> _deadTouches;  // finished during a dispatch, freed after it
     unsigned _nextOrder = 1;
