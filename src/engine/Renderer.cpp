@@ -65,16 +65,14 @@ void Renderer::openGroup(float z) {
 
 void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* texture,
                        const Rect& uv, const Color4B& color, BlendMode blend) {
-    DrawCommand& c = emplaceCommand(CommandType::Quad);
-    c.blend = blend;
-    c.texture = texture;
     const float x0 = rect.getMinX(), x1 = rect.getMaxX(), y0 = rect.getMinY(), y1 = rect.getMaxY();
     const float u0 = uv.getMinX(), u1 = uv.getMaxX(), v0 = uv.getMinY(), v1 = uv.getMaxY();
     // uv rows run top-down, positions bottom-up.
-    c.vertices[0] = {t.apply({x0, y0}), {u0, v1}, color};
-    c.vertices[1] = {t.apply({x1, y0}), {u1, v1}, color};
-    c.vertices[2] = {t.apply({x1, y1}), {u1, v0}, color};
-    c.vertices[3] = {t.apply({x0, y1}), {u0, v0}, color};
+    const Vertex corners[4] = {{t.apply({x0, y0}), {u0, v1}, color},
+                               {t.apply({x1, y0}), {u1, v1}, color},
+                               {t.apply({x1, y1}), {u1, v0}, color},
+                               {t.apply({x0, y1}), {u0, v0}, color}};
+    addQuad(corners, texture, blend);
 }
 
 void Renderer::addQuad(const Vertex (&corners)[4], Texture2D* texture, BlendMode blend) {
