@@ -55,10 +55,13 @@ bool registerNatives(JNIEnv* env, const char* activityClass) {
         {const_cast<char*>("videoReady"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeVideoReady)},
         {const_cast<char*>("videoReward"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeVideoReward)},
         {const_cast<char*>("bannerReady"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeBannerReady)},
-        {const_cast<char*>("shareDone"), const_cast<char*>("()V"), reinterpret_cast<void*>(&nativeShareDone)},
     };
     bool ok = env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0])) == JNI_OK;
     if (clearException(env)) ok = false;
+    // shareDone is our own addition: an activity without it keeps the other three.
+    const JNINativeMethod share = {const_cast<char*>("shareDone"), const_cast<char*>("()V"),
+                                   reinterpret_cast<void*>(&nativeShareDone)};
+    if (ok && env->RegisterNatives(cls, &share, 1) != JNI_OK) clearException(env);
     env->DeleteLocalRef(cls);
     return ok;
 }

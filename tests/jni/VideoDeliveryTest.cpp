@@ -183,6 +183,25 @@ TEST_F(VideoDelivery, RewardsFromManyJavaThreadsAreEachDeliveredOnce) {
     for (const Heard& h : a.completed) ASSERT_EQ(h, (Heard{0, 1}));
 }
 
+// shareDone is ours: an activity with only the three natives of the Android side still
+// gets them bound, and its reports arrive like the desktop stand-in's.
+TEST_F(VideoDelivery, ActivityWithoutShareDoneStillGetsItsNatives) {
+    constexpr const char* kThree = "com/vexelgames/vexel/test/ThreeNatives";
+    VideoAds::addDelegate(&a);
+    VideoAds::show(4);
+    ASSERT_TRUE(javabridge::registerNatives(env(), kThree));
+    EXPECT_FALSE(pendingJavaException());
+    JNIEnv* e = env();
+    jclass cls = findClass(kThree);
+    const bool bound = e->CallStaticBooleanMethod(cls, e->GetStaticMethodID(cls, "callAll", "()Z")) == JNI_TRUE;
+    e->DeleteLocalRef(cls);
+    ASSERT_TRUE(bound);
+    EXPECT_TRUE(a.completed.empty());
+    frame();
+    EXPECT_EQ(a.ready, 1);
+    EXPECT_EQ(a.completed, (std::vector<Heard>{{0, 4}}));
+}
+
 TEST_F(VideoDelivery, ShareCompletionRunsOnceWhenTheShareIsReported) {
     int shared = 0;
     CommonUtils::share(engine::Vec2(), "Best 300 ", [&] { ++shared; }, false);
