@@ -30,8 +30,10 @@ int64_t Player::getCoins() {
 }
 
 bool Player::changeCoins(int delta) {
-    const int64_t total = getCoins() + static_cast<int64_t>(delta);
-    if (total < 0) return false;
+    int64_t total = 0;
+    // A sum beyond 64 bits can only start from a balance written outside the program;
+    // it is refused like an overdraft rather than wrapped.
+    if (__builtin_add_overflow(getCoins(), static_cast<int64_t>(delta), &total) || total < 0) return false;
     if (!writeText(playerkeys::kCoins, std::to_string(total))) return false;
     AudioEngine::getInstance()->playEffectOneByOne(delta >= 1 ? "coin_in" : "coin_out", 1.0f);
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("CoinChanged");
@@ -52,7 +54,9 @@ bool Player::isShareToday() {
     int64_t shared = 0;
     if (!decimaltext::parseSigned(readText(playerkeys::kShareTime), &shared)) return false;
     const int64_t now = engine::platform::currentTime();
-    return now >= 1 && now - shared < kShareWindowSeconds;
+    // Compared without subtracting the stored time, which may be far enough in the past
+    // to overflow the difference.
+    return now >= 1 && shared > now - kShareWindowSeconds;
 }
 
 bool Player::setShareTime(int64_t time) { return writeText(playerkeys::kShareTime, std::to_string(time)); }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
 #include "ServicesFixture.h"
 #include "engine/Director.h"
@@ -144,4 +146,37 @@ TEST_F(PlayerTest, UnreadableStoredTextsReadAsAbsent) {
     storeText(playerkeys::kCoins, "9223372036854775807");
     EXPECT_EQ(Player::getCoins(), 9223372036854775807);
     EXPECT_TRUE(Player::changeCoins(0));
+}
+
+TEST_F(PlayerTest, ExtremeStoredTimesAndBalancesNeverWrapAround) {
+    constexpr int64_t kMin = INT64_MIN;
+    constexpr int64_t kMax = INT64_MAX;
+    // Times as differences from now: an ancient share is long past, a future one still counts.
+    struct ShareCase {
+        int64_t shared;
+        bool today;
+    };
+    for (const ShareCase& c : {ShareCase{kMin, false}, ShareCase{kMin + 1, false}, ShareCase{kMax, true}}) {
+        SCOPED_TRACE(c.shared);
+        ASSERT_TRUE(Player::setShareTime(c.shared));
+        EXPECT_EQ(Player::isShareToday(), c.today);
+    }
+    struct StampCase {
+        const char* first;
+        bool settled;
+    };
+    for (const StampCase& c : {StampCase{"-9223372036854775808", true}, StampCase{"9223372036854775807", false}}) {
+        SCOPED_TRACE(c.first);
+        storeText(playerkeys::kFirstLaunch, c.first);
+        EXPECT_EQ(CommonUtils::appInstalledRegist(), c.settled);
+        EXPECT_EQ(InfoUtils::getInstance()->stringForKey("Base", playerkeys::kFirstLaunch), c.first);
+    }
+    // A balance at the top of the range takes no more coins; spending still works.
+    storeText(playerkeys::kCoins, std::to_string(kMax));
+    EXPECT_FALSE(Player::changeCoins(1));
+    EXPECT_EQ(Player::getCoins(), kMax);
+    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(coinEvents, 0);
+    EXPECT_TRUE(Player::changeCoins(-1));
+    EXPECT_EQ(Player::getCoins(), kMax - 1);
 }
