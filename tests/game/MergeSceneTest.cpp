@@ -2,6 +2,7 @@
 // chains, explosions, the full-board latch.
 
 #include <algorithm>
+#include <cmath>
 
 #include "GameFixture.h"
 #include "board/BlockSprite.h"
@@ -209,4 +210,79 @@ TEST_F(MergeSceneTest, FillingTheLastCellLatchesGameOver) {
     const std::string before = savedRecord();
     director()->getEventDispatcher()->dispatchCustomEvent(GameScene::kBackgroundEvent);
     EXPECT_EQ(savedRecord(), before);
+}
+
+TEST_F(MergeSceneTest, ConnectorsPointAtTheCellTheyFlowIntoAndMeltersTakeTheNewColour) {
+    // Target 0; 5 melts straight into it, 11 slides into 5 first.
+    storeBoard({{5, 2}, {11, 2}}, {2});
+    GameScene* scene = startGame();
+    ASSERT_NE(scene, nullptr);
+    waitForTray(scene);
+    ASSERT_TRUE(dropOn(scene, {0}));
+    const auto& blocks = scene->getBlocks();
+    BlockSprite* melter = blocks[5].tile;
+    BlockSprite* slider = blocks[11].tile;
+    ASSERT_NE(melter, nullptr);
+    ASSERT_NE(slider, nullptr);
+    struct Case { BlockSprite* tile; int from; int to; };
+    for (const Case& c : {Case{melter, 5, 0}, Case{slider, 11, 5}}) {
+        SCOPED_TRACE(c.from);
+        const Vec2 P = blocks[c.from].position;
+        const Vec2 D = blocks[c.to].position;
+        const Size size = c.tile->getContentSize();
+        const Vec2 ext = c.tile->extSprite->getPosition();
+        EXPECT_NEAR(ext.x, size.width / 2 - (P.x - D.x) / 2, 0.01f);
+        EXPECT_NEAR(ext.y, size.height / 2 - (P.y - D.y) / 2, 0.01f);
+        const float theta = std::atan2(D.y - P.y, D.x - P.x) * 180.f / 3.14159265f;
+        EXPECT_NEAR(c.tile->extSprite->getRotation(), -theta, 0.01f);
+    }
+    RefPtr<BlockSprite> keepMelter(melter);
+    RefPtr<BlockSprite> keepSlider(slider);
+    advance(0.125f + 1.f / 120.f);
+    // The slider is in the middle cell and gone; the melter turned towards the target.
+    EXPECT_EQ(slider->getParent(), nullptr);
+    EXPECT_NEAR(slider->getPositionX(), blocks[5].position.x, 0.01f);
+    EXPECT_NEAR(slider->getPositionY(), blocks[5].position.y, 0.01f);
+    EXPECT_FALSE(melter->extSprite->isVisible());
+    EXPECT_NEAR(melter->getRotation(), melter->extSprite->getRotation(), 0.01f);
+    advance(0.25f - 1.f / 30.f);
+    const Color3B three = BlockSprite::getBGColor(3);
+    EXPECT_NEAR(melter->getColor().r, three.r, 12);
+    EXPECT_NEAR(melter->getColor().g, three.g, 12);
+    EXPECT_NEAR(melter->getColor().b, three.b, 12);
+    advance(1.f / 15.f);
+    EXPECT_EQ(melter->getParent(), nullptr);
+}
+
+TEST_F(MergeSceneTest, AnExplosionEmptiesTheNeighboursAtOnceAndRemovesThemAQuarterSecondLater) {
+    storeBoard({{1, 8}, {2, 8}, {4, 1}, {5, 2}, {10, 3}}, {8});
+    GameScene* scene = startGame();
+    ASSERT_NE(scene, nullptr);
+    waitForTray(scene);
+    ASSERT_TRUE(dropOn(scene, {0}));
+    const auto& blocks = scene->getBlocks();
+    RefPtr<BlockSprite> target(blocks[0].tile);
+    RefPtr<BlockSprite> victim(blocks[4].tile);
+    // The merged 8 drops its glow and shows its bare colour picture from the start.
+    EXPECT_EQ(target->numSprite->getChildrenCount(), 0u);
+    EXPECT_EQ(target->numSprite->getSpriteFrame(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-color.png"));
+    // Slide 0.125 s, melt 0.25 s, then the target blows up.
+    advance(0.375f - 1.f / 120.f);
+    EXPECT_EQ(scene->getComboCount(), 0);
+    EXPECT_NE(blocks[4].tile, nullptr);
+    step(1);
+    EXPECT_EQ(scene->getComboCount(), 1);
+    EXPECT_EQ(scene->getComboPoints(), 24u + 8u + 1u + 2u);
+    EXPECT_EQ(blocks[0].tile, nullptr);
+    EXPECT_EQ(blocks[4].tile, nullptr);
+    EXPECT_EQ(blocks[5].tile, nullptr);
+    EXPECT_NE(blocks[10].tile, nullptr);
+    EXPECT_EQ(victim->getParent(), scene->getBoardLayer());
+    advance(0.125f);
+    EXPECT_EQ(victim->getParent(), scene->getBoardLayer());
+    EXPECT_LT(victim->getScale(), 1.f);
+    advance(0.125f + 1.f / 60.f);
+    EXPECT_EQ(victim->getParent(), nullptr);
+    EXPECT_EQ(target->getParent(), scene->getBoardLayer());  // its own 0.625 s run
 }
