@@ -95,6 +95,20 @@ TEST_F(LayoutTest, EverythingStandsWhereTheLayoutPutsIt) {
     EXPECT_EQ(countFrames(hammer, "game-hammer.png"), 1);
 }
 
+TEST_F(LayoutTest, ATallScreenTakesTheTopMarginOnceForThePauseAndAgainForTheBoard) {
+    director()->setFrameSize(Size(1080.f, 2340.f));  // 0.46 wide per unit of height: tall
+    GameScene* scene = startGame();
+    ASSERT_NE(scene, nullptr);
+    const float W = scene->getContentSize().width;
+    const float H = scene->getContentSize().height;
+    Node* pause = scene->getButton("pause");
+    const Size ps = pause->getContentSize();
+    EXPECT_EQ(pause->getPosition(), Vec2(W - ps.width / 2 - 10, H - ps.height / 2 - 10 - 90));
+    Layer* board = scene->getBoardLayer();
+    EXPECT_FLOAT_EQ(board->getPositionX(), (W - 756) / 2);
+    EXPECT_FLOAT_EQ(board->getPositionY() + 685, pause->getPositionY() - ps.height / 2 - 30 - 90);
+}
+
 TEST_F(LayoutTest, BadgesShowUntilTheToolWasIntroduced) {
     GameScene* scene = startGame();
     EXPECT_EQ(countFrames(scene->getButton("recycle"), "game-props-help.png"), 1);

@@ -174,6 +174,20 @@ TEST_F(TrayDragTest, TheHitAreaReachesHalfACellAroundThePiece) {
         EXPECT_EQ(tray(scene).dragging, c.grabs);
         touchCancel(home.x, home.y);
     }
+
+    // A double turned to 120 is 324 x 242 in its own frame; the area turns with it, so
+    // 150 to the right of the centre is off it while (-75, -130), its own (150, 0), is on.
+    const Case turned[] = {{-75.f, -129.9f, true}, {150.f, 0.f, false}};
+    for (const Case& c : turned) {
+        SCOPED_TRACE(testing::Message() << "turned " << c.dx << "," << c.dy);
+        freshStart();
+        GameScene* scene = startWith({}, {1, 2}, 120);
+        const Vec2 home = tray(scene).position;
+        touchDown(home.x + c.dx, home.y + c.dy);
+        touchMove(home.x + c.dx + 50, home.y + c.dy + 50);
+        EXPECT_EQ(tray(scene).dragging, c.grabs);
+        touchCancel(home.x, home.y);
+    }
 }
 
 TEST_F(TrayDragTest, TouchingThePieceDisarmsTheHammer) {
