@@ -183,26 +183,32 @@ TEST_F(SdlRenderTest, SpritesFromFileAndTintedRotatedSpriteLandWhereTheTreeSaysW
     EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 2);
 }
 
-TEST_F(SdlRenderTest, RunsOfOneTextureAndBlendAreOneDrawCall) {
+TEST_F(SdlRenderTest, QuadsJoinAnEarlierRunOfTheirTextureAndBlendUnlessAQuadBetweenOverlaps) {
     Texture2D* a = solidTexture("a", Color4B(255, 0, 0, 255));
     Texture2D* b = solidTexture("b", Color4B(0, 0, 255, 255));
     struct Case {
         const char* name;
         std::vector<int> textures;  // 0: a, 1: b, 2: a with additive blend
+        float step;                 // between the 8-point sprites: 4 overlaps each with the next
         int calls;
     };
-    for (const Case& c : {Case{"one texture", {0, 0, 0, 0, 0, 0}, 1}, Case{"alternating", {0, 1, 0, 1}, 4},
-                          Case{"blend splits a run", {0, 0, 2, 2, 0}, 3}}) {
+    for (const Case& c : {Case{"one texture", {0, 0, 0, 0, 0, 0}, 20, 1}, Case{"alternating apart", {0, 1, 0, 1}, 20, 2},
+                          Case{"alternating overlapping", {0, 1, 0, 1}, 4, 4},
+                          Case{"blend apart", {0, 0, 2, 2, 0}, 20, 2},
+                          Case{"blend overlapping", {0, 0, 2, 2, 0}, 4, 3}}) {
         scene_->removeAllChildren();
         for (size_t i = 0; i < c.textures.size(); ++i) {
             Sprite* s = Sprite::createWithTexture(c.textures[i] == 1 ? b : a);
             if (c.textures[i] == 2) s->setBlendMode(BlendMode::Additive);
-            s->setPosition(Vec2(10.f + 20.f * i, 100));
+            s->setPosition(Vec2(10.f + c.step * i, 100));
             scene_->addChild(s);
         }
         shoot();
         EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), c.calls) << c.name;
-        EXPECT_THAT(at(10, 100), IsRgb(255, 0, 0)) << c.name;
+        // Each sprite's left part, where an overlapping earlier one lies beneath it.
+        for (size_t i = 0; i < c.textures.size(); ++i)
+            EXPECT_THAT(at(10.f + c.step * i - 3, 100), IsRgb(c.textures[i] == 1 ? 0 : 255, 0, c.textures[i] == 1 ? 255 : 0))
+                << c.name << " sprite " << i;
     }
 }
 
@@ -259,6 +265,49 @@ TEST_F(SdlRenderTest, InvertedVeilPunchesAHoleWhereTheStencilIs) {
     EXPECT_THAT(at(130, 100), IsRgb(100, 100, 0));
 }
 
+TEST_F(SdlRenderTest, ThresholdClipsOnTheFrameBatchTogetherAndBlendTheirContentExactly) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    // A disc of radius 14 in a 40x40 picture, clear towards its border.
+    std::string disc = writePng("disc.png", 40, 40, [](int x, int y) {
+        float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
+        return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
+    });
+    Texture2D* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
+    struct Clip {
+        float x;
+        BlendMode blend;
+    };
+    for (const Clip& c : {Clip{50, BlendMode::Normal}, Clip{150, BlendMode::Normal}, Clip{100, BlendMode::Additive}}) {
+        Sprite* stencil = Sprite::create(disc);
+        ASSERT_NE(stencil, nullptr);
+        stencil->setPosition(Vec2(c.x, c.x == 100 ? 150 : 60));
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(0.01f);
+        Sprite* content = Sprite::createWithTexture(light);
+        content->setPosition(stencil->getPosition());
+        content->setRotation(30);
+        content->setBlendMode(c.blend);
+        clip->addChild(content);
+        scene_->addChild(clip);
+    }
+    // A plain quad over the first clip's corner, beyond its disc but on its content.
+    LayerColor* over = LayerColor::create(Color4B(0, 255, 0, 255), 6, 6);
+    over->setPosition(Vec2(28, 38));
+    scene_->addChild(over);
+    shoot();
+    shoot();  // the thresholded copy exists now
+    EXPECT_THAT(at(50, 60), IsRgb(128, 0, 127));    // half red over blue, inside the disc
+    EXPECT_THAT(at(150, 68), IsRgb(128, 0, 127));
+    EXPECT_THAT(at(100, 150), IsRgb(128, 0, 255));  // added: half red plus the blue
+    EXPECT_THAT(at(50, 77), IsRgb(0, 0, 255));      // inside the content, beyond the disc
+    EXPECT_THAT(at(34, 60), IsRgb(0, 0, 255));
+    EXPECT_THAT(at(30, 40), IsRgb(0, 255, 0));
+    EXPECT_THAT(at(10, 10), IsRgb(0, 0, 255));
+    // Background and the plain quad; stencils, alpha scaling, then the normal and the
+    // additive content: all three clips share their passes.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 6);
+}
+
 TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
     scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
     // Alpha 0.2 on the left half of the stencil, 0.8 on the right.
@@ -269,6 +318,7 @@ TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
         float threshold;
         bool inverted;
         Rgb left, right;
+        int calls;  // from a picture stencil
     };
     // The same ramp drawn into a render texture: its texels are thresholded on the GPU.
     RenderTexture* drawn = RenderTexture::create(40, 40);
@@ -280,8 +330,11 @@ TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
     drawn->visit(ramp);
     drawn->end();
     for (bool fromTarget : {false, true})
-    for (const Case& c : {Case{0.5f, false, {0, 0, 0}, {0, 255, 0}}, Case{0.1f, false, {0, 255, 0}, {0, 255, 0}},
-                          Case{0.9f, false, {0, 0, 0}, {0, 0, 0}}, Case{0.5f, true, {0, 255, 0}, {0, 0, 0}}}) {
+    // On the frame's alpha: clear it, write the stencil, scale by the content, then the
+    // content (nothing at all when no texel passes); inverted: stencil, content, mask
+    // and lay-over on layers.
+    for (const Case& c : {Case{0.5f, false, {0, 0, 0}, {0, 255, 0}, 4}, Case{0.1f, false, {0, 255, 0}, {0, 255, 0}, 4},
+                          Case{0.9f, false, {0, 0, 0}, {0, 0, 0}, 0}, Case{0.5f, true, {0, 255, 0}, {0, 0, 0}, 4}}) {
         SCOPED_TRACE(fromTarget ? "render-target stencil" : "picture stencil");
         scene_->removeAllChildren();
         Node* stencil = fromTarget ? static_cast<Node*>(Sprite::createWithTexture(drawn->getSprite()->getTexture()))
@@ -300,9 +353,9 @@ TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
         Rgb outside = c.inverted ? Rgb{0, 255, 0} : Rgb{0, 0, 0};
         EXPECT_THAT(at(20, 20), IsRgb(outside.r, outside.g, outside.b)) << c.threshold << " " << c.inverted;
         if (!fromTarget) {
-            // Stencil, content, mask and lay-over; the thresholded copy is kept, not remade.
+            // The thresholded copy is kept, not remade.
             shoot();
-            EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 4);
+            EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), c.calls) << c.threshold << " " << c.inverted;
         }
     }
     drawn->release();

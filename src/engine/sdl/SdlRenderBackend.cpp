@@ -26,6 +26,8 @@ int compose(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendOperation op, SDL
 
 uint8_t premultiply(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
 
+uint8_t lerp8(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); }
+
 }  // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int frameWidth,
@@ -50,6 +52,19 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
     _blendDoubleAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
                                 SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 
+    _blendClearAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                               SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    _blendStencilAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    _blendScaleAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                               SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    _blendClipNormal = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA, SDL_BLENDOPERATION_ADD,
+                               SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    _blendReplaceAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                 SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    _blendClipAdd = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                            SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+
     SDL_RendererInfo info;
     if (!_renderer || SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE) ||
         std::string(info.name) == "software")
@@ -64,7 +79,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         SDL_Texture* probe = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
         if (!probe) _usable = false;
         for (int mode : {_blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
-                         _blendSubtractAlpha, _blendDoubleAlpha})
+                         _blendSubtractAlpha, _blendDoubleAlpha, _blendClearAlpha, _blendStencilAlpha,
+                         _blendScaleAlpha, _blendClipNormal, _blendClipAdd, _blendReplaceAlpha})
             if (probe && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) != 0) _usable = false;
         if (probe) SDL_DestroyTexture(probe);
     }
@@ -116,22 +132,107 @@ void SdlRenderBackend::endFrame() {
     }
 }
 
-void SdlRenderBackend::flush() {
-    if (!_batchOpen) return;
-    _batchOpen = false;
-    if (_indices.empty()) return;
-    SDL_BlendMode mode = static_cast<SDL_BlendMode>(_batchBlend);
-    if (_batchTexture) SDL_SetTextureBlendMode(_batchTexture, mode);
+bool SdlRenderBackend::Box::meets(const Box& o) const {
+    // Touching counts: a pixel centre on a shared edge may belong to either.
+    constexpr float e = 0.01f;
+    return x0 < o.x1 + e && o.x0 < x1 + e && y0 < o.y1 + e && o.y0 < y1 + e;
+}
+
+bool SdlRenderBackend::usesTexture(SDL_Texture* t) const {
+    for (size_t i = 0; i < _runsUsed; ++i)
+        if (_runs[i].texture == t) return true;
+    return false;
+}
+
+void SdlRenderBackend::drawRun(Run& run) {
+    if (run.indices.empty()) return;
+    SDL_BlendMode mode = static_cast<SDL_BlendMode>(run.blend);
+    if (run.texture) SDL_SetTextureBlendMode(run.texture, mode);
     else SDL_SetRenderDrawBlendMode(_renderer, mode);
-    SDL_RenderGeometryRaw(_renderer, _batchTexture, _xy.data(), 2 * sizeof(float),
-                          reinterpret_cast<const SDL_Color*>(_colors.data()), 4, _uv.data(), 2 * sizeof(float),
-                          static_cast<int>(_xy.size() / 2), _indices.data(), static_cast<int>(_indices.size()),
-                          sizeof(int));
+    SDL_RenderGeometryRaw(_renderer, run.texture, run.xy.data(), 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(run.colors.data()), 4, run.uv.data(), 2 * sizeof(float),
+                          static_cast<int>(run.xy.size() / 2), run.indices.data(),
+                          static_cast<int>(run.indices.size()), sizeof(int));
     ++_drawCalls;
-    _xy.clear();
-    _colors.clear();
-    _uv.clear();
-    _indices.clear();
+}
+
+void SdlRenderBackend::flush() {
+    for (size_t i = 0; i < _runsUsed; ++i) {
+        Run& r = _runs[i];
+        drawRun(r);
+        r.boxes.clear();
+        r.xy.clear();
+        r.colors.clear();
+        r.uv.clear();
+        r.indices.clear();
+    }
+    _runsUsed = 0;
+}
+
+void SdlRenderBackend::place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
+                             const float (&uv)[8]) {
+    Corner corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = Corner{xy[2 * i], xy[2 * i + 1], uv[2 * i], uv[2 * i + 1], colors[i]};
+    place(texture, blend, corners, 4);
+}
+
+void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corners, int count) {
+    if (count < 3) return;
+    Box box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (int i = 1; i < count; ++i) {
+        box.x0 = std::min(box.x0, corners[i].x);
+        box.x1 = std::max(box.x1, corners[i].x);
+        box.y0 = std::min(box.y0, corners[i].y);
+        box.y1 = std::max(box.y1, corners[i].y);
+    }
+    // The earliest run of this texture and blend that the quad can reach: it may move
+    // back past any run none of whose quads it meets. A bounded look back keeps a
+    // crowded frame linear.
+    constexpr size_t kLookBack = 32;
+    Run* target = nullptr;
+    for (size_t i = _runsUsed, seen = 0; i-- > 0 && seen < kLookBack; ++seen) {
+        Run& r = _runs[i];
+        if (r.texture == texture && r.blend == blend) target = &r;
+        if (!r.bounds.meets(box)) continue;
+        bool blocked = false;
+        for (const Box& q : r.boxes)
+            if (q.meets(box)) {
+                blocked = true;
+                break;
+            }
+        if (blocked) break;
+    }
+    if (!target) {
+        if (_runs.size() <= _runsUsed) _runs.emplace_back();
+        target = &_runs[_runsUsed++];
+        target->texture = texture;
+        target->blend = blend;
+        target->bounds = box;
+    } else {
+        target->bounds.x0 = std::min(target->bounds.x0, box.x0);
+        target->bounds.y0 = std::min(target->bounds.y0, box.y0);
+        target->bounds.x1 = std::max(target->bounds.x1, box.x1);
+        target->bounds.y1 = std::max(target->bounds.y1, box.y1);
+    }
+    target->boxes.push_back(box);
+    int first = static_cast<int>(target->xy.size() / 2);
+    for (int i = 0; i < count; ++i) {
+        const Corner& c = corners[i];
+        target->xy.insert(target->xy.end(), {c.x, c.y});
+        target->uv.insert(target->uv.end(), {c.u, c.v});
+        target->colors.insert(target->colors.end(), {c.color.r, c.color.g, c.color.b, c.color.a});
+    }
+    for (int i = 1; i + 1 < count; ++i)
+        target->indices.insert(target->indices.end(), {first, first + i, first + i + 1});
+}
+
+int SdlRenderBackend::contentBlend(const DrawCommand& c, bool premultiplied) const {
+    switch (c.blend) {
+        case BlendMode::Additive: return premultiplied ? _blendAddPremultiplied : SDL_BLENDMODE_ADD;
+        case BlendMode::Mask: return _blendMask;
+        case BlendMode::Hole: return _blendHole;
+        default: return premultiplied ? _blendPremultiplied : SDL_BLENDMODE_BLEND;
+    }
 }
 
 void SdlRenderBackend::addQuad(const DrawCommand& c, QuadRole role) {
@@ -139,45 +240,35 @@ void SdlRenderBackend::addQuad(const DrawCommand& c, QuadRole role) {
     const Tex* tex = nullptr;
     if (!stencilShape && c.texture) tex = static_cast<const Tex*>(c.texture->getHandle());
     bool premultiplied = tex && tex->target;
-    int blend;
-    if (role != QuadRole::Content) {
-        // Only the stencil's alpha matters, and it accumulates whatever the node's blend.
-        blend = SDL_BLENDMODE_BLEND;
-    } else {
-        switch (c.blend) {
-            case BlendMode::Additive:
-                blend = premultiplied ? _blendAddPremultiplied : SDL_BLENDMODE_ADD;
-                break;
-            case BlendMode::Mask: blend = _blendMask; break;
-            case BlendMode::Hole: blend = _blendHole; break;
-            default: blend = premultiplied ? _blendPremultiplied : SDL_BLENDMODE_BLEND; break;
-        }
-    }
-    SDL_Texture* sdlTex = tex ? tex->texture : nullptr;
-    if (_batchOpen && (sdlTex != _batchTexture || blend != _batchBlend)) flush();
-    if (!_batchOpen) {
-        _batchOpen = true;
-        _batchTexture = sdlTex;
-        _batchBlend = blend;
-    }
-    appendVertices(c, premultiplied && role == QuadRole::Content, stencilShape);
+    // Only the stencil's alpha matters, and it accumulates whatever the node's blend.
+    int blend = role != QuadRole::Content ? static_cast<int>(SDL_BLENDMODE_BLEND) : contentBlend(c, premultiplied);
+    appendVertices(c, tex ? tex->texture : nullptr, blend, premultiplied && role == QuadRole::Content, stencilShape);
 }
 
-void SdlRenderBackend::appendVertices(const DrawCommand& c, bool premultiplied, bool white) {
+void SdlRenderBackend::pixelCorners(const DrawCommand& c, float (&xy)[8]) const {
     const Surface& s = _surfaces.back();
-    int first = static_cast<int>(_xy.size() / 2);
-    for (const Vertex& v : c.vertices) {
-        _xy.push_back(v.position.x * s.scaleX);
-        _xy.push_back(s.height - v.position.y * s.scaleY);
+    for (int i = 0; i < 4; ++i) {
+        xy[2 * i] = c.vertices[i].position.x * s.scaleX;
+        xy[2 * i + 1] = s.height - c.vertices[i].position.y * s.scaleY;
+    }
+}
+
+void SdlRenderBackend::appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied,
+                                      bool white) {
+    float xy[8], uv[8];
+    Color4B colors[4];
+    pixelCorners(c, xy);
+    for (int i = 0; i < 4; ++i) {
+        const Vertex& v = c.vertices[i];
         Color4B col = v.color;
         if (white) col = Color4B(255, 255, 255, 255);
         else if (premultiplied)
             col = Color4B(premultiply(col.r, col.a), premultiply(col.g, col.a), premultiply(col.b, col.a), col.a);
-        _colors.insert(_colors.end(), {col.r, col.g, col.b, col.a});
-        _uv.push_back(v.uv.x);
-        _uv.push_back(v.uv.y);
+        colors[i] = col;
+        uv[2 * i] = v.uv.x;
+        uv[2 * i + 1] = v.uv.y;
     }
-    for (int i : {0, 1, 2, 0, 2, 3}) _indices.push_back(first + i);
+    place(texture, blend, xy, colors, uv);
 }
 
 SDL_Texture* SdlRenderBackend::layer(int depth, int which, int width, int height) {
@@ -219,23 +310,14 @@ void SdlRenderBackend::applyThreshold(float threshold) {
     const Surface& s = _surfaces.back();
     float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
     float t = static_cast<float>(threshold8(threshold));
-    auto quad = [&](uint8_t a) {
-        int first = static_cast<int>(_xy.size() / 2);
-        const float xy[8] = {0, h, w, h, w, 0, 0, 0};
-        _xy.insert(_xy.end(), xy, xy + 8);
-        for (int i = 0; i < 4; ++i) _colors.insert(_colors.end(), {255, 255, 255, a});
-        _uv.insert(_uv.end(), 8, 0.f);
-        for (int i : {0, 1, 2, 0, 2, 3}) _indices.push_back(first + i);
+    const float xy[8] = {0, h, w, h, w, 0, 0, 0};
+    const float uv[8] = {};
+    auto quad = [&](int blend, uint8_t a) {
+        const Color4B colors[4] = {{255, 255, 255, a}, {255, 255, 255, a}, {255, 255, 255, a}, {255, 255, 255, a}};
+        place(nullptr, blend, xy, colors, uv);
     };
-    _batchOpen = true;
-    _batchTexture = nullptr;
-    _batchBlend = _blendSubtractAlpha;
-    quad(static_cast<uint8_t>(t));
-    flush();
-    _batchOpen = true;
-    _batchTexture = nullptr;
-    _batchBlend = _blendDoubleAlpha;
-    for (int i = 0; i < 8; ++i) quad(255);
+    quad(_blendSubtractAlpha, static_cast<uint8_t>(t));
+    for (int i = 0; i < 8; ++i) quad(_blendDoubleAlpha, 255);
     flush();
 }
 
@@ -285,13 +367,7 @@ void SdlRenderBackend::addStencilTexels(const DrawCommand& c) {
         addQuad(c, QuadRole::StencilTexels);
         return;
     }
-    if (_batchOpen && (copy != _batchTexture || _batchBlend != SDL_BLENDMODE_BLEND)) flush();
-    if (!_batchOpen) {
-        _batchOpen = true;
-        _batchTexture = copy;
-        _batchBlend = SDL_BLENDMODE_BLEND;
-    }
-    appendVertices(c, false, true);
+    appendVertices(c, copy, SDL_BLENDMODE_BLEND, false, true);
 }
 
 SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
@@ -321,8 +397,254 @@ SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
     SDL_UpdateTexture(copy, nullptr, px.data(), tex->width * 4);
     // Nearest texels: filtering would bring back alphas between the two.
     SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
-    _thresholdCopies.push_back(ThresholdCopy{tex, t, copy});
+    std::vector<uint8_t> passing(static_cast<size_t>(tex->width) * tex->height);
+    for (size_t i = 0; i < passing.size(); ++i) passing[i] = px[i * 4 + 3] != 0;
+    _thresholdCopies.push_back(ThresholdCopy{tex, t, copy, tex->width, tex->height, std::move(passing), {}});
     return copy;
+}
+
+int SdlRenderBackend::clipHalfPlane(Corner (&poly)[8], int count, float nx, float ny, float d) {
+    // Keeps the part where nx*x + ny*y <= d; uv and colour follow linearly. A convex
+    // quad cut by four half planes stays convex with at most eight corners.
+    Corner in[8];
+    std::copy(poly, poly + count, in);
+    int out = 0;
+    for (int i = 0; i < count && out < 8; ++i) {
+        const Corner& a = in[i];
+        const Corner& b = in[(i + 1) % count];
+        float da = nx * a.x + ny * a.y - d, db = nx * b.x + ny * b.y - d;
+        if (da <= 0) poly[out++] = a;
+        if ((da <= 0) != (db <= 0) && out < 8) {
+            float t = da / (da - db);
+            poly[out++] = Corner{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
+                                 a.v + (b.v - a.v) * t,
+                                 Color4B(lerp8(a.color.r, b.color.r, t), lerp8(a.color.g, b.color.g, t),
+                                         lerp8(a.color.b, b.color.b, t), lerp8(a.color.a, b.color.a, t))};
+        }
+    }
+    return out;
+}
+
+int SdlRenderBackend::clipToConvex(Corner (&poly)[8], int count, const Corner (&shape)[4]) {
+    float area = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Corner &a = shape[i], &b = shape[(i + 1) % 4];
+        area += a.x * b.y - b.x * a.y;
+    }
+    float sign = area >= 0 ? 1.f : -1.f;
+    for (int i = 0; i < 4 && count > 0; ++i) {
+        const Corner &a = shape[i], &b = shape[(i + 1) % 4];
+        // Inside lies to the left of a->b for a counter-clockwise shape.
+        float nx = sign * (b.y - a.y), ny = -sign * (b.x - a.x);
+        count = clipHalfPlane(poly, count, nx, ny, nx * a.x + ny * a.y);
+    }
+    return count;
+}
+
+bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, Corner (&shape)[4],
+                                    bool& nothing) const {
+    nothing = false;
+    float u0 = c.vertices[0].uv.x, u1 = u0, v0 = c.vertices[0].uv.y, v1 = v0;
+    for (const Vertex& v : c.vertices) {
+        u0 = std::min(u0, v.uv.x);
+        u1 = std::max(u1, v.uv.x);
+        v0 = std::min(v0, v.uv.y);
+        v1 = std::max(v1, v.uv.y);
+    }
+    const int w = copy.width, h = copy.height;
+    int ix0 = static_cast<int>(std::lround(u0 * w)), ix1 = static_cast<int>(std::lround(u1 * w));
+    int iy0 = static_cast<int>(std::lround(v0 * h)), iy1 = static_cast<int>(std::lround(v1 * h));
+    ix0 = std::clamp(ix0, 0, w);
+    ix1 = std::clamp(ix1, 0, w);
+    iy0 = std::clamp(iy0, 0, h);
+    iy1 = std::clamp(iy1, 0, h);
+    // Where the frame's stencil texels pass, found once per frame rectangle.
+    const ThresholdCopy::Bounds* found = nullptr;
+    for (const ThresholdCopy::Bounds& b : copy.bounds)
+        if (b.frame[0] == ix0 && b.frame[1] == iy0 && b.frame[2] == ix1 && b.frame[3] == iy1) found = &b;
+    if (!found) {
+        ThresholdCopy::Bounds b{{ix0, iy0, ix1, iy1}, {ix1, iy1, ix0 - 1, iy0 - 1}};
+        for (int y = iy0; y < iy1; ++y)
+            for (int x = ix0; x < ix1; ++x)
+                if (copy.passing[static_cast<size_t>(y) * w + x]) {
+                    b.passing[0] = std::min(b.passing[0], x);
+                    b.passing[1] = std::min(b.passing[1], y);
+                    b.passing[2] = std::max(b.passing[2], x);
+                    b.passing[3] = std::max(b.passing[3], y);
+                }
+        copy.bounds.push_back(b);
+        found = &copy.bounds.back();
+    }
+    // Only a stencil whose passing texels keep off the frame's border: then the shape
+    // lies inside the quad and its alpha, written alone, is the whole stencil.
+    const int* p = found->passing;
+    if (p[2] < p[0]) {
+        nothing = true;
+        return false;
+    }
+    if (p[0] <= ix0 || p[1] <= iy0 || p[2] >= ix1 - 1 || p[3] >= iy1 - 1) return false;
+    // uv -> pixels, affine through three corners.
+    float xy[8];
+    pixelCorners(c, xy);
+    const Vertex &c0 = c.vertices[0], &c1 = c.vertices[1], &c3 = c.vertices[3];
+    float a = c1.uv.x - c0.uv.x, b = c3.uv.x - c0.uv.x, cc = c1.uv.y - c0.uv.y, d = c3.uv.y - c0.uv.y;
+    float det = a * d - b * cc;
+    if (std::fabs(det) < 1e-12f) return false;
+    const float pu[2] = {static_cast<float>(p[0]) / w, static_cast<float>(p[2] + 1) / w};
+    const float pv[2] = {static_cast<float>(p[1]) / h, static_cast<float>(p[3] + 1) / h};
+    const int order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        float du = pu[order[i][0]] - c0.uv.x, dv = pv[order[i][1]] - c0.uv.y;
+        float s = (d * du - b * dv) / det, t = (a * dv - cc * du) / det;
+        shape[i] = Corner{xy[0] + (xy[2] - xy[0]) * s + (xy[6] - xy[0]) * t,
+                          xy[1] + (xy[3] - xy[1]) * s + (xy[7] - xy[1]) * t, 0, 0, Color4B()};
+    }
+    return true;
+}
+
+bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const size_t at, size_t& end) {
+    const size_t first = at;  // `end` may be the caller's `at`
+    const DrawCommand& begin = commands[at];
+    // The frame's alpha means nothing to what is shown, so it can hold a stencil; a
+    // render target's or a layer's alpha is part of its picture.
+    if (begin.inverted || !_clips.empty() || !_base.texture || _surfaces.back().texture != _base.texture) return false;
+    constexpr size_t kMaxContent = 16;
+    size_t content = 0;
+    Box contentBoxes[kMaxContent];
+    Box all{};
+    size_t i = at + 1;
+    bool inContent = false;
+    for (; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        if (c.type == CommandType::ClipEnd) break;
+        if (c.type == CommandType::ClipContent && !inContent) {
+            inContent = true;
+            continue;
+        }
+        if (c.type != CommandType::Quad) return false;
+        const Tex* tex = c.texture ? static_cast<const Tex*>(c.texture->getHandle()) : nullptr;
+        if (!inContent) {
+            // Render-target stencils need the threshold pass on their own layer.
+            if (begin.alphaThreshold < 1.f && tex && tex->target) return false;
+            continue;
+        }
+        // Each content quad scales the stencil in the alpha channel by its own alpha,
+        // so no two may meet; premultiplied and masking quads need the layers.
+        if (tex && tex->target) return false;
+        if (c.blend != BlendMode::Normal && c.blend != BlendMode::Additive) return false;
+        if (content == kMaxContent) return false;
+        float xy[8];
+        pixelCorners(c, xy);
+        Box b{xy[0], xy[1], xy[0], xy[1]};
+        for (int k = 2; k < 8; k += 2) {
+            b.x0 = std::min(b.x0, xy[k]);
+            b.x1 = std::max(b.x1, xy[k]);
+            b.y0 = std::min(b.y0, xy[k + 1]);
+            b.y1 = std::max(b.y1, xy[k + 1]);
+        }
+        for (size_t k = 0; k < content; ++k)
+            if (contentBoxes[k].meets(b)) return false;
+        if (content == 0) all = b;
+        all = Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+        contentBoxes[content++] = b;
+    }
+    if (i == commands.size()) return false;
+    if (content == 0) {
+        end = i;
+        return true;  // nothing to show through the stencil
+    }
+    const size_t last = i;
+
+    // The stencil's counting quads and their bounds; content only shows inside those.
+    int t = threshold8(begin.alphaThreshold);
+    auto stencilTexture = [&](const DrawCommand& c, SDL_Texture*& texture) {
+        texture = nullptr;
+        if (begin.alphaThreshold >= 1.f) return true;
+        Tex* tex = c.texture ? static_cast<Tex*>(c.texture->getHandle()) : nullptr;
+        if (!tex) return c.vertices[0].color.a > t;
+        texture = thresholdCopy(tex, t);
+        return texture != nullptr;  // an unreadable picture lets nothing through, as on a layer
+    };
+    bool anyStencil = false;
+    Box region{};
+    size_t k = first + 1;
+    int counting = 0;
+    size_t singleAt = 0;
+    SDL_Texture* singleTexture = nullptr;
+    for (; commands[k].type == CommandType::Quad; ++k) {
+        SDL_Texture* texture;
+        if (!stencilTexture(commands[k], texture)) continue;
+        ++counting;
+        singleAt = k;
+        singleTexture = texture;
+        float xy[8];
+        pixelCorners(commands[k], xy);
+        for (int j = 0; j < 8; j += 2) {
+            if (!anyStencil) region = Box{xy[j], xy[j + 1], xy[j], xy[j + 1]};
+            anyStencil = true;
+            region = Box{std::min(region.x0, xy[j]), std::min(region.y0, xy[j + 1]), std::max(region.x1, xy[j]),
+                         std::max(region.y1, xy[j + 1])};
+        }
+    }
+    region = Box{std::max(region.x0, all.x0), std::max(region.y0, all.y0), std::min(region.x1, all.x1),
+                 std::min(region.y1, all.y1)};
+    end = last;
+    if (!anyStencil || region.x0 >= region.x1 || region.y0 >= region.y1) return true;
+
+    // One thresholded picture whose passing texels keep off its border: its alpha,
+    // written over whatever the frame's alpha holds, is the stencil wherever content is
+    // cut to fall. Otherwise the region's alpha is cleared first and stencils add up.
+    ThresholdCopy* singleCopy = nullptr;
+    Corner shape[4];
+    if (counting == 1 && singleTexture)
+        for (ThresholdCopy& tc : _thresholdCopies)
+            if (tc.texture == singleTexture) singleCopy = &tc;
+    bool nothing = false;
+    const bool single = singleCopy && passingShape(*singleCopy, commands[singleAt], shape, nothing);
+    if (nothing) return true;
+
+    // Alpha 0 over the region, so only the stencil lets content through; the content
+    // is cut to the region, which keeps every pass inside it.
+    const float uv0[8] = {};
+    const Color4B none[4] = {};
+    const Box r = region;
+    const float clearXy[8] = {r.x0 - 1, r.y1 + 1, r.x1 + 1, r.y1 + 1, r.x1 + 1, r.y0 - 1, r.x0 - 1, r.y0 - 1};
+    if (single) {
+        appendVertices(commands[singleAt], singleCopy->texture, _blendReplaceAlpha, false, true);
+        k = first + 1;
+        while (commands[k].type == CommandType::Quad) ++k;
+    } else {
+        place(nullptr, _blendClearAlpha, clearXy, none, uv0);
+        for (k = first + 1; commands[k].type == CommandType::Quad; ++k) {
+            SDL_Texture* texture;
+            if (stencilTexture(commands[k], texture))
+                appendVertices(commands[k], texture, _blendStencilAlpha, false, true);
+        }
+    }
+    for (; k < last; ++k) {
+        const DrawCommand& c = commands[k];
+        if (c.type != CommandType::Quad) continue;
+        const Tex* tex = c.texture ? static_cast<const Tex*>(c.texture->getHandle()) : nullptr;
+        SDL_Texture* texture = tex ? tex->texture : nullptr;
+        float xy[8];
+        pixelCorners(c, xy);
+        Corner poly[8];
+        for (int j = 0; j < 4; ++j)
+            poly[j] = Corner{xy[2 * j], xy[2 * j + 1], c.vertices[j].uv.x, c.vertices[j].uv.y, c.vertices[j].color};
+        int n = 4;
+        if (single) {
+            n = clipToConvex(poly, n, shape);
+        } else {
+            n = clipHalfPlane(poly, n, -1, 0, -r.x0);
+            n = n ? clipHalfPlane(poly, n, 1, 0, r.x1) : 0;
+            n = n ? clipHalfPlane(poly, n, 0, -1, -r.y0) : 0;
+            n = n ? clipHalfPlane(poly, n, 0, 1, r.y1) : 0;
+        }
+        place(texture, _blendScaleAlpha, poly, n);
+        place(texture, c.blend == BlendMode::Additive ? _blendClipAdd : _blendClipNormal, poly, n);
+    }
+    end = last;
+    return true;
 }
 
 void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
@@ -334,14 +656,17 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
         _surfaces.push_back(_base.width ? _base : Surface{_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f});
     }
     float contentScale = Director::getInstance()->getContentScaleFactor();
-    for (const DrawCommand& c : commands) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
         switch (c.type) {
             case CommandType::Quad:
                 if (_clips.empty() || !_clips.back().stencil) addQuad(c, QuadRole::Content);
                 else if (_clips.back().threshold >= 1.f) addQuad(c, QuadRole::StencilShape);
                 else addStencilTexels(c);
                 break;
-            case CommandType::ClipBegin: beginClip(c); break;
+            case CommandType::ClipBegin:
+                if (!fastClip(commands, i, i)) beginClip(c);
+                break;
             case CommandType::ClipContent: beginClipContent(); break;
             case CommandType::ClipEnd: endClip(); break;
             case CommandType::TargetBegin: {
@@ -434,10 +759,10 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
 void SdlRenderBackend::releaseTexture(void* handle) {
     Tex* t = static_cast<Tex*>(handle);
     if (!t) return;
-    if (t->texture == _batchTexture) flush();
+    if (usesTexture(t->texture)) flush();
     for (size_t i = _thresholdCopies.size(); i-- > 0;) {
         if (_thresholdCopies[i].source != t) continue;
-        if (_thresholdCopies[i].texture == _batchTexture) flush();
+        if (usesTexture(_thresholdCopies[i].texture)) flush();
         SDL_DestroyTexture(_thresholdCopies[i].texture);
         _thresholdCopies.erase(_thresholdCopies.begin() + static_cast<long>(i));
     }

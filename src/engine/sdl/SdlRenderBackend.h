@@ -3,8 +3,13 @@
 // custom blend modes, which the software renderer refuses).
 //
 // Quads go out through SDL_RenderGeometry, one call per run of quads that share a
-// texture and a blend mode. A clipped group is drawn into a layer texture, masked
-// by a stencil texture (or punched by it when inverted), then laid over its parent.
+// texture and a blend mode. A quad joins an earlier run of its texture and blend when
+// its pixel bounds meet none of the quads drawn since (blending is per pixel, so
+// disjoint quads commute). A plain clip on the frame (not nested, not inverted,
+// content quads apart from each other) uses the frame's alpha channel as its stencil,
+// so its passes are quads that batch like any other. Any other clipped group is drawn
+// into a layer texture, masked by a stencil texture (or punched by it when inverted),
+// then laid over its parent.
 // Render targets hold premultiplied colour, so quads showing them are blended as
 // premultiplied; every other texture is straight alpha.
 
@@ -51,6 +56,7 @@ public:
 
 private:
     struct Tex;
+    struct ThresholdCopy;
     struct Surface {
         SDL_Texture* texture;  // nullptr: the window
         int width, height;     // pixels
@@ -67,10 +73,47 @@ private:
 
     // Stencil quads count by their shape (threshold 1) or by their texels' alpha.
     enum class QuadRole { Content, StencilShape, StencilTexels };
+    struct Box {
+        float x0, y0, x1, y1;
+        bool meets(const Box& o) const;
+    };
+    // A run waiting to be drawn: one texture, one blend mode.
+    struct Run {
+        SDL_Texture* texture = nullptr;
+        int blend = 0;
+        Box bounds{};
+        std::vector<Box> boxes;
+        std::vector<float> xy;
+        std::vector<uint8_t> colors;  // r, g, b, a per vertex
+        std::vector<float> uv;
+        std::vector<int> indices;
+    };
+    // Draws every waiting run in order (a barrier: targets switch, pixels are read).
     void flush();
+    void drawRun(Run& run);
+    // A corner in pixels, with its uv and colour.
+    struct Corner {
+        float x, y, u, v;
+        Color4B color;
+    };
+    // Queues a convex polygon (drawn as a fan), joining the earliest run it may join.
+    void place(SDL_Texture* texture, int blend, const Corner* corners, int count);
+    void place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
+               const float (&uv)[8]);
+    // Cut a convex polygon in place; they return its new corner count.
+    static int clipHalfPlane(Corner (&poly)[8], int count, float nx, float ny, float d);
+    static int clipToConvex(Corner (&poly)[8], int count, const Corner (&shape)[4]);
+    // The quad's passing stencil texels as a shape in pixels; false when they touch the
+    // frame's border, or `nothing` passes.
+    bool passingShape(ThresholdCopy& copy, const DrawCommand& c, Corner (&shape)[4], bool& nothing) const;
     void addQuad(const DrawCommand& c, QuadRole role);
+    int contentBlend(const DrawCommand& c, bool premultiplied) const;
     void addStencilTexels(const DrawCommand& c);
-    void appendVertices(const DrawCommand& c, bool premultiplied, bool white);
+    void appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied, bool white);
+    void pixelCorners(const DrawCommand& c, float (&xy)[8]) const;
+    // The frame-alpha clip of the group starting at commands[at]; false (nothing drawn)
+    // when the group needs layers. `end` is set to the group's ClipEnd.
+    bool fastClip(const std::vector<DrawCommand>& commands, size_t at, size_t& end);
     static int threshold8(float threshold);
     void setSurface(const Surface& s);
     void pushSurface(const Surface& s, const Color4B& clearPremultiplied);
@@ -103,17 +146,20 @@ private:
         Tex* source;
         int threshold8;
         SDL_Texture* texture;
+        int width, height;
+        std::vector<uint8_t> passing;  // 1 where a texel passes, rows top first
+        struct Bounds {
+            int frame[4];    // texel rectangle asked about: x0, y0, x1, y1 (end excluded)
+            int passing[4];  // its passing texels: x0, y0, x1, y1 (inclusive); empty when x1 < x0
+        };
+        std::vector<Bounds> bounds;
     };
     std::vector<ThresholdCopy> _thresholdCopies;
 
-    // The batch being collected.
-    std::vector<float> _xy;
-    std::vector<uint8_t> _colors;  // r, g, b, a per vertex
-    std::vector<float> _uv;
-    std::vector<int> _indices;
-    SDL_Texture* _batchTexture = nullptr;
-    int _batchBlend = 0;
-    bool _batchOpen = false;
+    // Runs waiting to be drawn; the first _runsUsed are live (the rest keep capacity).
+    std::vector<Run> _runs;
+    size_t _runsUsed = 0;
+    bool usesTexture(SDL_Texture* t) const;
 
     int _drawCalls = 0;
     int _drawCallsLast = 0;
@@ -121,6 +167,9 @@ private:
     bool _inFrame = false;
     int _blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
         _blendSubtractAlpha, _blendDoubleAlpha;
+    // The frame-alpha clip: alpha cleared, stencil written into alpha, alpha scaled by
+    // the content's, then the content weighted by that alpha (normal or additive).
+    int _blendReplaceAlpha, _blendClearAlpha, _blendStencilAlpha, _blendScaleAlpha, _blendClipNormal, _blendClipAdd;
 };
 
 }  // namespace engine
