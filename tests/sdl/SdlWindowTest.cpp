@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/ClippingNode.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/Layer.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/TextureCache.h"
 #include "engine/Touch.h"
 #include "engine/sdl/SdlWindow.h"
 
@@ -162,6 +166,51 @@ TEST_F(SdlWindowTest, MinimiseAndFocusLossEnterTheBackgroundOnceAndCancelATouch)
     run();
     EXPECT_EQ(log_.str(),
               "began(50,100) cancelled(50,100) BACKGROUND FOREGROUND BACKGROUND FOREGROUND BACKGROUND ");
+}
+
+TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTexture) {
+    Director* d = Director::getInstance();
+    Scene* scene = d->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    // A 20x20 stencil, opaque on its inner 10x10 only.
+    std::vector<uint8_t> px(20 * 20 * 4, 255);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) px[(y * 20 + x) * 4 + 3] = x >= 5 && x < 15 && y >= 5 && y < 15 ? 255 : 0;
+    Texture2D* mask = d->getTextureCache()->addTextureFromPixels("window-mask", 20, 20, px.data());
+    ASSERT_NE(mask, nullptr);
+    Sprite* stencil = Sprite::createWithTexture(mask);
+    stencil->setPosition(Vec2(50, 100));  // opaque over 45..55
+    ClippingNode* clip = ClippingNode::create(stencil);
+    clip->setAlphaThreshold(0.01f);
+    clip->addChild(LayerColor::create(Color4B(255, 0, 0, 128)));
+    scene->addChild(clip);
+
+    // The first frame clips on layers and asks for the frame texture; the second
+    // clips on its alpha and is copied to the window.
+    std::vector<uint8_t> frames[2];
+    int width = 0, height = 0;
+    for (std::vector<uint8_t>& rgba : frames) {
+        d->drawScene();
+        ASSERT_TRUE(window_->backend()->readFrame(rgba, width, height));
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    auto pixel = [&](const std::vector<uint8_t>& rgba, int x, int y) {
+        const uint8_t* p = rgba.data() + (static_cast<size_t>(height - 1 - y) * width + x) * 4;
+        return std::vector<int>{p[0], p[1], p[2], p[3]};
+    };
+    for (const std::vector<uint8_t>& rgba : frames) {
+        EXPECT_NEAR(pixel(rgba, 50, 100)[0], 128, 2);  // half red over blue inside
+        EXPECT_NEAR(pixel(rgba, 50, 100)[2], 127, 2);
+        EXPECT_EQ(pixel(rgba, 42, 100), (std::vector<int>{0, 0, 255, 255}));  // the clear border
+        EXPECT_EQ(pixel(rgba, 10, 10), (std::vector<int>{0, 0, 255, 255}));
+    }
+    int differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i)
+        if (std::abs(frames[0][i] - frames[1][i]) > 2) ++differing;
+    EXPECT_EQ(differing, 0);
+    // Background, stencil, alpha scaling, content, and the copy to the window.
+    EXPECT_EQ(window_->backend()->drawCallsLastFrame(), 5);
 }
 
 TEST_F(SdlWindowTest, AFrameCountClosesTheWindowThroughTheBackgroundAfterDrawingOnce) {

@@ -62,6 +62,9 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
                                SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
     _blendReplaceAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                  SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+    // The colour as it is, the window's alpha kept opaque.
+    _blendOpaqueCopy = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                               SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     _blendClipAdd = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
                             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
 
@@ -80,7 +83,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         if (!probe) _usable = false;
         for (int mode : {_blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
                          _blendSubtractAlpha, _blendDoubleAlpha, _blendClearAlpha, _blendStencilAlpha,
-                         _blendScaleAlpha, _blendClipNormal, _blendClipAdd, _blendReplaceAlpha})
+                         _blendScaleAlpha, _blendClipNormal, _blendClipAdd, _blendReplaceAlpha, _blendOpaqueCopy})
             if (probe && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) != 0) _usable = false;
         if (probe) SDL_DestroyTexture(probe);
     }
@@ -91,6 +94,7 @@ SdlRenderBackend::~SdlRenderBackend() {
     for (Layer& l : _layers)
         if (l.texture) SDL_DestroyTexture(l.texture);
     if (_frameTexture) SDL_DestroyTexture(_frameTexture);
+    if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
 }
 
 void SdlRenderBackend::setSurface(const Surface& s) { SDL_SetRenderTarget(_renderer, s.texture); }
@@ -110,26 +114,50 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     _surfaces.clear();
     _clips.clear();
     int w = _frameWidth, h = _frameHeight;
+    SDL_Texture* base = _frameTexture;
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_GetRendererOutputSize(_renderer, &w, &h);
+        // The window has no alpha channel to hold a stencil: a frame that clipped cheaply
+        // before draws into a texture, copied to the window at the end.
+        base = nullptr;
+        if (_clipsWantAlpha) {
+            Layer& f = _windowFrame;
+            if (f.texture && (f.width != w || f.height != h)) {
+                SDL_DestroyTexture(f.texture);
+                f.texture = nullptr;
+            }
+            if (!f.texture) {
+                f.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+                f.width = w;
+                f.height = h;
+            }
+            base = f.texture;
+        }
     }
+    _clipsWantAlpha = false;
     float dw = designSize.width > 0.f ? designSize.width : static_cast<float>(w);
     float dh = designSize.height > 0.f ? designSize.height : static_cast<float>(h);
-    _base = Surface{_offscreen ? _frameTexture : nullptr, w, h, w / dw, h / dh};
+    _base = Surface{base, w, h, w / dw, h / dh};
     Color4B opaque = clearColor;
     pushSurface(_base, opaque);
 }
 
 void SdlRenderBackend::endFrame() {
     flush();
-    _drawCallsLast = _drawCalls;
     _inFrame = false;
     ++_frames;
+    _lastFrameTexture = _base.texture;
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
+        if (_base.texture) {
+            SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(_renderer);
+            copyWhole(_base.texture, _blendOpaqueCopy);
+        }
         SDL_RenderPresent(_renderer);
     }
+    _drawCallsLast = _drawCalls;
 }
 
 bool SdlRenderBackend::Box::meets(const Box& o) const {
@@ -507,7 +535,7 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     const DrawCommand& begin = commands[at];
     // The frame's alpha means nothing to what is shown, so it can hold a stencil; a
     // render target's or a layer's alpha is part of its picture.
-    if (begin.inverted || !_clips.empty() || !_base.texture || _surfaces.back().texture != _base.texture) return false;
+    if (begin.inverted || !_clips.empty() || _surfaces.back().texture != _base.texture) return false;
     constexpr size_t kMaxContent = 16;
     size_t content = 0;
     Box contentBoxes[kMaxContent];
@@ -549,6 +577,10 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         contentBoxes[content++] = b;
     }
     if (i == commands.size()) return false;
+    if (!_base.texture) {
+        _clipsWantAlpha = true;
+        return false;
+    }
     if (content == 0) {
         end = i;
         return true;  // nothing to show through the stencil
@@ -774,8 +806,15 @@ bool SdlRenderBackend::readFrame(std::vector<uint8_t>& rgba, int& width, int& he
     if (!_usable || _frames == 0) return false;
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
     int w = _frameWidth, h = _frameHeight;
-    if (_offscreen) SDL_SetRenderTarget(_renderer, _frameTexture);
-    else SDL_GetRendererOutputSize(_renderer, &w, &h);
+    if (_offscreen) {
+        SDL_SetRenderTarget(_renderer, _frameTexture);
+    } else if (_lastFrameTexture && _lastFrameTexture == _windowFrame.texture) {
+        SDL_SetRenderTarget(_renderer, _lastFrameTexture);
+        w = _windowFrame.width;
+        h = _windowFrame.height;
+    } else {
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
+    }
     rgba.assign(static_cast<size_t>(w) * h * 4, 0);
     int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
     SDL_SetRenderTarget(_renderer, previous);

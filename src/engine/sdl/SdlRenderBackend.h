@@ -142,6 +142,10 @@ private:
         int width = 0, height = 0;
     };
     std::vector<Layer> _layers;
+    // In a window: the frame texture, used while the frames have clips it makes cheap.
+    Layer _windowFrame;
+    bool _clipsWantAlpha = false;
+    SDL_Texture* _lastFrameTexture = nullptr;
     struct ThresholdCopy {
         Tex* source;
         int threshold8;
@@ -169,7 +173,7 @@ private:
         _blendSubtractAlpha, _blendDoubleAlpha;
     // The frame-alpha clip: alpha cleared, stencil written into alpha, alpha scaled by
     // the content's, then the content weighted by that alpha (normal or additive).
-    int _blendReplaceAlpha, _blendClearAlpha, _blendStencilAlpha, _blendScaleAlpha, _blendClipNormal, _blendClipAdd;
+    int _blendOpaqueCopy, _blendReplaceAlpha, _blendClearAlpha, _blendStencilAlpha, _blendScaleAlpha, _blendClipNormal, _blendClipAdd;
 };
 
 }  // namespace engine
