@@ -635,8 +635,9 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     const bool single = singleCopy && passingShape(*singleCopy, commands[singleAt], shape, nothing);
     if (nothing) return true;
 
-    // Alpha 0 over the region, so only the stencil lets content through; the content
-    // is cut to the region, which keeps every pass inside it.
+    // Otherwise alpha 0 over the region, so only the stencils let content through. The
+    // content is cut to the shape or the region, which keeps every pass inside it (and
+    // its bounds small, so neighbours still batch past it).
     const float uv0[8] = {};
     const Color4B none[4] = {};
     const Box r = region;
