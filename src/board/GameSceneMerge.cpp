@@ -6,7 +6,7 @@
 
 #include "board/BlockSprite.h"
 #include "board/GameScene.h"
-#include "board/rules/MergeWalk.h"
+#include "board/rules/Merge.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Animation.h"

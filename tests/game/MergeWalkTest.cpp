@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "board/rules/Merge.h"
-#include "board/rules/MergeWalk.h"
 
 TEST(MergeWalkTest, PhasesMatchTheResolutionsOwn) {
     struct Case { const char* name; std::vector<std::pair<int, int>> tiles; std::vector<int> input; };

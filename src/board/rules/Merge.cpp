@@ -65,20 +65,30 @@ float angleTowards(int from, int to) {
 
 // Depth-first from dest over the group; each call's phase follows those of its sub-walks,
 // so the far tiles slide first and the target's neighbours melt last.
-void buildPhases(int dest, int target, Mask group, Mask& visited, std::vector<MergePhase>& phases) {
+void buildPhases(int dest, int target, Mask group, Mask& visited, std::vector<MergePhase>& phases,
+                 std::vector<int>* order = nullptr) {
   visited |= bit(dest);
+  if (order) order->push_back(dest);
   MergePhase phase;
   phase.melt = dest == target;
   for (int c : neighbours(dest)) {
     if ((group & bit(c)) && !(visited & bit(c))) {
       phase.moves.push_back({c, dest, angleTowards(c, dest)});
-      buildPhases(c, target, group, visited, phases);
+      buildPhases(c, target, group, visited, phases, order);
     }
   }
   if (!phase.moves.empty()) phases.push_back(std::move(phase));
 }
 
 }  // namespace
+
+void mergeWalk(int dest, int target, const std::vector<int>& group, std::vector<int>& visited,
+               std::vector<MergePhase>& phases) {
+  Mask groupMask = 0, seen = 0;
+  for (int c : group) groupMask |= bit(c);
+  for (int c : visited) seen |= bit(c);
+  buildPhases(dest, target, groupMask, seen, phases, &visited);
+}
 
 void findSame(const Board& board, int cell, std::vector<int>& visited, std::vector<int>& group) {
   visited.push_back(cell);

@@ -82,6 +82,13 @@ struct MoveResult {
 // recursing into it at once. The caller puts the seed into group first.
 void findSame(const Board& board, int cell, std::vector<int>& visited, std::vector<int>& group);
 
+// The merge animation's walk, as a scene builds it and as resolvePass records it: appends
+// dest to visited; for each neighbour c of dest (stored order) in group and not yet visited,
+// records the move c -> dest and walks on from c at once; then appends this call's phase
+// (if it has moves). The phase is the melt phase when dest == target.
+void mergeWalk(int dest, int target, const std::vector<int>& group, std::vector<int>& visited,
+               std::vector<MergePhase>& phases);
+
 // The groups (3 or more cells) of one pass, in input order; each seed first.
 std::vector<std::vector<int>> findGroups(const Board& board, const std::vector<int>& input);
 // The group a pass resolves: smallest seed number, the first found among equals; empty if none.
