@@ -1,9 +1,11 @@
 // One steady frame of a busy scene: 500 nodes, 200 of them looping sequences of
 // moves, scales, tints and callbacks, drawn through the headless back end.
 // Target: <= 50 us per frame and no heap allocation in steady frames; the
-// `allocs_per_frame` counter comes from the counting operator new below.
+// `allocs_per_frame` counter comes from the counting operator new of bench/support.
 
 #include <benchmark/benchmark.h>
+
+#include "CountingNew.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -18,37 +20,6 @@
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// GCC flags malloc/free inside replaced operators as mismatched; they are the pair here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -88,13 +59,13 @@ void BM_SteadyFrame(benchmark::State& state) {
     long long callbacks = 0;
     buildScene(500, 200, &callbacks);
     Director* d = Director::getInstance();
-    const long long before = g_allocations.load();
+    const long long before = bench::allocationCount();
     long long frames = 0;
     for (auto _ : state) {
         d->step(1.f / 60.f);
         ++frames;
     }
-    const long long allocs = g_allocations.load() - before;
+    const long long allocs = bench::allocationCount() - before;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0.0;
     state.counters["callbacks"] = static_cast<double>(callbacks);
     d->reset();

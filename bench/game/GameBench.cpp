@@ -8,9 +8,11 @@
 //    noise mostly cancels), `max_frame` its index in the move (the frame in which one pass
 //    ends and the next builds its animation, or the next piece is dealt). With
 //    VEXEL_BENCH_FRAMES set, every frame's mean is printed to stderr. `allocs_per_frame` and
-//    `max_frame_allocs` count heap allocations (the counting operator new below).
+//    `max_frame_allocs` count heap allocations (the counting operator new of bench/support).
 
 #include <benchmark/benchmark.h>
+
+#include "CountingNew.h"
 
 #include <atomic>
 #include <new>
@@ -35,37 +37,6 @@
 #include "engine/SpriteFrameCache.h"
 #include "services/InfoUtils.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-// GCC flags malloc/free inside replaced operators as mismatched; they are the pair here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -180,11 +151,11 @@ void BM_BusiestChainFrame(benchmark::State& state) {
             frame = 0;
             state.ResumeTiming();
         }
-        const long long a0 = g_allocations.load(std::memory_order_relaxed);
+        const long long a0 = bench::allocationCount();
         const auto t0 = std::chrono::steady_clock::now();
         Director::getInstance()->step(kFrame);
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-        const long long made = g_allocations.load(std::memory_order_relaxed) - a0;
+        const long long made = bench::allocationCount() - a0;
         if (frame >= sums.size()) {
             sums.resize(frame + 1, 0.0);
             counts.resize(frame + 1, 0);
