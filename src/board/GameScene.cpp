@@ -34,6 +34,18 @@ Sprite* spriteOrEmpty(const std::string& frame) {
     return s ? s : Sprite::create();
 }
 
+// The help badge on a tool's top right corner, until the tool's introduction has been seen
+// (its one-time flag in the "Base" record); nullptr once it has.
+Sprite* addHelpBadge(Node* tool, const char* introKey) {
+    if (!InfoUtils::getInstance()->valueForKey("Base", introKey).isNull()) return nullptr;
+    Sprite* badge = spriteOrEmpty("game-props-help.png");
+    const Size toolSize = tool->getContentSize();
+    const Size size = badge->getContentSize();
+    badge->setPosition(toolSize.width - size.width / 3, toolSize.height - size.height / 3);
+    tool->addChild(badge);
+    return badge;
+}
+
 // The recycle bin's animated content. Without the scene file the bin is still a working
 // button, just without its animation.
 Node* loadRecycleNode(ActionTimeline** timeline) {
@@ -196,12 +208,7 @@ void GameScene::buildToolButtons(float base) {
     Node* content = loadRecycleNode(&recycleTimeline);
     content->setPosition(binSize.width / 2, binSize.height / 2);
     bin->addChild(content);
-    if (InfoUtils::getInstance()->valueForKey("Base", "DeleteIntro").isNull()) {
-        recycleHelpBadge = spriteOrEmpty("game-props-help.png");
-        const Size badge = recycleHelpBadge->getContentSize();
-        recycleHelpBadge->setPosition(binSize.width - badge.width / 3, binSize.height - badge.height / 3);
-        bin->addChild(recycleHelpBadge);
-    }
+    recycleHelpBadge = addHelpBadge(bin, "DeleteIntro");
     recycleBtn->setPreferredSize(binSize);
     const Size rs = recycleBtn->getContentSize();
     bin->setPosition(rs.width / 2, rs.height - binSize.height / 2);
@@ -218,12 +225,7 @@ void GameScene::buildToolButtons(float base) {
     hammerBtn->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     hammerSprite = spriteOrEmpty("game-hammer.png");
     const Size hammerSize = hammerSprite->getContentSize();
-    if (InfoUtils::getInstance()->valueForKey("Base", "BreakIntro").isNull()) {
-        hammerHelpBadge = spriteOrEmpty("game-props-help.png");
-        const Size badge = hammerHelpBadge->getContentSize();
-        hammerHelpBadge->setPosition(hammerSize.width - badge.width / 3, hammerSize.height - badge.height / 3);
-        hammerSprite->addChild(hammerHelpBadge);
-    }
+    hammerHelpBadge = addHelpBadge(hammerSprite, "BreakIntro");
     hammerBtn->setPreferredSize(hammerSize);
     const Size hs = hammerBtn->getContentSize();
     hammerSprite->setPosition(hs.width / 2, hs.height - hammerSize.height / 2);
