@@ -118,6 +118,10 @@ std::vector<int> chooseGroup(const Board& board, const std::vector<int>& input) 
   return best;
 }
 
+uint64_t addPoints(uint64_t score, uint64_t points) {
+  return points > UINT64_MAX - score ? UINT64_MAX : score + points;
+}
+
 uint64_t stepPoints(int v, int n) {
   const uint64_t value = static_cast<uint64_t>(v);
   if (n <= 4) return value * static_cast<uint64_t>(n);

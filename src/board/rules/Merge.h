@@ -94,6 +94,9 @@ std::vector<std::vector<int>> findGroups(const Board& board, const std::vector<i
 // The group a pass resolves: smallest seed number, the first found among equals; empty if none.
 std::vector<int> chooseGroup(const Board& board, const std::vector<int>& input);
 
+// score + points, held at the largest unsigned 64-bit value instead of wrapping.
+uint64_t addPoints(uint64_t score, uint64_t points);
+
 // Points of a merge step of n tiles numbered v (before explosion extras).
 uint64_t stepPoints(int v, int n);
 // Sound of a step given the move's step count before it: "combo1".."combo6".
