@@ -144,8 +144,10 @@ TEST_F(MidMoveSaveTest, ABackgroundAtAnyFrameOfAMoveRestoresWhereTheMoveEnds) {
         const MoveEnd expected = endOf(scene);
         // Every case really is what it says: merges pay, the last one ends the game.
         EXPECT_EQ(expected.gameOver, c.cells.size() == 36);
-        if (!expected.gameOver) EXPECT_GT(expected.score, c.score);
-        if (!expected.gameOver) EXPECT_GE(frames, 20);
+        if (!expected.gameOver) {
+            EXPECT_GT(expected.score, c.score);
+            EXPECT_GE(frames, 20);
+        }
 
         for (int k = 0; k <= frames; ++k) {
             SCOPED_TRACE("background at frame " + std::to_string(k));
@@ -175,7 +177,7 @@ TEST_F(MidMoveSaveTest, ABackgroundAtAnyFrameOfAMoveRestoresWhereTheMoveEnds) {
 }
 
 TEST_F(MidMoveSaveTest, TheChainOfTheReportEndsWithOneFourAndEighty) {
-    GameScene* scene = dropped(moveCases()[0]);
+    ASSERT_NE(dropped(moveCases()[0]), nullptr);
     step(3);
     sendToBackground();
     EXPECT_EQ(savedRecord(), "80|0|0|10|10|0||" + zeros(18) + "4," + zeros(18));

@@ -143,6 +143,27 @@ TEST_F(VideoDelivery, DelegatesMayChangeTheSetDuringDelivery) {
     VideoAds::removeDelegate(&late);
 }
 
+// A window that closes itself on its reward may take another delegate with it: a delegate
+// destroyed during the walk is not called (a removed one that is still alive is).
+TEST_F(VideoDelivery, ADelegateDestroyedDuringTheWalkIsNotCalled) {
+    auto* doomed = new RecordingDelegate();
+    bool doomedCalled = false;
+    doomed->onCompletedHook = [&] { doomedCalled = true; };
+    a.onCompletedHook = [&] {
+        delete doomed;
+        doomed = nullptr;
+    };
+    VideoAds::addDelegate(&a);
+    VideoAds::addDelegate(doomed);
+    VideoAds::addDelegate(&b);
+    VideoAds::show(4);
+    ASSERT_TRUE(DesktopJava::reportReward());
+    frame();
+    EXPECT_FALSE(doomedCalled);
+    EXPECT_EQ(b.completed, (std::vector<Heard>{{0, 4}}));
+    EXPECT_EQ(NxAdsVideoDelegate::getInstance()->hasDelegate(doomed), false);
+}
+
 // A delegate that starts the next video inside its callback does not change the
 // placement the rest of the walk hears.
 TEST_F(VideoDelivery, PlacementIsFixedForTheWholeWalk) {
