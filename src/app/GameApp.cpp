@@ -14,11 +14,14 @@
 
 namespace {
 
-const char* const kEffects[] = {"bomb",   "click",  "coin_in", "coin_out",   "combo1",  "combo2",
-                                "combo3", "combo4", "combo5",  "combo6",     "delete",  "movecancel",
-                                "moveend", "newblock", "over", "rotation"};
-
 }  // namespace
+
+const std::vector<std::string>& GameApp::effectNames() {
+    static const std::vector<std::string> names{"bomb",   "click",  "coin_in", "coin_out",   "combo1",  "combo2",
+                                                "combo3", "combo4", "combo5",  "combo6",     "delete",  "movecancel",
+                                                "moveend", "newblock", "over", "rotation"};
+    return names;
+}
 
 engine::Scene* GameApp::createFirstScene() { return GameScene::create(); }
 
@@ -46,7 +49,7 @@ bool GameApp::applicationDidFinishLaunching() {
     audio->setEffectsEnable(CommonUtils::getSoundAvailable());
     audio->setBackgroundMusicEnable(CommonUtils::getMusicAvailable());
     audio->preloadBackgroundMusic("bgm");
-    for (const char* effect : kEffects) audio->preloadEffect(effect);
+    for (const std::string& effect : effectNames()) audio->preloadEffect(effect);
 
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
 

@@ -5,6 +5,8 @@
 // The front end sets the director's frame size (the view) before launching.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/Application.h"
 
@@ -30,6 +32,9 @@ public:
     static SurfaceAttributes surfaceAttributes() { return {}; }
     // The name of a view the front end creates when the platform has none.
     static constexpr const char* kViewName = "Vexel";
+
+    // Every effect the game plays, in the order the launch preloads them.
+    static const std::vector<std::string>& effectNames();
 
     // The scene the launch starts with: the play scene until the home scene exists.
     static engine::Scene* createFirstScene();

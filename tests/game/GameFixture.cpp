@@ -1,5 +1,9 @@
 #include "GameFixture.h"
 
+#include <algorithm>
+
+#include "app/GameApp.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -39,6 +43,14 @@ void GameFixture::SetUp() {
 }
 
 void GameFixture::TearDown() {
+    // Whatever a test made the game play, the launch has it preloaded.
+    const std::vector<std::string>& preloaded = GameApp::effectNames();
+    for (const auto& effect : audio.effects()) {
+        std::string name = std::filesystem::path(effect.path).filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
+        EXPECT_NE(std::find(preloaded.begin(), preloaded.end(), name), preloaded.end())
+            << "\"" << name << "\" is played but never preloaded";
+    }
     EngineFixture::TearDown();
     AnimationCache::getInstance()->removeAll();
     SpriteFrameCache::destroyInstance();
