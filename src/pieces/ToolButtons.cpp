@@ -48,6 +48,20 @@ Node* loadRecycleNode(ActionTimeline** timeline) {
     return Node::create();
 }
 
+// A button the size of its picture, which stands at its top.
+Button* makeToolButton(Sprite* picture, ToolButtons::Press onPress, const char* name) {
+    Button* button = Button::create();
+    button->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    const Size size = picture->getContentSize();
+    button->setPreferredSize(size);
+    const Size bs = button->getContentSize();
+    picture->setPosition(bs.width / 2, bs.height - size.height / 2);
+    button->addChild(picture);
+    button->setTouchUpInsideCallback(std::move(onPress));
+    button->setName(name);
+    return button;
+}
+
 }  // namespace
 
 ToolButtons::ToolButtons(Node* host, BoardView* board, float base, Press onRecycle, Press onHammer)
@@ -55,37 +69,23 @@ ToolButtons::ToolButtons(Node* host, BoardView* board, float base, Press onRecyc
     const Size win = host->getContentSize();
 
     // Recycle: the bin picture with the scene file's animation on it, optionally badged.
-    recycleBtn = Button::create();
-    recycleBtn->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     Sprite* bin = Sprite::createOrEmpty("game-recycle-bg.png");
     const Size binSize = bin->getContentSize();
     Node* content = loadRecycleNode(&recycleTimeline);
     content->setPosition(binSize.width / 2, binSize.height / 2);
     bin->addChild(content);
     recycleHelpBadge = addHelpBadge(bin, "DeleteIntro");
-    recycleBtn->setPreferredSize(binSize);
+    recycleBtn = makeToolButton(bin, std::move(onRecycle), "recycle");
     const Size rs = recycleBtn->getContentSize();
-    bin->setPosition(rs.width / 2, rs.height - binSize.height / 2);
-    recycleBtn->addChild(bin);
-    recycleBtn->setTouchUpInsideCallback(std::move(onRecycle));
     recycleBtn->setPosition(rs.width / 2 + 20, base + rs.height / 2);
-    recycleBtn->setName("recycle");
     host->addChild(recycleBtn);
     recycleTarget = recycleBtn->convertToWorldSpace(bin->getPosition());
 
     // Hammer, mirroring the bin on the right.
-    hammerBtn = Button::create();
-    hammerBtn->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     hammerSprite = Sprite::createOrEmpty("game-hammer.png");
-    const Size hammerSize = hammerSprite->getContentSize();
     hammerHelpBadge = addHelpBadge(hammerSprite, "BreakIntro");
-    hammerBtn->setPreferredSize(hammerSize);
-    const Size hs = hammerBtn->getContentSize();
-    hammerSprite->setPosition(hs.width / 2, hs.height - hammerSize.height / 2);
-    hammerBtn->addChild(hammerSprite);
-    hammerBtn->setTouchUpInsideCallback(std::move(onHammer));
-    hammerBtn->setPosition(win.width - recycleBtn->getPositionX(), base + hs.height / 2);
-    hammerBtn->setName("hammer");
+    hammerBtn = makeToolButton(hammerSprite, std::move(onHammer), "hammer");
+    hammerBtn->setPosition(win.width - recycleBtn->getPositionX(), base + hammerBtn->getContentSize().height / 2);
     host->addChild(hammerBtn);
 }
 
