@@ -99,7 +99,7 @@ bool CourseScene::init() {
 void CourseScene::createNextBlockSprites() {
     clearNextBlockSprites();
     targetCells.clear();
-    if (courseStep >= kSteps) {
+    if (courseStep >= script().size()) {
         save();
         if (GameScene* game = GameScene::create()) Director::getInstance()->replaceScene(game);
         return;

@@ -43,7 +43,6 @@ public:
     // hint's touches ahead of the tray's).
     static constexpr int kVeilOpacity = 216;
     static constexpr float kFingerZ = 100.f;
-    static constexpr unsigned kSteps = 4;
 
     // create(): a new, initialised, autoreleased scene at step 0, or nullptr.
     ENGINE_CREATE_FUNC(CourseScene)
