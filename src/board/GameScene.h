@@ -63,6 +63,11 @@ public:
     // Storage of the saved game in the protected store.
     static constexpr const char* kSaveRecord = "Game";
     static constexpr const char* kSaveKey = "B623EC36-9B7F-48E7-B191-FAEDFA71F722";
+    // Where the 8's one-time hint is recorded (record "Base").
+    static constexpr const char* kMaxHintKey = "A14D67AE-ECB3-4DEB-84F5-45649AC7CCB3";
+    // The video placements of the two tools.
+    static constexpr int kRecyclePlacement = 1;
+    static constexpr int kHammerPlacement = 2;
 
     // A new, initialised, autoreleased scene (restored from the saved game if any), or nullptr.
     static GameScene* create();
@@ -105,6 +110,8 @@ public:
     void breakMode(bool on);
     void introForMaxBlock(BlockSprite* tile);
     void showIntroForMaxBlock();
+    // The 8's hint is tried once per process; tests start a new "process" with this.
+    static void resetMaxHintForTests();
     void pauseBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
     void deleteBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
     void breakBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
@@ -150,6 +157,10 @@ private:
     void endMove();
     void placed(const std::vector<int>& cells);
     void breakTile(int cell);
+    // A recycle reward: the waiting piece flies into the bin and a new one is dealt.
+    void recycle();
+    // The first tap on a badged tool: its help page, the badge gone for good.
+    bool openToolHelp(engine::Sprite*& badge, const char* introKey, int page);
 
     // The game, as plain data.
     rules::MinStd randomEngine;
@@ -165,6 +176,7 @@ private:
     rules::Piece dealt;         // the waiting piece; no numbers during a move
     rules::MoveResult move;     // the move being played
     bool moveResolving = false;
+    bool recyclePending = false;  // a recycle reward came while no piece waited
     int savedNextTag = 0;
     std::vector<int> savedNextNums;
 
