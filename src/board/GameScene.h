@@ -63,8 +63,6 @@ public:
     // Storage of the saved game in the protected store.
     static constexpr const char* kSaveRecord = "Game";
     static constexpr const char* kSaveKey = "B623EC36-9B7F-48E7-B191-FAEDFA71F722";
-    // Where the 8's one-time hint is recorded (record "Base").
-    static constexpr const char* kMaxHintKey = "A14D67AE-ECB3-4DEB-84F5-45649AC7CCB3";
     // The video placements of the two tools.
     static constexpr int kRecyclePlacement = 1;
     static constexpr int kHammerPlacement = 2;
@@ -110,8 +108,6 @@ public:
     void breakMode(bool on);
     void introForMaxBlock(BlockSprite* tile);
     void showIntroForMaxBlock();
-    // The 8's hint is tried once per process; tests start a new "process" with this.
-    static void resetMaxHintForTests();
     void pauseBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
     void deleteBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
     void breakBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);

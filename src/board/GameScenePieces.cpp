@@ -16,6 +16,7 @@
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "screens/HelpLayer.h"
+#include "pieces/MaxTileIntro.h"
 #include "screens/MaxIntroLayer.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
@@ -152,39 +153,11 @@ void GameScene::breakBtnTouchUpInside(Ref*, Button::EventType) {
         noVideoThenShare();
 }
 
-namespace {
-
-// Tried once per run of the app, whatever the scene.
-bool g_maxHintTried = false;
-
-}  // namespace
-
 void GameScene::introForMaxBlock(BlockSprite* tile) {
-    if (!tile || tile->num != rules::kMaxNumber) return;
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this, tile](Touch* touch, Event*) {
-        if (tile->getNumberOfRunningActions() > 0) return false;
-        const Vec2 p = tile->convertToNodeSpace(touch->getLocation());
-        // While the hammer is armed its band is the hammer's.
-        if (isBreakModeOn() && ToolButtons::inBreakBand(p)) return false;
-        return Rect(Vec2::ZERO, tile->getContentSize()).containsPoint(p);
-    };
-    listener->onTouchEnded = [this, tile](Touch* touch, Event*) {
-        if (Rect(Vec2::ZERO, tile->getContentSize()).containsPoint(tile->convertToNodeSpace(touch->getLocation())))
-            showIntroForMaxBlock();
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, tile);
-
-    if (g_maxHintTried) return;
-    g_maxHintTried = true;
-    Node* parent = tile->getParent();
-    const Vec2 centre = parent ? parent->convertToWorldSpace(tile->getPosition()) : tile->getPosition();
-    CommonUtils::showCourseTap(kMaxHintKey, Rect(centre, tile->getContentSize()), [this] { showIntroForMaxBlock(); });
+    // The hammer's listener came first on every tile, so an armed hammer keeps its band.
+    MaxTileIntro::introduce(tile, [this] { showIntroForMaxBlock(); });
 }
 
 void GameScene::showIntroForMaxBlock() {
     if (MaxIntroLayer* intro = MaxIntroLayer::create()) addChild(intro);
 }
-
-void GameScene::resetMaxHintForTests() { g_maxHintTried = false; }

@@ -185,7 +185,12 @@ TEST(DriverGame, PlayButtonsAreFoundByName) {
         EXPECT_TRUE(j["ok"].b) << name << ": " << j["error"].str;
         EXPECT_EQ(j["at"].size(), 2u);
         d.send("settle");
-        EXPECT_TRUE(contains(d.send("state")["sounds"].asStrings(), "click")) << name;
+        Json state = d.send("state");
+        EXPECT_TRUE(contains(state["sounds"].asStrings(), "click")) << name;
+        // A tool's first press opens its help page, which the next press must not meet.
+        if (!state["windows"].asStrings().empty()) {
+            EXPECT_TRUE(d.send("press close")["ok"].b);
+        }
     }
     EXPECT_EQ(d.send("press play")["error"].str, "no button \"play\" is on screen");
 }

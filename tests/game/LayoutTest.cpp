@@ -141,6 +141,7 @@ TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
 }
 
 TEST_F(LayoutTest, BadgesShowUntilTheToolWasIntroduced) {
+    introduceEverything(false);
     GameScene* scene = startGame();
     EXPECT_EQ(countFrames(scene->getButton("recycle"), "game-props-help.png"), 1);
     EXPECT_EQ(countFrames(scene->getButton("hammer"), "game-props-help.png"), 1);
@@ -165,6 +166,7 @@ TEST_F(LayoutTest, ToolAndPauseButtonsClick) {
         const Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
         tap(at.x, at.y);
         EXPECT_EQ(takeSounds(), std::vector<std::string>{"click"});
+        advance(2.f);  // the tools' "no video" toast goes
     }
 }
 
