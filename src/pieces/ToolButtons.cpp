@@ -106,11 +106,12 @@ void ToolButtons::addBreakListener(BlockSprite* tile, int cellIndex, std::functi
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this, tile](Touch* touch, Event*) {
-        if (!breakModeOn) return false;
+        if (!breakModeOn || (breakAllowed && !breakAllowed())) return false;
         return kBreakBand.containsPoint(tile->convertToNodeSpace(touch->getLocation()));
     };
     listener->onTouchEnded = [this, tile, cellIndex, onBreak](Touch* touch, Event*) {
         if (!breakModeOn || !kBreakBand.containsPoint(tile->convertToNodeSpace(touch->getLocation()))) return;
+        if (breakAllowed && !breakAllowed()) return;
         breakMode(false);
         if (onBreak) onBreak(cellIndex);
     };

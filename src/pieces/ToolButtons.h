@@ -31,6 +31,9 @@ public:
     // Arms or disarms the hammer: its picture and every tile's mark follow.
     void breakMode(bool on);
     bool isBreakModeOn() const { return breakModeOn; }
+    // Whether the armed hammer may break now (default: always); when not, its taps pass
+    // and it stays armed.
+    void setBreakAllowed(std::function<bool()> allowed) { breakAllowed = std::move(allowed); }
     // The armed hammer's tap on a tile's middle band calls onBreak(cell) once, disarmed first.
     void addBreakListener(BlockSprite* tile, int cellIndex, std::function<void(int)> onBreak);
 
@@ -55,4 +58,5 @@ private:
     engine::Button* hammerBtn = nullptr;
     engine::Vec2 recycleTarget;
     bool breakModeOn = false;
+    std::function<bool()> breakAllowed;
 };
