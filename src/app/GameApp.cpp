@@ -41,6 +41,7 @@ bool GameApp::applicationDidFinishLaunching() {
         paths.push_back("hd");
     }
     engine::FileUtils::getInstance()->setSearchPaths(paths);
+    launchProblem_.clear();
 
     AudioEngine* audio = AudioEngine::getInstance();
     audio->setEffectsEnable(CommonUtils::getSoundAvailable());
@@ -48,12 +49,22 @@ bool GameApp::applicationDidFinishLaunching() {
     audio->preloadBackgroundMusic("bgm");
     for (const char* effect : kEffects) audio->preloadEffect(effect);
 
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    // Without its pictures no tile could be shown, and a scene that saved what it shows
+    // would write an empty board over the player's game: stop before anything is written.
+    if (!engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas)) {
+        launchProblem_ = std::string("the sprite-frame atlas ") + kAtlas + " in the art folder " + paths.back() +
+                         " or its picture is missing or damaged";
+        return false;
+    }
+    // Built before the first-launch stamp, so that a launch that fails here writes nothing.
+    engine::Scene* scene = createFirstScene();
+    if (!scene) {
+        launchProblem_ = "the first scene could not be built from the application data";
+        return false;
+    }
 
     CommonUtils::appInstalledRegist();
 
-    engine::Scene* scene = createFirstScene();
-    if (!scene) return false;
     director->runWithScene(scene);
     director->startAnimation();
 
