@@ -11,6 +11,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
+#include "services/InfoUtils.h"
 
 namespace {
 
@@ -79,10 +80,14 @@ void GameApp::applicationDidEnterBackground() {
     AudioEngine::getInstance()->pauseAllEffects();
     // Listeners (the play scene's save) run inside this call.
     director->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
+    // A save point: whatever an earlier write could not put on disk (a full disk, an
+    // unreadable file) is tried again, so that progress survives once there is room.
+    InfoUtils::getInstance()->writePending();
 }
 
 void GameApp::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     AudioEngine::getInstance()->resumeBackgroundMusic();
     AudioEngine::getInstance()->resumeAllEffects();
+    InfoUtils::getInstance()->writePending();
 }
