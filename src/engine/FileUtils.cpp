@@ -415,17 +415,20 @@ FileUtils::ReadStatus FileUtils::readFile(const std::string& fullPath, Data* out
         ::close(fd);
         return ReadStatus::Failed;
     }
-    if (st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
-    unsigned char buf[16384];
+    // Straight into the buffer at the size the file has; one that grows meanwhile is read on.
+    size_t used = 0;
+    out->resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 16384);
     bool failed = false;
     while (true) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (used == out->size()) out->resize(out->size() * 2);
+        ssize_t n = ::read(fd, out->data() + used, out->size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
-        out->insert(out->end(), buf, buf + n);
+        used += static_cast<size_t>(n);
     }
     ::close(fd);
+    out->resize(used);
     if (failed) {
         out->clear();
         return ReadStatus::Failed;
