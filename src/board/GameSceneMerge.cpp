@@ -49,7 +49,7 @@ void GameScene::finishStep(size_t stepIndex) {
     const rules::MergeStep& step = move.steps.at(stepIndex);
     BlockSprite* grown = boardLayer->finishStepTiles(step);
     board = step.boardAfter;
-    comboPoints += step.points;
+    comboPoints = rules::saturatingAdd(comboPoints, step.points);
     if (grown && step.newNumber == rules::kMaxNumber) introForMaxBlock(grown);
 
     AudioEngine::getInstance()->playEffect(step.sound, 1.f, false);

@@ -180,11 +180,11 @@ void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
         }
         Vec2 origin = game->boardOrigin();
         json.key("boardOrigin").beginArray().value(origin.x).value(origin.y).endArray();
-        json.key("score").value(static_cast<int64_t>(game->getScore()));
+        json.key("score").value(static_cast<uint64_t>(game->getScore()));
         json.key("scoreLabel").value(game->getScoreLabelText());
-        json.key("bestAtStart").value(static_cast<int64_t>(game->getBestAtStart()));
+        json.key("bestAtStart").value(static_cast<uint64_t>(game->getBestAtStart()));
         json.key("comboCount").value(game->getComboCount());
-        json.key("comboPoints").value(static_cast<int64_t>(game->getComboPoints()));
+        json.key("comboPoints").value(static_cast<uint64_t>(game->getComboPoints()));
         json.key("maxNum").value(game->getMaxNum());
         json.key("gameOver").value(game->isGameOver());
         json.key("breakMode").value(game->isBreakModeOn());

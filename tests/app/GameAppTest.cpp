@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+
+#include <sys/stat.h>
 
 #include "EngineFixture.h"
 #include "app/GameApp.h"
@@ -158,4 +162,115 @@ TEST_F(GameAppTest, BackgroundStopsEverythingBeforeTellingTheGameWhichSavesAtOnc
     EXPECT_EQ(audio.calls(), (std::vector<std::string>{"resumeMusic", "resumeAllEffects"}));
     EXPECT_EQ(director()->getRunningScene(), scene) << "the same game goes on, not reloaded";
     director()->getEventDispatcher()->removeEventListener(listener);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of the writable directory with its bytes: what "no record changed" compares.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        Data bytes;
+        FileUtils::readFile(e.path().string(), &bytes);
+        files[e.path().filename().string()] = std::string(bytes.begin(), bytes.end());
+    }
+    return files;
+}
+
+std::string readText(const std::string& path) {
+    Data bytes;
+    FileUtils::readFile(path, &bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(FileUtils::writeStringToFile(text, path));
+}
+
+// The header of a 1 x 1 PNG: enough for the size the headless back end reads.
+std::string onePixelPngHeader() {
+    const unsigned char h[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                               0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
+    return std::string(reinterpret_cast<const char*>(h), sizeof h);
+}
+
+}  // namespace
+
+// A launch that cannot load its pictures stops with a reason before anything is written:
+// the saved game, coins and first-launch stamp stay as they were, and the repaired
+// assets launch the same game again.
+TEST_F(GameAppTest, DamagedAtlasStopsTheLaunchAndTouchesNoRecord) {
+    const std::string source = FileUtils::getInstance()->getDefaultResourceRootPath();
+    char pattern[] = "/tmp/vexel-assets-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string assets = pattern;
+    fs::copy(source, assets, fs::copy_options::recursive);
+    const std::string plist = assets + "/fhd/texture.plist", png = assets + "/fhd/texture.png";
+    const std::string goodPlist = readText(plist), goodPng = readText(png);
+
+    // A store holding a game between moves.
+    const std::string saved = "120|0|0|10|10|0|3,|2,1,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,8,";
+    ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey, saved));
+    ASSERT_TRUE(Player::changeCoins(25));
+    InfoUtils::destroyInstance();
+    UserDefault::destroyInstance();
+    const auto before = snapshot(dataDir);
+
+    std::string badFrame = goodPlist;
+    const size_t rect = badFrame.find("<string>{{");
+    ASSERT_NE(rect, std::string::npos);
+    badFrame.replace(rect, badFrame.find("</string>", rect) - rect, "<string>{{0,0},{0,40}}");
+    std::string outside = goodPlist;
+    const size_t name = outside.find("<string>texture.png</string>");
+    ASSERT_NE(name, std::string::npos);
+    outside.replace(name, 28, "<string>../fhd/texture.png</string>");
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"truncated atlas", [&] { writeText(plist, goodPlist.substr(0, goodPlist.size() / 2)); }},
+        {"no atlas", [&] { fs::remove(plist); }},
+        {"no picture", [&] { fs::remove(png); }},
+        {"1 x 1 picture", [&] { writeText(png, onePixelPngHeader()); }},
+        {"picture is no PNG", [&] { writeText(png, "GIF89a, or anything but a PNG"); }},
+        {"picture is a fifo", [&] { fs::remove(png); ASSERT_EQ(::mkfifo(png.c_str(), 0644), 0); }},
+        {"one bad frame rectangle", [&] { writeText(plist, badFrame); }},
+        {"picture named outside the folder", [&] { writeText(plist, outside); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+        EXPECT_FALSE(launchWithFrame(1080, 1920));
+        EXPECT_NE(app.launchProblem().find("texture.plist"), std::string::npos) << app.launchProblem();
+        EXPECT_EQ(director()->getRunningScene(), nullptr);
+        // Nothing listens, and nothing would save: the next background writes nothing.
+        app.applicationDidEnterBackground();
+        InfoUtils::destroyInstance();
+        UserDefault::destroyInstance();
+        EXPECT_EQ(snapshot(dataDir), before);
+
+        fs::remove(png);
+        writeText(png, goodPng);
+        writeText(plist, goodPlist);
+        TearDown();
+        SetUp();
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        for (const auto& [file, bytes] : before) writeText(dataDir + "/" + file, bytes);
+    }
+
+    // Repaired: the same game comes back.
+    FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+    ASSERT_TRUE(launchWithFrame(1080, 1920));
+    auto* game = dynamic_cast<GameScene*>(director()->getRunningScene());
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getScore(), 120u);
+    EXPECT_EQ(game->boardNumbers()[36], 8);
+    EXPECT_EQ(Player::getCoins(), 75);
+    fs::remove_all(assets);
 }
