@@ -13,7 +13,9 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
+#include "engine/PageView.h"
 #include "engine/Scene.h"
+#include "screens/Toast.h"
 
 namespace driver {
 namespace {
@@ -109,6 +111,11 @@ void collectWindows(Node* node, std::vector<Node*>& out) {
 void collectLabels(Node* node, std::vector<std::string>& out) {
     if (!node->isVisible()) return;
     if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getString());
+    // A paging view shows its current page only; the others lie outside its clip.
+    if (auto* pages = dynamic_cast<engine::PageView*>(node)) {
+        if (Node* page = pages->getPage(pages->getCurrentPageIndex())) collectLabels(page, out);
+        return;
+    }
     for (Node* child : node->getChildren()) collectLabels(child, out);
 }
 
@@ -123,6 +130,17 @@ std::vector<Node*> windowNodes(engine::Scene* scene) {
 std::string windowClassName(Node* window) { return className(window); }
 
 bool findButton(engine::Scene* scene, const std::string& name, Vec2* centre, std::string* error) {
+    // A toast is dismissed by a tap anywhere; its bar is where a player would tap.
+    if (name == "toast") {
+        std::vector<Node*> windows = windowNodes(scene);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (auto* toast = dynamic_cast<Toast*>(*it)) {
+                *centre = worldCentre(toast->getBar());
+                return true;
+            }
+        *error = "no toast is on screen";
+        return false;
+    }
     std::vector<Node*> screens = windowNodes(scene);
     screens.insert(screens.begin(), scene);
     for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
@@ -181,6 +199,7 @@ void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
         json.key("cancels").value(c.cancels);
         json.key("backKeys").value(c.backKeys);
         json.key("backgrounds").value(c.backgrounds);
+        json.key("toastCallbacks").value(c.toastCallbacks);
         json.endObject();
     }
 }

@@ -161,6 +161,11 @@ public:
     // A texture that TargetBegin can draw into, cleared to transparent.
     virtual TextureInfo createRenderTarget(int width, int height) = 0;
     virtual void releaseTexture(void* handle) = 0;
+    // Textures start smooth (bilinear); a back end that draws nothing may ignore this.
+    virtual void setTextureFilter(void* handle, bool smooth) {
+        (void)handle;
+        (void)smooth;
+    }
     // Draw calls (batches) the last frame needed.
     virtual int drawCallsLastFrame() const = 0;
 };

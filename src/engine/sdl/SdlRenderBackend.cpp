@@ -789,6 +789,14 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     return info;
 }
 
+void SdlRenderBackend::setTextureFilter(void* handle, bool smooth) {
+    Tex* t = static_cast<Tex*>(handle);
+    if (!t) return;
+    // Quads still waiting in a run were drawn with the old filter.
+    if (usesTexture(t->texture)) flush();
+    SDL_SetTextureScaleMode(t->texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+}
+
 void SdlRenderBackend::releaseTexture(void* handle) {
     Tex* t = static_cast<Tex*>(handle);
     if (!t) return;

@@ -46,6 +46,7 @@ public:
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;
+    void setTextureFilter(void* handle, bool smooth) override;
     int drawCallsLastFrame() const override { return _drawCallsLast; }
 
     int framesDrawn() const { return _frames; }
