@@ -6,6 +6,7 @@
 #include "pieces/PieceTray.h"
 #include "pieces/ToolButtons.h"
 #include "pieces/rules/Tray.h"
+#include "screens/PauseLayer.h"
 #include "services/CommonUtils.h"
 
 using namespace engine;
@@ -53,7 +54,10 @@ void GameScene::onCompleted(int status, int placement) {
     (void)placement;
 }
 
-void GameScene::pauseBtnTouchUpInside(Ref*, Button::EventType) { CommonUtils::playClickSound(); }
+void GameScene::pauseBtnTouchUpInside(Ref*, Button::EventType) {
+    CommonUtils::playClickSound();
+    if (PauseLayer* pause = PauseLayer::create()) addChild(pause);
+}
 
 void GameScene::deleteBtnTouchUpInside(Ref*, Button::EventType) { CommonUtils::playClickSound(); }
 

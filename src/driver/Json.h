@@ -30,6 +30,7 @@ public:
     JsonWriter& value(bool b);
     JsonWriter& value(int v) { return value(static_cast<int64_t>(v)); }
     JsonWriter& value(int64_t v);
+    JsonWriter& value(uint64_t v);
     JsonWriter& value(double v);
     JsonWriter& value(float v);
     JsonWriter& null();

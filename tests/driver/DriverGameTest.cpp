@@ -180,7 +180,8 @@ TEST(DriverGame, PlayButtonsAreFoundByName) {
     DriverProcess d(gameArgs("8,9"));
     d.send("settle");
     d.send("state");
-    for (const char* name : {"pause", "recycle", "hammer"}) {
+    // Pause last: its window takes every touch after it.
+    for (const char* name : {"recycle", "hammer", "pause"}) {
         Json j = d.send(std::string("press ") + name);
         EXPECT_TRUE(j["ok"].b) << name << ": " << j["error"].str;
         EXPECT_EQ(j["at"].size(), 2u);
@@ -188,6 +189,7 @@ TEST(DriverGame, PlayButtonsAreFoundByName) {
         EXPECT_TRUE(contains(d.send("state")["sounds"].asStrings(), "click")) << name;
     }
     EXPECT_EQ(d.send("press play")["error"].str, "no button \"play\" is on screen");
+    EXPECT_EQ(d.send("state")["windows"].asStrings(), std::vector<std::string>{"PauseLayer"});
 }
 
 TEST(DriverGame, BackgroundSavesAndAFreshProcessRestoresEvenMidMove) {
