@@ -15,6 +15,7 @@
 #include "services/InfoUtils.h"
 #include "services/LocalLanguage.h"
 #include "services/Player.h"
+#include "tutorial/CourseScene.h"
 
 using namespace engine;
 
@@ -132,9 +133,7 @@ void MenuScene::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
     }
 }
 
-Scene* MenuScene::createTutorialScene() {
-    return GameScene::create();  // TUTORIAL: CourseScene::create() (tutorial/CourseScene.h) once it exists
-}
+Scene* MenuScene::createTutorialScene() { return CourseScene::create(); }
 
 std::string MenuScene::shareText() {
     LocalLanguage* strings = LocalLanguage::getInstance();
