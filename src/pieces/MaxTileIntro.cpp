@@ -36,9 +36,16 @@ void MaxTileIntro::introduce(BlockSprite* tile, const std::function<void()>& ope
 
     if (g_hintTried) return;
     g_hintTried = true;
-    const Vec2 centre = tile->convertToWorldSpace(
-        Vec2(tile->getContentSize().width / 2, tile->getContentSize().height / 2));
-    CommonUtils::showCourseTap(kHintKey, Rect(centre, tile->getContentSize()), open);
+    auto showHint = [tile, open] {
+        const Size size = tile->getContentSize();
+        const Vec2 centre = tile->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+        CommonUtils::showCourseTap(kHintKey, Rect(centre, size), open);
+    };
+    // The hint goes on the running scene. A tile of a scene still being built (a restored
+    // board) waits until its scene runs, so the hint neither lands on the scene that is
+    // being replaced nor points at where the tile is not yet.
+    if (tile->isRunning()) showHint();
+    else tile->scheduleOnce([showHint](float) { showHint(); }, 0.f, "maxTileHint");
 }
 
 bool MaxTileIntro::hintTried() { return g_hintTried; }

@@ -13,7 +13,8 @@ public:
 
     // For a tile numbered 8 (other numbers: nothing): a tap on the tile calls open (a touch
     // that starts while the tile runs an action is ignored); and, the first time any tile
-    // gets here in this process, the hint over it, whose tap calls open too.
+    // gets here in this process, the hint over it, whose tap calls open too (a tile not yet
+    // on the running scene gets it in the first frame after it is).
     static void introduce(BlockSprite* tile, const std::function<void()>& open);
 
     // Whether the hint was tried in this process; tests start each case afresh.

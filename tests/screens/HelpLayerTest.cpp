@@ -157,12 +157,12 @@ TEST_F(HelpLayerTest, EachPageShowsItsToolItsTextsAndItsLoopingDemonstration) {
 TEST_F(HelpLayerTest, FixedOnAToolsPageItCannotBeSweptAndItsOkCloses) {
     for (int page : {0, 1}) {
         SCOPED_TRACE(page);
-        HelpLayer* help = open(page);
-        ASSERT_NE(help, nullptr);
+        RefPtr<HelpLayer> help(open(page));  // held, to be looked at once closed
+        ASSERT_NE(help.get(), nullptr);
         PageView* pages = help->getPageView();
         EXPECT_EQ(pages->getCurrentPageIndex(), page);
         EXPECT_FALSE(pages->isTouchEnabled());
-        swipe(help, page == 0 ? -300 : 300);
+        swipe(help.get(), page == 0 ? -300 : 300);
         EXPECT_EQ(pages->getCurrentPageIndex(), page) << "no swiping";
         EXPECT_EQ(probe.began, 0) << "the window still keeps the touch";
 

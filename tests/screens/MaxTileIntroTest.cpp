@@ -142,3 +142,20 @@ TEST_F(MaxTileIntroTest, ATapThatStartsWhileTheTileAnimatesOrEndsOffItOpensNothi
     EXPECT_TRUE(timeline->isLooping());
     EXPECT_EQ(timeline->getStartFrame(), 0);
 }
+
+TEST_F(MaxTileIntroTest, AnEightOfASceneStillBeingBuiltGetsItsHintOnceThatSceneRuns) {
+    // As a restored board does: the tiles are introduced while the new scene is made.
+    Scene* next = Scene::create();
+    BlockSprite* eight = BlockSprite::createWithNum(8);
+    eight->setPosition(250, 650);
+    next->addChild(eight);
+    MaxTileIntro::introduce(eight, opener());
+    EXPECT_TRUE(MaxTileIntro::hintTried());
+    EXPECT_TRUE(childrenOfType<Hint>(scene).empty()) << "not on the scene being replaced";
+
+    runScene(next);
+    step();
+    std::vector<Hint*> hints = childrenOfType<Hint>(next);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0]->getTapSquare().origin + Vec2(60.5f, 60.5f), centreOf(eight));
+}

@@ -143,8 +143,9 @@ TEST_F(PopupTest, WhileUpNoTouchAndNoKeyReleaseReachesTheScreenBeneath) {
     beneath->setTouchUpInsideCallback([&](Ref*, Button::EventType) { ++presses; });
     scene->addChild(beneath);
 
-    PopupLayer* popup = PopupLayer::create("window-title-help.png", "Help", 600, true);
-    scene->addChild(popup);
+    // Held here, so that it can be looked at after it has closed.
+    RefPtr<PopupLayer> popup(PopupLayer::create("window-title-help.png", "Help", 600, true));
+    scene->addChild(popup.get());
     const Rect panel = popup->getWindow()->getBoundingBox();
     for (Vec2 p : {Vec2(5, 5), Vec2(384, 200), Vec2(panel.getMidX(), panel.getMidY()),
                    Vec2(panel.getMinX() - 1, panel.getMidY()), Vec2(760, 1360)}) {
@@ -173,9 +174,9 @@ TEST_F(PopupTest, WhileUpNoTouchAndNoKeyReleaseReachesTheScreenBeneath) {
 
 TEST_F(PopupTest, CloseTakesTapsAroundItsPictureAndRemovesTheWindowAtOnceWithOneClick) {
     int closes = 0;
-    CountingPopup* popup = CountingPopup::create(&closes);
-    ASSERT_NE(popup, nullptr);
-    scene->addChild(popup);
+    RefPtr<CountingPopup> popup(CountingPopup::create(&closes));
+    ASSERT_NE(popup.get(), nullptr);
+    scene->addChild(popup.get());
     auto* close = dynamic_cast<Button*>(popup->getWindow()->getChildByName("close"));
     const Size picture = close->getContentNodes()[0]->getContentSize();
     const Vec2 c = centreOf(close);
@@ -191,15 +192,16 @@ TEST_F(PopupTest, CloseTakesTapsAroundItsPictureAndRemovesTheWindowAtOnceWithOne
 }
 
 TEST_F(PopupTest, AWindowOpenedFromAWindowClosesOnItsOwn) {
-    PopupLayer* first = PopupLayer::create("window-title-setting.png", "Setting", 590, true);
-    scene->addChild(first);
-    HelpLayer* second = HelpLayer::create();
-    first->addChild(second);
+    RefPtr<PopupLayer> first(PopupLayer::create("window-title-setting.png", "Setting", 590, true));
+    scene->addChild(first.get());
+    RefPtr<HelpLayer> second(HelpLayer::create());
+    first->addChild(second.get());
+    step();
 
     // The nested window is above the first one's close button too.
     tapOn(first->getWindow()->getChildByName("close"));
     EXPECT_EQ(first->getParent(), scene);
-    EXPECT_EQ(second->getParent(), first);
+    EXPECT_EQ(second->getParent(), first.get());
     EXPECT_TRUE(takeSounds().empty());
 
     tapOn(second->getWindow()->getChildByName("close"));
