@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "board/BlockSprite.h"
-#include "board/GameScene.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
@@ -24,7 +24,7 @@ const std::vector<std::string>& GameApp::effectNames() {
     return names;
 }
 
-engine::Scene* GameApp::createFirstScene() { return GameScene::create(); }
+engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
 
 bool GameApp::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();

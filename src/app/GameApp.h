@@ -39,7 +39,7 @@ public:
     // Every effect the game plays, in the order the launch preloads them.
     static const std::vector<std::string>& effectNames();
 
-    // The scene the launch starts with: the play scene until the home scene exists.
+    // The scene the launch starts with: the home scene.
     static engine::Scene* createFirstScene();
 
     // Design sizes of the fixed-height layout.

@@ -14,6 +14,7 @@
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/UserDefault.h"
 #include "services/desktop/DesktopJava.h"
+#include "tutorial/CourseScene.h"
 
 #ifndef VEXEL_BUILD_ASSETS
 #define VEXEL_BUILD_ASSETS "assets/data"
@@ -135,6 +136,14 @@ bool Session::launch(std::string* error) {
             return false;
         }
         director->replaceScene(game);
+    }
+    if (options_.startCourse) {
+        engine::Scene* course = CourseScene::create();
+        if (!course) {
+            *error = "the tutorial scene could not be created";
+            return false;
+        }
+        director->replaceScene(course);
     }
     return true;
 }

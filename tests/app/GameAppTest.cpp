@@ -13,6 +13,7 @@
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "board/rules/Random.h"
+#include "board/rules/SavedGame.h"
 #include "engine/Animation.h"
 #include "engine/AudioPlayer.h"
 #include "engine/EventDispatcher.h"
@@ -24,6 +25,7 @@
 #include "engine/UserDefault.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
+#include "screens/MenuScene.h"
 #include "services/Player.h"
 
 using namespace engine;
@@ -95,7 +97,7 @@ TEST_F(GameAppTest, FrameSizeDecidesDesignArtFolderAndScale) {
                   (std::vector<std::string>{"res", "sound", c.folder}));
         EXPECT_EQ(director()->getContentScaleFactor(), c.scale);
         EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), 1.0 / 60.0);
-        EXPECT_NE(dynamic_cast<GameScene*>(director()->getRunningScene()), nullptr);
+        EXPECT_NE(dynamic_cast<MenuScene*>(director()->getRunningScene()), nullptr) << "the home scene first";
         EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("game-spin.png"), nullptr)
             << "the atlas is loaded";
         TearDown();
@@ -137,10 +139,21 @@ TEST_F(GameAppTest, StoredSwitchesMuteWithoutStopping) {
 }
 
 TEST_F(GameAppTest, BackgroundStopsEverythingBeforeTellingTheGameWhichSavesAtOnce) {
+    ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(MenuScene::kFirstPlayRecord, MenuScene::kFirstPlayKey, "1"));
     ASSERT_TRUE(launchWithFrame(1080, 1920));
+    // Into a game the way a player goes: the home scene's play button.
+    Node* play = director()->getRunningScene()->getChildByName("play");
+    ASSERT_NE(play, nullptr);
+    const Vec2 at = play->getParent()->convertToWorldSpace(play->getPosition());
+    touchDown(at.x, at.y);
+    touchUp(at.x, at.y);
+    auto* scene = dynamic_cast<GameScene*>(director()->getRunningScene());
+    ASSERT_NE(scene, nullptr);
     step(30);
-    Scene* scene = director()->getRunningScene();
     ASSERT_EQ(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey), "");
+    GameScene::TrayInfo tray;
+    ASSERT_TRUE(scene->trayInfo(&tray));
+    const auto board = scene->boardNumbers();
 
     bool heard = false, stoppedFirst = false;
     auto* listener = director()->getEventDispatcher()->addCustomEventListener(
@@ -154,13 +167,21 @@ TEST_F(GameAppTest, BackgroundStopsEverythingBeforeTellingTheGameWhichSavesAtOnc
     EXPECT_TRUE(stoppedFirst);
     EXPECT_EQ(audio.calls(), (std::vector<std::string>{"pauseMusic", "pauseAllEffects"}));
     // The play scene saved inside the call, before any further frame.
-    EXPECT_FALSE(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey).empty());
+    EXPECT_EQ(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey),
+              rules::formatSavedGame(scene->savedGame()));
 
     audio.clearRecords();
     app.applicationWillEnterForeground();
     EXPECT_TRUE(director()->isAnimating());
     EXPECT_EQ(audio.calls(), (std::vector<std::string>{"resumeMusic", "resumeAllEffects"}));
-    EXPECT_EQ(director()->getRunningScene(), scene) << "the same game goes on, not reloaded";
+    // The same game goes on, not reloaded: the same scene, board and waiting piece.
+    EXPECT_EQ(director()->getRunningScene(), scene);
+    EXPECT_EQ(scene->boardNumbers(), board);
+    GameScene::TrayInfo after;
+    ASSERT_TRUE(scene->trayInfo(&after));
+    EXPECT_EQ(after.nums, tray.nums);
+    step();
+    EXPECT_EQ(director()->getRunningScene(), scene);
     director()->getEventDispatcher()->removeEventListener(listener);
 }
 
@@ -267,10 +288,80 @@ TEST_F(GameAppTest, DamagedAtlasStopsTheLaunchAndTouchesNoRecord) {
     // Repaired: the same game comes back.
     FileUtils::getInstance()->setDefaultResourceRootPath(assets);
     ASSERT_TRUE(launchWithFrame(1080, 1920));
-    auto* game = dynamic_cast<GameScene*>(director()->getRunningScene());
+    GameScene* game = GameScene::create();
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->getScore(), 120u);
     EXPECT_EQ(game->boardNumbers()[36], 8);
     EXPECT_EQ(Player::getCoins(), 75);
     fs::remove_all(assets);
+}
+
+namespace {
+
+// Notes, at each call the launch makes into the sound player, how far the launch has
+// got: geometry, search paths, atlas, first-launch stamp and the running scene.
+class LaunchWatcher : public RecordingAudioPlayer {
+public:
+    struct Seen {
+        std::string call;
+        Size design;
+        std::vector<std::string> paths;
+        float effectsVolume = 0;
+        bool atlas = false, stamped = false, home = false;
+    };
+    std::vector<Seen> seen;
+
+    void preloadMusic(const char* path) override {
+        note("preloadMusic");
+        RecordingAudioPlayer::preloadMusic(path);
+    }
+    void preloadEffect(const char* path) override {
+        note("preloadEffect");
+        RecordingAudioPlayer::preloadEffect(path);
+    }
+    void playMusic(const char* path, bool loop) override {
+        note("playMusic");
+        RecordingAudioPlayer::playMusic(path, loop);
+    }
+
+private:
+    void note(const char* call) {
+        Director* d = Director::getInstance();
+        Seen s;
+        s.call = call;
+        s.design = d->getDesignResolutionSize();
+        s.paths = FileUtils::getInstance()->getSearchPaths();
+        s.effectsVolume = getEffectsVolume();
+        s.atlas = SpriteFrameCache::getInstance()->getSpriteFrameByName("home-title.png") != nullptr;
+        s.stamped = !InfoUtils::getInstance()->stringForKey(playerkeys::kRecord, playerkeys::kFirstLaunch).empty();
+        s.home = dynamic_cast<MenuScene*>(d->getRunningScene()) != nullptr;
+        seen.push_back(s);
+    }
+};
+
+}  // namespace
+
+// Geometry, search paths and the sound switches come before any sound is preloaded;
+// every sound before the atlas; the atlas and the first-launch stamp before the home
+// scene; the music last, over the running home scene.
+TEST_F(GameAppTest, LaunchRunsItsStepsInOrder) {
+    LaunchWatcher watcher;
+    AudioPlayer::setCurrent(&watcher);
+    UserDefault::getInstance()->setBoolForKey("Sound", false);
+    ASSERT_TRUE(launchWithFrame(1080, 2340));
+    ASSERT_EQ(watcher.seen.size(), 1u + GameApp::effectNames().size() + 1u);
+    for (size_t i = 0; i < watcher.seen.size(); ++i) {
+        const LaunchWatcher::Seen& s = watcher.seen[i];
+        SCOPED_TRACE(std::to_string(i) + " " + s.call);
+        const bool last = i + 1 == watcher.seen.size();
+        EXPECT_EQ(s.call, i == 0 ? "preloadMusic" : last ? "playMusic" : "preloadEffect");
+        EXPECT_EQ(s.design, Size(768, 1663));
+        EXPECT_EQ(s.paths, (std::vector<std::string>{"res", "sound", "fhd"}));
+        EXPECT_FLOAT_EQ(s.effectsVolume, 0.001f) << "the stored switch is applied first";
+        EXPECT_EQ(s.atlas, last);
+        EXPECT_EQ(s.stamped, last);
+        EXPECT_EQ(s.home, last);
+    }
+    EXPECT_EQ(watcher.preloadedMusic(), (std::vector<std::string>{"bgm.mp3"}));
+    AudioPlayer::setCurrent(&audio);
 }

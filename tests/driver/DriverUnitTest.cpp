@@ -87,6 +87,9 @@ TEST(DriverOptions, GoodAndBadCommandLines) {
     EXPECT_EQ(o.lang, "zh-TW");
     EXPECT_EQ(o.windowScale, 0.5f);
     EXPECT_EQ(o.quitAfterFrames, 30);
+    driver::Options course;
+    ASSERT_TRUE(driver::parseOptions({"--start", "course"}, &course, &err)) << err;
+    EXPECT_TRUE(course.startCourse && !course.startGame && !course.startDemo);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--frame"},
