@@ -84,6 +84,9 @@ bool GameScene::init() {
         [this](Ref* sender, Button::EventType event) { deleteBtnTouchUpInside(sender, event); },
         [this](Ref* sender, Button::EventType event) { breakBtnTouchUpInside(sender, event); });
 
+    // A move's actions still hold its tiles: the hammer waits until the move has ended.
+    tools->setBreakAllowed([this] { return !moveResolving; });
+
     tray = std::make_unique<PieceTray>(this, boardLayer, spinSprite);
     PieceTray::Hooks hooks;
     hooks.touchBegins = [this] {

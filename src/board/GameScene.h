@@ -57,6 +57,9 @@ public:
     // Storage of the saved game in the protected store.
     static constexpr const char* kSaveRecord = "Game";
     static constexpr const char* kSaveKey = "B623EC36-9B7F-48E7-B191-FAEDFA71F722";
+    // The video placements of the two tools.
+    static constexpr int kRecyclePlacement = 1;
+    static constexpr int kHammerPlacement = 2;
 
     // A new, initialised, autoreleased scene (restored from the saved game if any), or nullptr.
     static GameScene* create();
@@ -144,6 +147,10 @@ private:
     void endMove();
     void placed(const std::vector<int>& cells);
     void breakTile(int cell);
+    // A recycle reward: the waiting piece flies into the bin and a new one is dealt.
+    void recycle();
+    // The first tap on a badged tool: its help page, the badge gone for good.
+    bool openToolHelp(engine::Sprite*& badge, const char* introKey, int page);
 
     // The game, as plain data.
     rules::MinStd randomEngine;
@@ -159,6 +166,7 @@ private:
     rules::Piece dealt;         // the waiting piece; no numbers during a move
     rules::MoveResult move;     // the move being played (its steps are with the board view)
     bool moveResolving = false;
+    bool recyclePending = false;  // a recycle reward came while no piece waited
     int savedNextTag = 0;
     std::vector<int> savedNextNums;
 

@@ -36,7 +36,7 @@ void GameScene::complexCheck(std::vector<int> cells) {
 void GameScene::finishStep(const rules::MergeStep& step) {
     BlockSprite* grown = boardLayer->finishStepTiles(step);
     board = step.boardAfter;
-    comboPoints += step.points;
+    comboPoints = rules::saturatingAdd(comboPoints, step.points);
     if (grown && step.newNumber == rules::kMaxNumber) introForMaxBlock(grown);
 
     AudioEngine::getInstance()->playEffect(step.sound, 1.f, false);

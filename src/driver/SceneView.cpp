@@ -15,8 +15,10 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
+#include "engine/PageView.h"
 #include "engine/Scene.h"
 #include "pieces/PieceTray.h"
+#include "screens/Toast.h"
 #include "tutorial/CourseScene.h"
 
 namespace driver {
@@ -130,6 +132,11 @@ void collectWindows(Node* node, std::vector<Node*>& out) {
 void collectLabels(Node* node, std::vector<std::string>& out) {
     if (!node->isVisible()) return;
     if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getString());
+    // A paging view shows its current page only; the others lie outside its clip.
+    if (auto* pages = dynamic_cast<engine::PageView*>(node)) {
+        if (Node* page = pages->getPage(pages->getCurrentPageIndex())) collectLabels(page, out);
+        return;
+    }
     for (Node* child : node->getChildren()) collectLabels(child, out);
 }
 
@@ -144,6 +151,17 @@ std::vector<Node*> windowNodes(engine::Scene* scene) {
 std::string windowClassName(Node* window) { return className(window); }
 
 bool findButton(engine::Scene* scene, const std::string& name, Vec2* centre, std::string* error) {
+    // A toast is dismissed by a tap anywhere; its bar is where a player would tap.
+    if (name == "toast") {
+        std::vector<Node*> windows = windowNodes(scene);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (auto* toast = dynamic_cast<Toast*>(*it)) {
+                *centre = worldCentre(toast->getBar());
+                return true;
+            }
+        *error = "no toast is on screen";
+        return false;
+    }
     std::vector<Node*> screens = windowNodes(scene);
     screens.insert(screens.begin(), scene);
     for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
@@ -187,11 +205,11 @@ void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
         json.key("boardOrigin").beginArray().value(origin.x).value(origin.y).endArray();
     }
     if (auto* game = dynamic_cast<GameScene*>(scene)) {
-        json.key("score").value(static_cast<int64_t>(game->getScore()));
+        json.key("score").value(static_cast<uint64_t>(game->getScore()));
         json.key("scoreLabel").value(game->getScoreLabelText());
-        json.key("bestAtStart").value(static_cast<int64_t>(game->getBestAtStart()));
+        json.key("bestAtStart").value(static_cast<uint64_t>(game->getBestAtStart()));
         json.key("comboCount").value(game->getComboCount());
-        json.key("comboPoints").value(static_cast<int64_t>(game->getComboPoints()));
+        json.key("comboPoints").value(static_cast<uint64_t>(game->getComboPoints()));
         json.key("maxNum").value(game->getMaxNum());
         json.key("gameOver").value(game->isGameOver());
         json.key("breakMode").value(game->isBreakModeOn());
@@ -208,6 +226,7 @@ void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
         json.key("cancels").value(c.cancels);
         json.key("backKeys").value(c.backKeys);
         json.key("backgrounds").value(c.backgrounds);
+        json.key("toastCallbacks").value(c.toastCallbacks);
         json.endObject();
     }
 }

@@ -125,7 +125,8 @@ bool Session::launch(std::string* error) {
     if (options_.startDemo) app_ = std::make_unique<DemoApp>();
     else app_ = std::make_unique<GameApp>();
     if (!app_->applicationDidFinishLaunching()) {
-        *error = "the application did not launch";
+        auto* game = dynamic_cast<GameApp*>(app_.get());
+        *error = game && !game->launchProblem().empty() ? game->launchProblem() : "the application did not launch";
         return false;
     }
     if (options_.startGame && !dynamic_cast<GameScene*>(director->getRunningScene())) {

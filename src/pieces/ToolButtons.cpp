@@ -74,7 +74,7 @@ ToolButtons::ToolButtons(Node* host, BoardView* board, float base, Press onRecyc
     Node* content = loadRecycleNode(&recycleTimeline);
     content->setPosition(binSize.width / 2, binSize.height / 2);
     bin->addChild(content);
-    recycleHelpBadge = addHelpBadge(bin, "DeleteIntro");
+    recycleBadge = addHelpBadge(bin, "DeleteIntro");
     recycleBtn = makeToolButton(bin, std::move(onRecycle), "recycle");
     const Size rs = recycleBtn->getContentSize();
     recycleBtn->setPosition(rs.width / 2 + 20, base + rs.height / 2);
@@ -83,7 +83,7 @@ ToolButtons::ToolButtons(Node* host, BoardView* board, float base, Press onRecyc
 
     // Hammer, mirroring the bin on the right.
     hammerSprite = Sprite::createOrEmpty("game-hammer.png");
-    hammerHelpBadge = addHelpBadge(hammerSprite, "BreakIntro");
+    hammerBadge = addHelpBadge(hammerSprite, "BreakIntro");
     hammerBtn = makeToolButton(hammerSprite, std::move(onHammer), "hammer");
     hammerBtn->setPosition(win.width - recycleBtn->getPositionX(), base + hammerBtn->getContentSize().height / 2);
     host->addChild(hammerBtn);
@@ -100,15 +100,18 @@ void ToolButtons::breakMode(bool on) {
     hammerSprite->setSpriteFrame(on ? "game-hammer-selected.png" : "game-hammer.png");
 }
 
+bool ToolButtons::inBreakBand(const Vec2& inTile) { return kBreakBand.containsPoint(inTile); }
+
 void ToolButtons::addBreakListener(BlockSprite* tile, int cellIndex, std::function<void(int)> onBreak) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this, tile](Touch* touch, Event*) {
-        if (!breakModeOn) return false;
+        if (!breakModeOn || (breakAllowed && !breakAllowed())) return false;
         return kBreakBand.containsPoint(tile->convertToNodeSpace(touch->getLocation()));
     };
     listener->onTouchEnded = [this, tile, cellIndex, onBreak](Touch* touch, Event*) {
         if (!breakModeOn || !kBreakBand.containsPoint(tile->convertToNodeSpace(touch->getLocation()))) return;
+        if (breakAllowed && !breakAllowed()) return;
         breakMode(false);
         if (onBreak) onBreak(cellIndex);
     };

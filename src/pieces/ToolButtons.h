@@ -31,13 +31,19 @@ public:
     // Arms or disarms the hammer: its picture and every tile's mark follow.
     void breakMode(bool on);
     bool isBreakModeOn() const { return breakModeOn; }
+    // Whether the armed hammer may break now (default: always); when not, its taps pass
+    // and it stays armed.
+    void setBreakAllowed(std::function<bool()> allowed) { breakAllowed = std::move(allowed); }
     // The armed hammer's tap on a tile's middle band calls onBreak(cell) once, disarmed first.
     void addBreakListener(BlockSprite* tile, int cellIndex, std::function<void(int)> onBreak);
 
     engine::Button* getRecycleButton() const { return recycleBtn; }
     engine::Button* getHammerButton() const { return hammerBtn; }
-    engine::Sprite* getRecycleHelpBadge() const { return recycleHelpBadge; }
-    engine::Sprite* getHammerHelpBadge() const { return hammerHelpBadge; }
+    // The badges, none once their tool was introduced (the opener clears them).
+    engine::Sprite*& recycleHelpBadge() { return recycleBadge; }
+    engine::Sprite*& hammerHelpBadge() { return hammerBadge; }
+    // The hammer's part of a tile: its middle band, in the tile's own coordinates.
+    static bool inBreakBand(const engine::Vec2& inTile);
     engine::ActionTimeline* getRecycleTimeline() const { return recycleTimeline; }
     // World centre of the bin, where a recycled piece flies.
     engine::Vec2 getRecycleTarget() const { return recycleTarget; }
@@ -45,11 +51,12 @@ public:
 private:
     BoardView* board;
     engine::ActionTimeline* recycleTimeline = nullptr;  // retained
-    engine::Sprite* recycleHelpBadge = nullptr;
+    engine::Sprite* recycleBadge = nullptr;
     engine::Sprite* hammerSprite = nullptr;
-    engine::Sprite* hammerHelpBadge = nullptr;
+    engine::Sprite* hammerBadge = nullptr;
     engine::Button* recycleBtn = nullptr;
     engine::Button* hammerBtn = nullptr;
     engine::Vec2 recycleTarget;
     bool breakModeOn = false;
+    std::function<bool()> breakAllowed;
 };

@@ -42,3 +42,29 @@ std::string LocalLanguage::localizedString(const std::string& key) const {
         default: return it->second.asString();
     }
 }
+
+std::string LocalLanguage::fill(const std::string& format, std::initializer_list<std::string> args) {
+    std::string out;
+    auto next = args.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 >= format.size()) {
+            out += format[i];
+            continue;
+        }
+        if (format[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        // A conversion: flags, width and length letters up to its conversion letter.
+        size_t k = i + 1;
+        while (k < format.size() && std::string("-+ #0123456789.hlLqjzt").find(format[k]) != std::string::npos) ++k;
+        if (k >= format.size()) {
+            out += format.substr(i);
+            break;
+        }
+        if (next != args.end()) out += *next++;
+        i = k;
+    }
+    return out;
+}

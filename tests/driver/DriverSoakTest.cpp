@@ -95,8 +95,9 @@ TEST(DriverSoak, BotGamesKeepTheBoardWholeAndSurviveRestores) {
                 EXPECT_EQ(state["score"].num, lastScore + static_cast<double>(expected.payout));
                 // The record has no field for maxNum: a restore takes it from the board, which
                 // differs only when an explosion took the highest tile away.
-                if (rules::highestNumber(expected.board) >= expected.maxNum)
+                if (rules::highestNumber(expected.board) >= expected.maxNum) {
                     EXPECT_EQ(state["maxNum"].asInt(), expected.maxNum);
+                }
                 EXPECT_EQ(state["gameOver"].b, expected.full);
                 lastScore = state["score"].num;
                 if (state["gameOver"].b) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GameApp.h"
+#include "pieces/MaxTileIntro.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,10 @@ void GameFixture::SetUp() {
     AudioEngine::destroyInstance();
     AudioPlayer::setCurrent(&audio);
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist"));
+    // A player who has seen the 8's hint and both tools' help: the board and the tray stay
+    // free of overlays unless a test asks for them (introduceEverything(false)).
+    introduceEverything(true);
+    MaxTileIntro::resetHintTriedForTesting();
 
     // The first value seeds the tile engine, the next ones the scenes.
     platform::setRandomSourceValues({12345u, 777u, 4242u, 99u});
@@ -131,4 +136,14 @@ bool GameFixture::dropOn(PieceTray* piece, const std::vector<int>& cells, Vec2 g
     if (!piece->dragEndFor(cells, &end) || !dragTo(piece, cells, grab)) return false;
     touchUp(end.x, end.y);
     return true;
+}
+
+void GameFixture::introduceEverything(bool seen) {
+    InfoUtils* store = InfoUtils::getInstance();
+    for (const char* key : {MaxTileIntro::kHintKey, "DeleteIntro", "BreakIntro"}) {
+        if (seen)
+            store->setStringForKey("Base", key, "1766455200");
+        else
+            store->setValueForKey("Base", key, engine::Value());
+    }
 }

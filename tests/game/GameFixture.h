@@ -32,6 +32,8 @@ protected:
     void storeBoard(const std::map<int, int>& cells, std::vector<int> trayNums, int trayTag = 0,
                     unsigned long long score = 0);
     std::string savedRecord();
+    // Marks the 8's hint and the tools' help as seen (the default) or as never seen.
+    void introduceEverything(bool seen);
 
     // Creates the play scene and runs it (nullptr on failure).
     GameScene* startGame();

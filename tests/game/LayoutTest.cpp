@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/PauseLayer.h"
 #include "services/AdUtils.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
@@ -141,6 +142,7 @@ TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
 }
 
 TEST_F(LayoutTest, BadgesShowUntilTheToolWasIntroduced) {
+    introduceEverything(false);
     GameScene* scene = startGame();
     EXPECT_EQ(countFrames(scene->getButton("recycle"), "game-props-help.png"), 1);
     EXPECT_EQ(countFrames(scene->getButton("hammer"), "game-props-help.png"), 1);
@@ -159,13 +161,19 @@ TEST_F(LayoutTest, ToolAndPauseButtonsClick) {
     GameScene* scene = startGame();
     waitForTray(scene);
     takeSounds();
-    for (const char* name : {"pause", "recycle", "hammer"}) {
+    // Pause last: its window takes every touch after it.
+    for (const char* name : {"recycle", "hammer", "pause"}) {
         SCOPED_TRACE(name);
         Node* button = scene->getButton(name);
         const Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
         tap(at.x, at.y);
         EXPECT_EQ(takeSounds(), std::vector<std::string>{"click"});
+        advance(2.f);  // the tools' "no video" toast goes
     }
+    const auto& children = scene->getChildren();
+    EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                            [](Node* n) { return dynamic_cast<PauseLayer*>(n) != nullptr; }),
+              1);
 }
 
 TEST_F(LayoutTest, TheSceneHearsVideosOnlyWhileOnScreen) {
