@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "EngineFixture.h"
+#include "GameEnvironment.h"
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "board/rules/Random.h"
@@ -34,28 +35,18 @@ class GameAppTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        char pattern[] = "/tmp/vexel-app-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dataDir = pattern;
-        const char* assets = std::getenv("VEXEL_ASSETS");
-        FileUtils::getInstance()->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
-        FileUtils::getInstance()->setSearchPaths({});
-        FileUtils::getInstance()->setWritablePath(dataDir);
-        UserDefault::destroyInstance();
-        InfoUtils::destroyInstance();
-        AudioEngine::destroyInstance();
+        dataDir = gametest::makeDataDir("app-test");
+        ASSERT_FALSE(dataDir.empty());
+        gametest::useGameAssets(dataDir, {});
+        gametest::forgetServices();
         AudioPlayer::setCurrent(&audio);
         platform::setRandomSourceValues({5u, 6u, 7u});
         rules::resetSharedEngine();
     }
     void TearDown() override {
         EngineFixture::TearDown();
-        AnimationCache::getInstance()->removeAll();
-        SpriteFrameCache::destroyInstance();
+        gametest::forgetServices();
         AudioPlayer::setCurrent(nullptr);
-        AudioEngine::destroyInstance();
-        InfoUtils::destroyInstance();
-        UserDefault::destroyInstance();
         platform::setRandomSourceValues({});
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);

@@ -1,5 +1,7 @@
 #include "GameFixture.h"
 
+#include "GameEnvironment.h"
+
 #include <algorithm>
 
 #include "app/GameApp.h"
@@ -22,25 +24,15 @@ using namespace engine;
 
 void GameFixture::SetUp() {
     EngineFixture::SetUp();
-    char pattern[] = "/tmp/vexel-game-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    dataDir = made;
-
-    FileUtils* files = FileUtils::getInstance();
-    const char* assets = std::getenv("VEXEL_ASSETS");
-    files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
-    files->setSearchPaths({"res", "sound", "hd"});
-    files->setWritablePath(dataDir);
-    UserDefault::destroyInstance();
-    InfoUtils::destroyInstance();
-    AudioEngine::destroyInstance();
+    dataDir = gametest::makeDataDir("game-test");
+    ASSERT_FALSE(dataDir.empty());
+    gametest::useGameAssets(dataDir, {"res", "sound", "hd"});
+    gametest::forgetServices();
     AudioPlayer::setCurrent(&audio);
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist"));
     // A player who has seen the 8's hint and both tools' help: the board and the tray stay
     // free of overlays unless a test asks for them (introduceEverything(false)).
     introduceEverything(true);
-    MaxTileIntro::resetHintTriedForTesting();
 
     // The first value seeds the tile engine, the next ones the scenes.
     platform::setRandomSourceValues({12345u, 777u, 4242u, 99u});
@@ -57,15 +49,10 @@ void GameFixture::TearDown() {
             << "\"" << name << "\" is played but never preloaded";
     }
     EngineFixture::TearDown();
-    AnimationCache::getInstance()->removeAll();
-    SpriteFrameCache::destroyInstance();
+    gametest::forgetServices();
     AudioPlayer::setCurrent(nullptr);
-    AudioEngine::destroyInstance();
-    InfoUtils::destroyInstance();
-    UserDefault::destroyInstance();
     platform::setRandomSourceValues({});
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
+    gametest::removeDataDir(dataDir);
 }
 
 std::vector<int> GameFixture::boardWith(const std::map<int, int>& cells) {

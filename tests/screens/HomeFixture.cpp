@@ -1,5 +1,7 @@
 #include "HomeFixture.h"
 
+#include "GameEnvironment.h"
+
 #include <cxxabi.h>
 
 #include <cstdlib>
@@ -63,15 +65,9 @@ Node* findNamed(Node* root, const std::string& name) {
 
 void HomeFixture::SetUp() {
     EngineFixture::SetUp();
-    char pattern[] = "/tmp/vexel-home-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    dataDir = made;
-    FileUtils* files = FileUtils::getInstance();
-    const char* assets = std::getenv("VEXEL_ASSETS");
-    files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
-    files->setSearchPaths({});
-    files->setWritablePath(dataDir);
+    dataDir = gametest::makeDataDir("home-test");
+    ASSERT_FALSE(dataDir.empty());
+    gametest::useGameAssets(dataDir, {});
     resetSingletons();
     AudioPlayer::setCurrent(&audio);
     platform::setCurrentTimeFunction([] { return int64_t{1700000000}; });
@@ -88,12 +84,7 @@ void HomeFixture::TearDown() {
 }
 
 void HomeFixture::resetSingletons() {
-    AnimationCache::getInstance()->removeAll();
-    SpriteFrameCache::destroyInstance();
-    AudioEngine::destroyInstance();
-    InfoUtils::destroyInstance();
-    UserDefault::destroyInstance();
-    LocalLanguage::destroyInstance();
+    gametest::forgetServices();
     CommonUtils::setFeedbackAvailableForTesting(false);
     // The first value seeds the tile engine, the next ones the play scenes.
     platform::setRandomSourceValues({12345u, 777u, 4242u, 99u, 5150u, 31u});

@@ -1,5 +1,7 @@
 #include "ScreensFixture.h"
 
+#include "GameEnvironment.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,21 +24,10 @@ using namespace engine;
 
 void ScreensFixture::SetUp() {
     EngineFixture::SetUp();
-    char pattern[] = "/tmp/vexel-screens-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    dataDir = made;
-
-    FileUtils* files = FileUtils::getInstance();
-    const char* assets = std::getenv("VEXEL_ASSETS");
-    files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
-    files->setSearchPaths({"res", "sound", "hd"});
-    files->setWritablePath(dataDir);
-    UserDefault::destroyInstance();
-    InfoUtils::destroyInstance();
-    AudioEngine::destroyInstance();
-    LocalLanguage::destroyInstance();
-    MaxTileIntro::resetHintTriedForTesting();
+    dataDir = gametest::makeDataDir("screens-test");
+    ASSERT_FALSE(dataDir.empty());
+    gametest::useGameAssets(dataDir, {"res", "sound", "hd"});
+    gametest::forgetServices();
     AudioPlayer::setCurrent(&audio);
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist"));
 
@@ -62,12 +53,8 @@ void ScreensFixture::SetUp() {
 
 void ScreensFixture::TearDown() {
     EngineFixture::TearDown();
-    AnimationCache::getInstance()->removeAll();
-    SpriteFrameCache::destroyInstance();
+    gametest::forgetServices();
     AudioPlayer::setCurrent(nullptr);
-    AudioEngine::destroyInstance();
-    InfoUtils::destroyInstance();
-    LocalLanguage::destroyInstance();
     UserDefault::destroyInstance();
     MaxTileIntro::resetHintTriedForTesting();
     std::error_code ec;
