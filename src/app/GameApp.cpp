@@ -75,6 +75,7 @@ void GameApp::applicationDidEnterBackground() {
 
 void GameApp::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
     AudioEngine::getInstance()->resumeBackgroundMusic();
     AudioEngine::getInstance()->resumeAllEffects();
 }
