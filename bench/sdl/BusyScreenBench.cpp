@@ -74,10 +74,13 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         GameApp app;
-        if (!app.applicationDidFinishLaunching()) {
+        // The launch opens on the home scene; the crowded board is the play scene's.
+        GameScene* play = app.applicationDidFinishLaunching() ? GameScene::create() : nullptr;
+        if (!play) {
             std::fprintf(stderr, "sdl_busy_screen_bench: the game did not launch\n");
             status = 1;
         } else {
+            director->replaceScene(play);
             std::vector<int> calls;
             for (int i = 0; i < 120; ++i) {
                 director->step(1.f / 60.f);

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "board/BlockSprite.h"
-#include "board/GameScene.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
+#include "services/InfoUtils.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const std::vector<std::string>& GameApp::effectNames() {
     return names;
 }
 
-engine::Scene* GameApp::createFirstScene() { return GameScene::create(); }
+engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
 
 bool GameApp::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
@@ -44,6 +45,7 @@ bool GameApp::applicationDidFinishLaunching() {
         paths.push_back("hd");
     }
     engine::FileUtils::getInstance()->setSearchPaths(paths);
+    launchProblem_.clear();
 
     AudioEngine* audio = AudioEngine::getInstance();
     audio->setEffectsEnable(CommonUtils::getSoundAvailable());
@@ -51,12 +53,22 @@ bool GameApp::applicationDidFinishLaunching() {
     audio->preloadBackgroundMusic("bgm");
     for (const std::string& effect : effectNames()) audio->preloadEffect(effect);
 
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    // Without its pictures no tile could be shown, and a scene that saved what it shows
+    // would write an empty board over the player's game: stop before anything is written.
+    if (!engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas)) {
+        launchProblem_ = std::string("the sprite-frame atlas ") + kAtlas + " in the art folder " + paths.back() +
+                         " or its picture is missing or damaged";
+        return false;
+    }
+    // Built before the first-launch stamp, so that a launch that fails here writes nothing.
+    engine::Scene* scene = createFirstScene();
+    if (!scene) {
+        launchProblem_ = "the first scene could not be built from the application data";
+        return false;
+    }
 
     CommonUtils::appInstalledRegist();
 
-    engine::Scene* scene = createFirstScene();
-    if (!scene) return false;
     director->runWithScene(scene);
     director->startAnimation();
 
@@ -71,6 +83,9 @@ void GameApp::applicationDidEnterBackground() {
     AudioEngine::getInstance()->pauseAllEffects();
     // Listeners (the play scene's save) run inside this call.
     director->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
+    // A save point: whatever an earlier write could not put on disk (a full disk, an
+    // unreadable file) is tried again, so that progress survives once there is room.
+    InfoUtils::getInstance()->writePending();
 }
 
 void GameApp::applicationWillEnterForeground() {
@@ -78,4 +93,5 @@ void GameApp::applicationWillEnterForeground() {
     engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
     AudioEngine::getInstance()->resumeBackgroundMusic();
     AudioEngine::getInstance()->resumeAllEffects();
+    InfoUtils::getInstance()->writePending();
 }

@@ -19,7 +19,10 @@ public:
     GameApp() = default;
     ~GameApp() override = default;
 
+    // False, with launchProblem() saying why, when content the launch needs (the atlas,
+    // the first scene) cannot be loaded; no record has been written then.
     bool applicationDidFinishLaunching() override;
+    const std::string& launchProblem() const { return launchProblem_; }
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
@@ -36,7 +39,7 @@ public:
     // Every effect the game plays, in the order the launch preloads them.
     static const std::vector<std::string>& effectNames();
 
-    // The scene the launch starts with: the play scene until the home scene exists.
+    // The scene the launch starts with: the home scene.
     static engine::Scene* createFirstScene();
 
     // Design sizes of the fixed-height layout.
@@ -46,4 +49,8 @@ public:
     static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
     // Dispatched when the application is back and its frame loop runs again.
     static constexpr const char* kForegroundEvent = "ApplicationEnterForeground";
+    static constexpr const char* kAtlas = "texture.plist";
+
+private:
+    std::string launchProblem_;
 };

@@ -91,6 +91,11 @@ Vec2 BoardView::cellPosition(int cell) const {
     return cell >= 0 && cell < static_cast<int>(blocks.size()) ? blocks[cell].position : Vec2::ZERO;
 }
 
+Vec2 BoardView::cellWorldCentre(int cell) const {
+    if (cell < 0 || cell >= static_cast<int>(blocks.size())) return Vec2::ZERO;
+    return convertToWorldSpace(blocks[cell].position);
+}
+
 int BoardView::getBlockIndex(const Vec2& point) const {
     // blocks hold the same centres as the rules' geometry, so its cell test is ours.
     return rules::cellAt(point.x, point.y);
@@ -139,6 +144,42 @@ void BoardView::buildActions(const std::vector<rules::MergePhase>& phases, int v
     }
 }
 
+void BoardView::buildActions(const rules::Board& board, int dest, const std::vector<int>& group,
+                             std::vector<int>& visited, std::vector<FiniteTimeAction*>& actions) {
+    if (group.empty()) return;
+    const int target = group.front();
+    std::vector<rules::MergePhase> phases;
+    rules::mergeWalk(dest, target, group, visited, phases);
+    buildActions(phases, board[target], actions);
+}
+
+void BoardView::playSteps(std::vector<rules::MergeStep> moveSteps, const StepLook& look,
+                          std::function<void(const rules::MergeStep&)> finish, std::function<void()> done) {
+    steps = std::move(moveSteps);
+    stepLook = look;
+    stepFinish = std::move(finish);
+    movePlayed = std::move(done);
+    playFrom(0);
+}
+
+void BoardView::playFrom(size_t stepIndex) {
+    if (stepIndex >= steps.size()) {
+        // `done` may start the next move, which refills these members.
+        std::function<void()> done = std::move(movePlayed);
+        movePlayed = nullptr;
+        stepFinish = nullptr;
+        steps.clear();
+        if (done) done();
+        return;
+    }
+    playStep(
+        steps[stepIndex], stepLook,
+        [this, stepIndex] {
+            if (stepFinish) stepFinish(steps.at(stepIndex));
+        },
+        [this, stepIndex] { playFrom(stepIndex + 1); });
+}
+
 void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
                          std::function<void()> next) {
     const int v = step.number;
@@ -161,7 +202,7 @@ void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std
             target->numSprite->removeAllChildren();
             target->numSprite->setSpriteFrame("game-square-8-color.png");
         }
-        target->setLocalZOrder(kTargetZ);
+        if (look.raiseTarget) target->setLocalZOrder(kTargetZ);
     }
     actions.push_back(CallFunc::create(std::move(next)));
     runAction(Sequence::create(actions));

@@ -27,9 +27,10 @@ public:
     };
 
     // How a move's steps look: the play scene switches an exploding 8's picture before its
-    // melt and numbers its steps; the tutorial has neither.
+    // melt and lifts the target above the tiles flowing into it; the tutorial does neither.
     struct StepLook {
         bool eightTreatment = true;
+        bool raiseTarget = true;
     };
 
     static BoardView* create();
@@ -52,15 +53,25 @@ public:
     int getBlockIndex(const engine::Vec2& point) const;
     const std::vector<Block>& getBlocks() const { return blocks; }
     engine::Vec2 cellPosition(int cell) const;
+    // Where a cell's centre is on the screen.
+    engine::Vec2 cellWorldCentre(int cell) const;
 
     // Appends the merge animation of one walk's phases (number v's group) to actions:
     // slides of 0.125 s towards the target, then the melt into it.
     void buildActions(const std::vector<rules::MergePhase>& phases, int v,
                       std::vector<engine::FiniteTimeAction*>& actions);
+    // The same for a group of `board` found from its first cell, walked from dest
+    // (visited is extended as the walk goes).
+    void buildActions(const rules::Board& board, int dest, const std::vector<int>& group,
+                      std::vector<int>& visited, std::vector<engine::FiniteTimeAction*>& actions);
     // Plays one step: the walk, then `finish` (at the start of the melt for v <= 7, after it
     // for 8, followed by 0.25 s), then `next`.
     void playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
                   std::function<void()> next);
+    // Plays a move: its steps one after another, each as playStep with `finish(step)`, then
+    // `done` (at once when there is no step). One move at a time: `done` may start the next.
+    void playSteps(std::vector<rules::MergeStep> steps, const StepLook& look,
+                   std::function<void(const rules::MergeStep&)> finish, std::function<void()> done);
     // The step's result on the tiles: the target grows (returns it) or explodes and its
     // neighbours shrink away (returns nullptr).
     BlockSprite* finishStepTiles(const rules::MergeStep& step);
@@ -71,6 +82,13 @@ protected:
     BoardView() = default;
 
 private:
+    void playFrom(size_t stepIndex);
+
     std::vector<Block> blocks;
     std::function<void(BlockSprite*, int)> tileAdded;
+    // The move being played.
+    std::vector<rules::MergeStep> steps;
+    StepLook stepLook;
+    std::function<void(const rules::MergeStep&)> stepFinish;
+    std::function<void()> movePlayed;
 };

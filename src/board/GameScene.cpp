@@ -5,6 +5,7 @@
 
 #include "app/GameApp.h"
 #include "board/BlockSprite.h"
+#include "board/PlayLayout.h"
 #include "board/rules/Geometry.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
@@ -12,7 +13,6 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Platform.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "pieces/PieceTray.h"
 #include "pieces/ToolButtons.h"
@@ -47,26 +47,13 @@ bool GameScene::init() {
     bestAtStart = Player::getScore();
     restoreSavedGame();
 
-    const float top = CommonUtils::designMarginTopCompact();
-    const float bottom = CommonUtils::designMarginBottom();
-    const Size win = getContentSize();
-    const float W = win.width;
-    const float H = win.height;
+    PlayLayout::addBackground(this);
 
-    addChild(LayerColor::create(Color4B(25, 29, 41, 255)));
-
-    Button* pause = Button::create("game-pause.png");
-    if (pause->getBackground())
-        pause->getBackground()->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
-    pause->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    Button* pause = PlayLayout::addPauseButton(this);
     pause->setTouchUpInsideCallback(
         [this](Ref* sender, Button::EventType event) { pauseBtnTouchUpInside(sender, event); });
-    const float bw = pause->getContentSize().width;
-    const float bh = pause->getContentSize().height;
-    pause->setPosition(W - bw / 2 - 10, H - bh / 2 - 10 - top);
-    pause->setName("pause");
-    addChild(pause);
     pauseBtn = pause;
+    const float bw = pause->getContentSize().width;
     const Vec2 pausePos = pause->getPosition();
 
     currentScoreLabel = Label::createWithSystemFont(std::to_string(score), CommonUtils::getSystemFont(true), 105);
@@ -86,21 +73,14 @@ bool GameScene::init() {
     best->setPosition(cup->getPositionX() + cupSize.width / 2 + 10, cup->getPositionY());
     addChild(best);
 
-    boardLayer = BoardView::create();
+    boardLayer = PlayLayout::addBoard(this, pause);
     if (!boardLayer) return false;
-    boardLayer->setPosition((W - rules::kBoardWidth) / 2,
-                            pausePos.y - bh / 2 - 10 - rules::kBoardHeight - 20 - top);
     boardLayer->setTileAdded([this](BlockSprite* tile, int cell) { onTileAdded(tile, cell); });
-    addChild(boardLayer);
 
-    const float base = bottom + AdUtils::bannerHeight();
-    spinSprite = Sprite::createOrEmpty("game-spin.png");
-    spinSprite->setPosition(W / 2, (base + boardLayer->getPositionY()) * 3 / 5);
-    spinSprite->setVisible(false);
-    addChild(spinSprite);
+    spinSprite = PlayLayout::addSpinSprite(this, boardLayer, 0);
 
     tools = std::make_unique<ToolButtons>(
-        this, boardLayer, base,
+        this, boardLayer, PlayLayout::toolRowBase(),
         [this](Ref* sender, Button::EventType event) { deleteBtnTouchUpInside(sender, event); },
         [this](Ref* sender, Button::EventType event) { breakBtnTouchUpInside(sender, event); });
 
@@ -151,28 +131,13 @@ int GameScene::getBlockIndex(const Vec2& point) const { return boardLayer->getBl
 
 // ---- queries ----
 
-bool GameScene::trayInfo(TrayInfo* info) const {
-    Node* node = tray->getNextBlockNode();
-    if (!node) return false;
-    if (info) {
-        info->tag = node->getTag();
-        info->rotation = node->getRotation();
-        info->nums = dealt.nums;
-        Node* parent = node->getParent();
-        info->position = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-        info->dragging = tray->isDragging();
-    }
-    return true;
-}
+bool GameScene::trayInfo(TrayInfo* info) const { return tray->trayInfo(info); }
 
 Node* GameScene::getNextBlockNode() const { return tray->getNextBlockNode(); }
 
 Vec2 GameScene::boardOrigin() const { return boardLayer->convertToWorldSpace(Vec2::ZERO); }
 
-Vec2 GameScene::cellWorldCentre(int cell) const {
-    if (cell < 0 || cell >= rules::kCellCount) return Vec2::ZERO;
-    return boardLayer->convertToWorldSpace(boardLayer->cellPosition(cell));
-}
+Vec2 GameScene::cellWorldCentre(int cell) const { return boardLayer->cellWorldCentre(cell); }
 
 std::vector<Vec2> GameScene::trayTileWorldCentres() const { return tray->trayTileWorldCentres(); }
 

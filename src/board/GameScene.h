@@ -32,6 +32,7 @@
 #include "engine/Button.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "pieces/PieceTray.h"
 #include "pieces/rules/Tray.h"
 #include "services/VideoAdsDelegate.h"
 
@@ -45,20 +46,13 @@ class Sprite;
 }  // namespace engine
 
 class BlockSprite;
-class PieceTray;
 class ToolButtons;
 
 class GameScene : public engine::Scene, private VideoAdsDelegate {
 public:
     using Block = BoardView::Block;
 
-    struct TrayInfo {
-        int tag = 0;
-        float rotation = 0.f;
-        std::vector<int> nums;
-        engine::Vec2 position;  // world
-        bool dragging = false;
-    };
+    using TrayInfo = PieceTray::TrayInfo;
 
     // Storage of the saved game in the protected store.
     static constexpr const char* kSaveRecord = "Game";
@@ -137,6 +131,7 @@ public:
     bool isMoveResolving() const { return moveResolving; }
     engine::Node* getButton(const std::string& name) const;
     BoardView* getBoardLayer() const { return boardLayer; }
+    PieceTray* getTray() const { return tray.get(); }
     engine::Node* getNextBlockNode() const;
     const std::vector<Block>& getBlocks() const { return boardLayer->getBlocks(); }
 
@@ -152,8 +147,7 @@ private:
     void onTileAdded(BlockSprite* tile, int cell);
 
     // Move steps.
-    void playPass(size_t stepIndex);
-    void finishStep(size_t stepIndex);
+    void finishStep(const rules::MergeStep& step);
     void showComboBanner(bool explosion);
     void endMove();
     // A move left the board full: the continue offer when a video is ready, else game over.
@@ -177,7 +171,7 @@ private:
     int carriedValue2 = rules::kCarriedDefault;
     int maxNum = rules::kInitialMaxNum;
     rules::Piece dealt;         // the waiting piece; no numbers during a move
-    rules::MoveResult move;     // the move being played
+    rules::MoveResult move;     // the move being played (its steps are with the board view)
     bool moveResolving = false;
     bool recyclePending = false;  // a recycle reward came while no piece waited
     int savedNextTag = 0;

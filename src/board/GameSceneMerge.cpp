@@ -22,34 +22,21 @@ void GameScene::findSame(int cell, std::vector<int>& visited, std::vector<int>* 
 
 void GameScene::buildActions(int dest, std::vector<int>& group, std::vector<int>& visited,
                              std::vector<FiniteTimeAction*>& actions) {
-    if (group.empty()) return;
-    const int target = group.front();
-    std::vector<rules::MergePhase> phases;
-    rules::mergeWalk(dest, target, group, visited, phases);
-    boardLayer->buildActions(phases, board[target], actions);
+    boardLayer->buildActions(board, dest, group, visited, actions);
 }
 
 void GameScene::complexCheck(std::vector<int> cells) {
     move = rules::resolveMove(board, cells, comboCount, comboPoints, maxNum);
     moveResolving = true;
-    playPass(0);
+    boardLayer->playSteps(
+        std::move(move.steps), BoardView::StepLook{},
+        [this](const rules::MergeStep& step) { finishStep(step); }, [this] { endMove(); });
 }
 
-void GameScene::playPass(size_t stepIndex) {
-    if (stepIndex >= move.steps.size()) {
-        endMove();
-        return;
-    }
-    boardLayer->playStep(
-        move.steps[stepIndex], BoardView::StepLook{}, [this, stepIndex] { finishStep(stepIndex); },
-        [this, stepIndex] { playPass(stepIndex + 1); });
-}
-
-void GameScene::finishStep(size_t stepIndex) {
-    const rules::MergeStep& step = move.steps.at(stepIndex);
+void GameScene::finishStep(const rules::MergeStep& step) {
     BlockSprite* grown = boardLayer->finishStepTiles(step);
     board = step.boardAfter;
-    comboPoints += step.points;
+    comboPoints = rules::saturatingAdd(comboPoints, step.points);
     if (grown && step.newNumber == rules::kMaxNumber) introForMaxBlock(grown);
 
     AudioEngine::getInstance()->playEffect(step.sound, 1.f, false);

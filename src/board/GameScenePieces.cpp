@@ -19,6 +19,7 @@
 #include "pieces/MaxTileIntro.h"
 #include "screens/MaxIntroLayer.h"
 #include "services/AudioEngine.h"
+#include "screens/PauseLayer.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
 #include "services/LocalLanguage.h"
@@ -105,7 +106,10 @@ void GameScene::recycle() {
     if (isBreakModeOn()) breakMode(false);
 }
 
-void GameScene::pauseBtnTouchUpInside(Ref*, Button::EventType) { CommonUtils::playClickSound(); }
+void GameScene::pauseBtnTouchUpInside(Ref*, Button::EventType) {
+    CommonUtils::playClickSound();
+    if (PauseLayer* pause = PauseLayer::create()) addChild(pause);
+}
 
 namespace {
 

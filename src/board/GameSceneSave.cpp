@@ -14,7 +14,7 @@ rules::SavedGame GameScene::savedGame() const {
     if (moveResolving) {
         // The move is already decided: save where it ends, so that a restore deals the next
         // piece exactly as the uninterrupted game would, and nothing is replayed.
-        game.score = move.full ? score : rules::addPoints(score, move.payout);
+        game.score = move.full ? score : rules::saturatingAdd(score, move.payout);
         game.board.assign(move.board.begin(), move.board.end());
         return game;
     }

@@ -35,6 +35,10 @@ using FrameTargetFactory = std::unique_ptr<FrameTarget> (*)(int frameWidth, int 
 void setFrameTargetFactory(FrameTargetFactory factory);
 FrameTargetFactory frameTargetFactory();
 
+// Exit status of `vexel drive` and `vexel play` when the launch fails (the reason is one
+// line on standard error, and no record has been written).
+constexpr int kLaunchFailedStatus = 3;
+
 class Session {
 public:
     explicit Session(const Options& options);
@@ -51,7 +55,8 @@ public:
     // window's loads and plays its videos by itself, on the Java side's own clock.
     void setScriptedJava(bool scripted) { scriptedJava_ = scripted; }
 
-    // Sets up the engine and launches the application. False with *error on failure.
+    // Sets up the engine and launches the application. False with *error (one sentence,
+    // no final stop) on failure.
     bool launch(std::string* error);
 
     void enterBackground();

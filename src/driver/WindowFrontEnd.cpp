@@ -96,8 +96,8 @@ int runWindow(const Options& options) {
             hooks.enterForeground = [&session] { session.enterForeground(); };
             window->run(hooks);
         } else {
-            std::fprintf(stderr, "vexel: %s\n", error.c_str());
-            status = 1;
+            std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());
+            status = kLaunchFailedStatus;
         }
     }
     releaseSharedTextures();

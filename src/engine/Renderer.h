@@ -154,8 +154,8 @@ public:
     virtual void beginFrame(const Size& designSize, const Color4B& clearColor) = 0;
     virtual void execute(const std::vector<DrawCommand>& commands) = 0;
     virtual void endFrame() = 0;
-    // Missing or unreadable file: an empty TextureInfo.
-    virtual TextureInfo createTexture(const std::string& fullPath) = 0;
+    // From the bytes of a picture file (PNG); an empty TextureInfo when they are no picture.
+    virtual TextureInfo createTexture(const unsigned char* bytes, size_t size) = 0;
     // width*height*4 bytes, RGBA, rows top first.
     virtual TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) = 0;
     // A texture that TargetBegin can draw into, cleared to transparent.

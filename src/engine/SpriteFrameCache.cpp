@@ -136,7 +136,9 @@ bool parseAtlas(const ValueMap& plist, AtlasDescription& out) {
         if (format->getType() != Value::Type::INTEGER || format->asInt() != 2) return false;
     }
     const Value* file = find(mm, "textureFileName");
-    if (!file || file->getType() != Value::Type::STRING || file->asString().empty()) return false;
+    // Joined to the atlas's folder: a path of its own or a ".." would read elsewhere.
+    if (!file || file->getType() != Value::Type::STRING || !FileUtils::isPlainRelativeName(file->asString()))
+        return false;
     atlas.textureFileName = file->asString();
     if (const Value* size = find(mm, "size")) {
         Vec2 s;

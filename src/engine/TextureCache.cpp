@@ -1,6 +1,7 @@
 #include "engine/TextureCache.h"
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 
@@ -12,7 +13,10 @@ Texture2D* TextureCache::addImage(const std::string& fullPath) {
     if (Texture2D* t = getTextureForKey(fullPath)) return t;
     RenderBackend* backend = Director::getInstance()->getRenderBackend();
     if (!backend || fullPath.empty()) return nullptr;
-    TextureInfo info = backend->createTexture(fullPath);
+    // Through the file layer's reader, which takes regular files only.
+    Data bytes;
+    if (FileUtils::readFile(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return nullptr;
+    TextureInfo info = backend->createTexture(bytes.data(), bytes.size());
     if (!info) return nullptr;
     Texture2D* t = Texture2D::create(backend, info.handle, info.width, info.height, fullPath);
     if (!t) {

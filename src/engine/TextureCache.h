@@ -17,7 +17,8 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // Loads through the director's current render back end; nullptr when the file is
-    // missing or unreadable (failures are not cached, so a later call retries).
+    // missing, unreadable, not a regular file or no picture (failures are not cached, so
+    // a later call retries).
     Texture2D* addImage(const std::string& fullPath);
     // Makes (or replaces) a texture from width*height*4 bytes of RGBA, rows top first.
     Texture2D* addTextureFromPixels(const std::string& key, int width, int height, const uint8_t* rgba);

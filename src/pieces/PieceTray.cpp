@@ -18,14 +18,30 @@ using namespace engine;
 namespace {
 
 constexpr float kPickUpDistance = 20.f;
-constexpr float kTurnSeconds = 1.f / 12.f;
 
 }  // namespace
 
 PieceTray::PieceTray(Node* host, BoardView* board, Sprite* spinSprite)
-    : host(host), board(board), spinSprite(spinSprite) {}
+    : PieceTray(host, board, spinSprite, Look()) {}
+
+PieceTray::PieceTray(Node* host, BoardView* board, Sprite* spinSprite, const Look& look)
+    : host(host), board(board), spinSprite(spinSprite), look(look) {}
 
 Vec2 PieceTray::home() const { return spinSprite->getPosition(); }
+
+bool PieceTray::trayInfo(TrayInfo* info) const {
+    Node* node = nextBlockNode;
+    if (!node) return false;
+    if (info) {
+        info->tag = node->getTag();
+        info->rotation = node->getRotation();
+        info->nums = nums;
+        Node* parent = node->getParent();
+        info->position = parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+        info->dragging = isDragging();
+    }
+    return true;
+}
 
 bool PieceTray::isDragging() const { return nextBlockNode && nextBlockNode->getLocalZOrder() == kDraggingZ; }
 
@@ -36,6 +52,7 @@ void PieceTray::createNextBlockSprites(const rules::Piece& piece) {
 
     const int count = static_cast<int>(piece.nums.size());
     tileCount = count;
+    nums = piece.nums;
     node->setContentSize(Size(count == 2 ? rules::kDoubleWidth : rules::kSingleWidth, rules::kPieceHeight));
     for (int i = 0; i < count; ++i) {
         BlockSprite* tile = BlockSprite::createWithNum(piece.nums[i]);
@@ -50,7 +67,7 @@ void PieceTray::createNextBlockSprites(const rules::Piece& piece) {
     node->setTag(piece.orientation);
     node->setRotation(static_cast<float>(piece.orientation));
     node->setPosition(home());
-    host->addChild(node);
+    host->addChild(node, look.restingZ);
     node->setScale(0.f);
     node->runAction(ScaleTo::create(0.125f, 1.f));
 
@@ -71,6 +88,7 @@ void PieceTray::clearNextBlockSprites() {
     if (nextBlockNode) nextBlockNode->removeFromParent();
     nextBlockNode = nullptr;
     nextBlockSprites.clear();
+    nums.clear();
     tileCount = 0;
 }
 
@@ -158,6 +176,7 @@ void PieceTray::onTrayTouchMoved(Touch* touch, Event*) {
         if (std::fabs(d.x) <= kPickUpDistance && std::fabs(d.y) <= kPickUpDistance) return;
         node->setLocalZOrder(kDraggingZ);
         if (tileCount == 2) spinSpriteHide();
+        if (hooks.dragBegan) hooks.dragBegan();
         return;
     }
 
@@ -208,7 +227,7 @@ void PieceTray::slideBack() {
     // 1/48 s per 108 points of way back.
     const float seconds = node->getPosition().distance(to) / 108.f * 0.5f / 24.f;
     node->runAction(Sequence::create(MoveTo::create(seconds, to), CallFunc::create([this, node, count] {
-                                         node->setLocalZOrder(0);
+                                         node->setLocalZOrder(look.restingZ);
                                          if (count == 2) spinSpriteShow();
                                          if (hooks.slidBack) hooks.slidBack();
                                      }),
@@ -219,11 +238,12 @@ void PieceTray::turnPiece() {
     Node* node = nextBlockNode;
     if (!node) return;
     AudioEngine::getInstance()->playEffect("rotation", 0.6f, false);
-    node->runAction(RotateBy::create(kTurnSeconds, 60.f));
+    const float seconds = look.turnSeconds;
+    node->runAction(RotateBy::create(seconds, 60.f));
     for (BlockSprite* tile : nextBlockSprites) {
-        if (tile->num == 8)
-            tile->runAction(Sequence::create(Hide::create(), DelayTime::create(kTurnSeconds), Show::create(), nullptr));
-        tile->numSprite->runAction(RotateBy::create(kTurnSeconds, -60.f));
+        if (tile->num == 8 && look.blinkEights)
+            tile->runAction(Sequence::create(Hide::create(), DelayTime::create(seconds), Show::create(), nullptr));
+        tile->numSprite->runAction(RotateBy::create(seconds, -60.f));
     }
     if (hooks.turned) hooks.turned();
 }

@@ -25,6 +25,23 @@ public:
     // The piece's local z-order while it is carried.
     static constexpr int kDraggingZ = 999;
 
+    // How the piece behaves where scenes differ: the tutorial rests it above its veil (9)
+    // and turns it more slowly, with no blink of its 8s.
+    struct Look {
+        int restingZ = 0;             // local z-order at rest in the tray
+        float turnSeconds = 1.f / 12.f;
+        bool blinkEights = true;      // an 8 hides while the piece turns
+    };
+
+    // The waiting piece as the driver and tests see it.
+    struct TrayInfo {
+        int tag = 0;
+        float rotation = 0.f;
+        std::vector<int> nums;
+        engine::Vec2 position;  // world
+        bool dragging = false;
+    };
+
     struct Hooks {
         // A touch on the piece is about to be taken; false refuses it.
         std::function<bool()> touchBegins;
@@ -36,6 +53,8 @@ public:
         // Whether a tap turns a double (default: yes), and what follows a turn.
         std::function<bool()> canTurn;
         std::function<void()> turned;
+        // The piece has been picked up (it left the tray's rest state).
+        std::function<void()> dragBegan;
         // The tiles have moved into the board view's cells (tile order).
         std::function<void(const std::vector<int>&)> placed;
         // The piece is back home after a refused drop.
@@ -43,6 +62,7 @@ public:
     };
 
     PieceTray(engine::Node* host, BoardView* board, engine::Sprite* spinSprite);
+    PieceTray(engine::Node* host, BoardView* board, engine::Sprite* spinSprite, const Look& look);
     void setHooks(Hooks h) { hooks = std::move(h); }
 
     // Shows a piece at home: pops in over 0.125 s, the spin indicator for a double, "newblock".
@@ -54,6 +74,8 @@ public:
 
     engine::Node* getNextBlockNode() const { return nextBlockNode; }
     const std::vector<BlockSprite*>& getNextBlockSprites() const { return nextBlockSprites; }
+    // False when no piece waits; else fills info (may be nullptr).
+    bool trayInfo(TrayInfo* info) const;
     engine::Vec2 home() const;
     bool isDragging() const;
     // How far above the finger the piece is carried now.
@@ -79,8 +101,10 @@ private:
     engine::Node* host;
     BoardView* board;
     engine::Sprite* spinSprite;
+    Look look;
     Hooks hooks;
     engine::Node* nextBlockNode = nullptr;
+    std::vector<int> nums;  // the shown piece's numbers
     std::vector<BlockSprite*> nextBlockSprites;
     std::vector<engine::Node*> maskBlocks;
     int tileCount = 0;  // the piece's size, whether or not each tile could be made

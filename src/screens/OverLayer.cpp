@@ -17,6 +17,7 @@
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/Value.h"
+#include "screens/MenuScene.h"
 #include "services/AdUtils.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
@@ -212,8 +213,7 @@ void OverLayer::showScore(uint64_t score) {
 
 void OverLayer::homeBtnTouchUpInside(Ref*, Button::EventType) {
     CommonUtils::playClickSound();
-    // LEAD: replace with the home scene once MenuScene is merged:
-    //   if (Scene* home = MenuScene::create()) Director::getInstance()->replaceScene(home);
+    if (Scene* home = MenuScene::create()) Director::getInstance()->replaceScene(home);
     NativeAds::remove();
 }
 

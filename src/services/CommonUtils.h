@@ -31,8 +31,11 @@ public:
     static bool rateUs();
     static void share(const engine::Vec2& position, const std::string& text,
                       std::function<void()> onShared, bool flag);
+    // False on this platform; a phone build can have it.
     static bool canFeedback();
     static void feedback();
+    // Tests: makes canFeedback report `available`, as a platform with feedback would.
+    static void setFeedbackAvailableForTesting(bool available);
 
     // Screen geometry in design units.
     static bool designiPhoneX();

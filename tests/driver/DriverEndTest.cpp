@@ -130,5 +130,9 @@ TEST(DriverEnd, AFullBoardWithNoVideoEndsAtOnce) {
     ASSERT_EQ(s["windows"].asStrings(), std::vector<std::string>{"OverLayer"});
     EXPECT_FALSE(d.send("press continue")["ok"].b);
     EXPECT_FALSE(d.send("press double")["ok"].b) << "no video was ready at arrival";
-    EXPECT_TRUE(d.send("press overHome")["ok"].b);
+    EXPECT_EQ(s["saved"].str, "");
+    ASSERT_TRUE(d.send("press overHome")["ok"].b);
+    s = d.send("state");
+    EXPECT_EQ(s["scene"].str, "MenuScene");
+    EXPECT_EQ(s["saved"].str, "") << "the next play starts an empty board";
 }

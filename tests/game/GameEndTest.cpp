@@ -21,9 +21,11 @@
 #include "engine/Platform.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/MenuScene.h"
 #include "screens/OverLayer.h"
 #include "screens/ResurrectLayer.h"
 #include "screens/Toast.h"
+#include "services/InfoUtils.h"
 #include "services/LocalLanguage.h"
 #include "services/NxAdsVideoDelegate.h"
 #include "services/Player.h"
@@ -43,6 +45,14 @@ T* findNode(Node* root) {
     if (auto* t = dynamic_cast<T*>(root)) return t;
     for (Node* child : root->getChildren())
         if (T* t = findNode<T>(child)) return t;
+    return nullptr;
+}
+
+Node* findNamed(Node* root, const std::string& name) {
+    if (!root) return nullptr;
+    if (root->getName() == name) return root;
+    for (Node* child : root->getChildren())
+        if (Node* hit = findNamed(child, name)) return hit;
     return nullptr;
 }
 
@@ -671,4 +681,29 @@ TEST_F(GameEndTest, RetryStartsAnEmptyGameAndLeavesNoSavedGame) {
     EXPECT_EQ(next->getScore(), 0u);
     EXPECT_EQ(next->getBestAtStart(), 77u);
     EXPECT_EQ(savedRecord(), "");
+}
+
+TEST_F(GameEndTest, HomeLeavesNoSavedGameAndTheNextPlayStartsEmpty) {
+    // Not the first play of the install: play starts a game, not the tutorial.
+    InfoUtils::getInstance()->setStringForKey(MenuScene::kFirstPlayRecord, MenuScene::kFirstPlayKey, "1766455200");
+    GameScene* scene = lastMove(500);
+    fill(scene);
+    OverLayer* over = windowOf<OverLayer>(scene);
+    ASSERT_NE(over, nullptr);
+    calls();
+    press(named(over, "overHome"));
+    EXPECT_TRUE(contains(calls(), "nativeRemove"));
+    step();
+    Scene* home = director()->getRunningScene();
+    ASSERT_NE(dynamic_cast<MenuScene*>(home), nullptr);
+    EXPECT_EQ(savedRecord(), "");
+    director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+    EXPECT_EQ(savedRecord(), "");
+
+    press(findNamed(home, "play"));
+    step();
+    auto* next = dynamic_cast<GameScene*>(director()->getRunningScene());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(tiles(next->boardNumbers()), 0);
+    EXPECT_EQ(next->getScore(), 0u);
 }

@@ -98,9 +98,9 @@ GameScene* GameFixture::startGame() {
     return scene;
 }
 
-void GameFixture::waitForTray(GameScene* scene) {
+void GameFixture::waitForTray(PieceTray* tray) {
     for (int i = 0; i < 60; ++i) {
-        engine::Node* node = scene->getNextBlockNode();
+        engine::Node* node = tray->getNextBlockNode();
         if (node && node->getNumberOfRunningActions() == 0) return;
         step();
     }
@@ -117,24 +117,23 @@ std::vector<std::string> GameFixture::takeSounds() {
     return names;
 }
 
-bool GameFixture::dragTo(GameScene* scene, const std::vector<int>& cells) {
-    GameScene::TrayInfo tray;
+bool GameFixture::dragTo(PieceTray* piece, const std::vector<int>& cells, Vec2 grab) {
+    PieceTray::TrayInfo tray;
     Vec2 end;
-    if (!scene->trayInfo(&tray) || !scene->dragEndFor(cells, &end)) return false;
-    touchDown(tray.position.x, tray.position.y);
+    if (!piece->trayInfo(&tray) || !piece->dragEndFor(cells, &end)) return false;
+    const Vec2 at = tray.position + grab;
+    touchDown(at.x, at.y);
     // Past the pick-up distance first, then to the end point.
-    touchMove(tray.position.x + 30.f, tray.position.y + 30.f);
+    touchMove(at.x + 30.f, at.y + 30.f);
     step();
     touchMove(end.x, end.y);
     step();
     return true;
 }
 
-bool GameFixture::dropOn(GameScene* scene, const std::vector<int>& cells) {
-    GameScene::TrayInfo tray;
+bool GameFixture::dropOn(PieceTray* piece, const std::vector<int>& cells, Vec2 grab) {
     Vec2 end;
-    if (!scene->trayInfo(&tray) || !scene->dragEndFor(cells, &end)) return false;
-    if (!dragTo(scene, cells)) return false;
+    if (!piece->dragEndFor(cells, &end) || !dragTo(piece, cells, grab)) return false;
     touchUp(end.x, end.y);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/PauseLayer.h"
 #include "services/AdUtils.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
@@ -160,7 +161,8 @@ TEST_F(LayoutTest, ToolAndPauseButtonsClick) {
     GameScene* scene = startGame();
     waitForTray(scene);
     takeSounds();
-    for (const char* name : {"pause", "recycle", "hammer"}) {
+    // Pause last: its window takes every touch after it.
+    for (const char* name : {"recycle", "hammer", "pause"}) {
         SCOPED_TRACE(name);
         Node* button = scene->getButton(name);
         const Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
@@ -168,6 +170,10 @@ TEST_F(LayoutTest, ToolAndPauseButtonsClick) {
         EXPECT_EQ(takeSounds(), std::vector<std::string>{"click"});
         advance(2.f);  // the tools' "no video" toast goes
     }
+    const auto& children = scene->getChildren();
+    EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                            [](Node* n) { return dynamic_cast<PauseLayer*>(n) != nullptr; }),
+              1);
 }
 
 TEST_F(LayoutTest, TheSceneHearsVideosOnlyWhileOnScreen) {

@@ -53,7 +53,7 @@ private:
 
 class VideoDelivery : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(startJava()); }
+    // No suite set-up: its failure would mark the tests skipped, which ctest passes.
     void SetUp() override {
         engine::Director::getInstance()->reset();
         ASSERT_TRUE(startJava());

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/FileUtils.h"
 
@@ -18,6 +19,17 @@ int mixerVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX
 std::string resolve(const char* path) {
     if (!path || !*path) return "";
     return FileUtils::getInstance()->fullPathForFilename(path);
+}
+
+// Sound files are read through the file layer like all content (regular files only),
+// never opened by the mixer itself.
+bool readSound(const std::string& full, Data* bytes) {
+    return FileUtils::readFile(full, bytes) == FileUtils::ReadStatus::Ok && !bytes->empty() &&
+           bytes->size() <= static_cast<size_t>(INT32_MAX);
+}
+
+SDL_RWops* memoryOf(const Data& bytes) {
+    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 }  // namespace
@@ -49,7 +61,9 @@ SdlAudioPlayer::~SdlAudioPlayer() {
 Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
     auto it = _chunks.find(path);
     if (it != _chunks.end()) return it->second;
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    Data bytes;
+    // A chunk is decoded whole, so the bytes may go at once.
+    Mix_Chunk* c = readSound(path, &bytes) ? Mix_LoadWAV_RW(memoryOf(bytes), 1) : nullptr;
     // Failures are not kept: a file that appears later still loads.
     if (c) _chunks.emplace(path, c);
     return c;
@@ -141,7 +155,8 @@ void SdlAudioPlayer::preloadMusic(const char* path) {
     if (!_open) return;
     std::string full = resolve(path);
     if (full.empty() || full == _musicPath) return;
-    Mix_Music* m = Mix_LoadMUS(full.c_str());
+    Data bytes;
+    Mix_Music* m = readSound(full, &bytes) ? Mix_LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
     if (!m) return;
     if (_music) {
         Mix_HaltMusic();
@@ -149,6 +164,7 @@ void SdlAudioPlayer::preloadMusic(const char* path) {
         _musicStarted = false;
     }
     _music = m;
+    _musicData = std::move(bytes);
     _musicPath = full;
 }
 
@@ -166,7 +182,12 @@ void SdlAudioPlayer::playMusic(const char* path, bool loop) {
     if (full != _musicPath || !_music) {
         Mix_HaltMusic();
         if (_music) Mix_FreeMusic(_music);
-        _music = Mix_LoadMUS(full.c_str());
+        _music = nullptr;
+        _musicData.clear();
+        Data bytes;
+        _music = readSound(full, &bytes) ? Mix_LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
+        // Music streams from its bytes while it plays: they stay with it.
+        if (_music) _musicData = std::move(bytes);
         _musicPath = _music ? full : "";
     }
     if (!_music || Mix_PlayMusic(_music, loop ? -1 : 1) != 0) {
@@ -196,6 +217,7 @@ void SdlAudioPlayer::stopMusic(bool release) {
     if (release && _music) {
         Mix_FreeMusic(_music);
         _music = nullptr;
+        _musicData.clear();
         _musicPath.clear();
     }
 }

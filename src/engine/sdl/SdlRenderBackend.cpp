@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Director.h"
 #include "engine/Texture2D.h"
@@ -740,9 +741,10 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     }
 }
 
-TextureInfo SdlRenderBackend::createTexture(const std::string& fullPath) {
+TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t size) {
     TextureInfo info;
-    SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return info;
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
     if (!loaded) return info;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
