@@ -90,6 +90,7 @@ void GameApp::applicationDidEnterBackground() {
 
 void GameApp::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
     AudioEngine::getInstance()->resumeBackgroundMusic();
     AudioEngine::getInstance()->resumeAllEffects();
     InfoUtils::getInstance()->writePending();

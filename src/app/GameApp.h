@@ -47,6 +47,8 @@ public:
     static constexpr float kDesignHeight = 1366.f;
     static constexpr float kTallDesignHeight = 1663.f;
     static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
+    // Dispatched when the application is back and its frame loop runs again.
+    static constexpr const char* kForegroundEvent = "ApplicationEnterForeground";
     static constexpr const char* kAtlas = "texture.plist";
 
 private:

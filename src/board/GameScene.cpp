@@ -127,10 +127,6 @@ void GameScene::onExitTransitionDidStart() {
     Scene::onExitTransitionDidStart();
 }
 
-void GameScene::over() {
-    // The game-over window arrives with the end-of-game screens; until then the scene waits.
-}
-
 int GameScene::getBlockIndex(const Vec2& point) const { return boardLayer->getBlockIndex(point); }
 
 // ---- queries ----

@@ -68,8 +68,13 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
 
-    // Adds the game-over window (comes with the end-of-game windows; nothing yet).
+    // Adds the game-over window, which settles the game on arrival.
     void over();
+    // Lets a finished game go on: empties floor(37 / 3) random occupied cells (the rules'
+    // shuffle with randomEngine) in the data and on screen at once, drops the pending
+    // move, deals a piece and clears the latch. Returns the emptied cells; does nothing
+    // (and returns none) while the game is not over.
+    std::vector<int> resurrect();
 
     // Writes the saved game unless the game is over. During a move it writes the move's
     // result: the board after it, the score with its payout, no piece.
@@ -145,6 +150,8 @@ private:
     void finishStep(const rules::MergeStep& step);
     void showComboBanner(bool explosion);
     void endMove();
+    // A move left the board full: the continue offer when a video is ready, else game over.
+    void boardFilled();
     void placed(const std::vector<int>& cells);
     void breakTile(int cell);
     // A recycle reward: the waiting piece flies into the bin and a new one is dealt.

@@ -79,8 +79,7 @@ void GameScene::endMove() {
     move = rules::MoveResult();
     if (gameOver) return;
     gameOver = true;
-    // The continue offer and the game-over window come with the end-of-game screens;
-    // until then the full board simply stays as it is.
+    boardFilled();
 }
 
 void GameScene::placed(const std::vector<int>& cells) {

@@ -11,13 +11,22 @@ std::unique_ptr<LocalLanguage> g_instance;
 
 }  // namespace
 
-const char* LocalLanguage::tableForLanguage(const std::string& language) {
-    // "zh", "zh-CN", "zh_TW", "zh-Hans", "ZH"...: every Chinese variant.
-    const bool chinese = language.size() >= 2 && (language[0] == 'z' || language[0] == 'Z') &&
-                         (language[1] == 'h' || language[1] == 'H') &&
-                         (language.size() == 2 || language[2] == '-' || language[2] == '_');
-    return chinese ? "localized/zh/string.plist" : "localized/en/string.plist";
+namespace {
+
+// "zh", "zh-CN", "zh_TW", "zh-Hans", "ZH"...: every Chinese variant.
+bool chineseCode(const std::string& language) {
+    return language.size() >= 2 && (language[0] == 'z' || language[0] == 'Z') &&
+           (language[1] == 'h' || language[1] == 'H') &&
+           (language.size() == 2 || language[2] == '-' || language[2] == '_');
 }
+
+}  // namespace
+
+const char* LocalLanguage::tableForLanguage(const std::string& language) {
+    return chineseCode(language) ? "localized/zh/string.plist" : "localized/en/string.plist";
+}
+
+bool LocalLanguage::isChinese() { return chineseCode(engine::platform::deviceLanguage()); }
 
 LocalLanguage::LocalLanguage() {
     const char* table = tableForLanguage(engine::platform::deviceLanguage());

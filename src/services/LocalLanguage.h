@@ -22,6 +22,8 @@ public:
 
     // The table file chosen for a language code as the platform reports it.
     static const char* tableForLanguage(const std::string& language);
+    // Whether the device language is a Chinese variant (the pictures with words follow it).
+    static bool isChinese();
 
 private:
     LocalLanguage();
