@@ -39,9 +39,7 @@ public:
     void setDesignResolutionSize(float width, float height);
     Size getDesignResolutionSize() const { return _designSize; }
     // The visible design area after the fixed-height policy.
-    Size getWinSize() const { return _winSize; }
     Size getVisibleSize() const { return _winSize; }
-    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
     // Frame pixels (origin top-left, y down) -> design points (origin bottom-left, y up).
     Vec2 convertFrameToDesign(const Vec2& framePixel) const;
 
@@ -77,7 +75,6 @@ public:
     HeadlessBackend* getHeadlessBackend() const { return _headless.get(); }
     void setClearColor(const Color4B& color) { _clearColor = color; }
 
-    Renderer* getRenderer() const { return _renderer.get(); }
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actionManager.get(); }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }

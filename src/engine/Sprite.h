@@ -50,11 +50,6 @@ public:
     // Shows the whole texture.
     void setTexture(Texture2D* texture);
 
-    void setFlippedX(bool flipped);
-    void setFlippedY(bool flipped);
-    bool isFlippedX() const { return _flippedX; }
-    bool isFlippedY() const { return _flippedY; }
-
     void setBlendMode(BlendMode mode) { _blend = mode; }
     BlendMode getBlendMode() const { return _blend; }
 
@@ -71,8 +66,6 @@ protected:
 
 private:
     SpriteFrame* _frame = nullptr;
-    bool _flippedX = false;
-    bool _flippedY = false;
     BlendMode _blend = BlendMode::Normal;
 };
 
