@@ -17,10 +17,10 @@
 #include "board/GameScene.h"
 #include "board/rules/Geometry.h"
 #include "board/rules/SavedGame.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 #include "services/InfoUtils.h"
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     engine::TtfTextService text;
     engine::TextService::setCurrent(&text);
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
-    files->setWritablePath(data);
+    files->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    files->setWritableDirectory(data);
 
     // Every cell taken, no two neighbours alike (so nothing merges): `eights` 8s spread
     // over the board, the rest 1..7.
@@ -68,22 +68,22 @@ int main(int argc, char** argv) {
     InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
                                               rules::formatSavedGame(game));
 
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(engine::Size(1080, 1920));
-    director->setRenderBackend(offscreen->backend());
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    frameLoop->setFrameSize(engine::Size(1080, 1920));
+    frameLoop->setRenderBackend(offscreen->backend());
     int status = 0;
     {
         GameApp app;
         // The launch opens on the home scene; the crowded board is the play scene's.
-        GameScene* play = app.applicationDidFinishLaunching() ? GameScene::create() : nullptr;
+        GameScene* play = app.launch() ? GameScene::create() : nullptr;
         if (!play) {
             std::fprintf(stderr, "sdl_busy_screen_bench: the game did not launch\n");
             status = 1;
         } else {
-            director->replaceScene(play);
+            frameLoop->replaceScene(play);
             std::vector<int> calls;
             for (int i = 0; i < 120; ++i) {
-                director->step(1.f / 60.f);
+                frameLoop->step(1.f / 60.f);
                 if (i >= 10) calls.push_back(offscreen->backend()->drawCallsLastFrame());
             }
             std::sort(calls.begin(), calls.end());
@@ -92,11 +92,11 @@ int main(int argc, char** argv) {
                         eights, calls.back(), calls[calls.size() / 2]);
             if (!shot.empty()) offscreen->backend()->writeFramePng(shot, &error);
         }
-        director->reset();
+        frameLoop->reset();
     }
-    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::SpriteFrameCache::getInstance()->removeAllFrames();
     engine::TextService::setCurrent(nullptr);
-    engine::UserDefault::destroyInstance();
+    engine::SettingsStore::destroyInstance();
     offscreen.reset();
     std::error_code ec;
     std::filesystem::remove_all(data, ec);

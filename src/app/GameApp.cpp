@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "board/BlockSprite.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/SpriteFrameCache.h"
 #include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
@@ -26,21 +26,21 @@ const std::vector<std::string>& GameApp::effectNames() {
 
 engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
 
-bool GameApp::applicationDidFinishLaunching() {
-    engine::Director* director = engine::Director::getInstance();
+bool GameApp::launch() {
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
     // The first random-source value seeds the tiles, before any scene seeds its own.
     BlockSprite::seedSharedEngine();
 
     // The whole design height is always shown; tall phones get a taller design.
     float designHeight = CommonUtils::designiPhoneX() ? kTallDesignHeight : kDesignHeight;
-    director->setDesignResolutionSize(kDesignWidth, designHeight);
-    director->setAnimationInterval(1.0 / 60.0);
+    frameLoop->setDesignResolutionSize(kDesignWidth, designHeight);
+    frameLoop->setFrameInterval(1.0 / 60.0);
 
     // The "fhd" pictures are drawn at twice the design resolution.
     std::vector<std::string> paths{"res", "sound"};
-    if (director->getFrameSize().width > kDesignWidth) {
+    if (frameLoop->getFrameSize().width > kDesignWidth) {
         paths.push_back("fhd");
-        director->setContentScaleFactor(2.f);
+        frameLoop->setContentScaleFactor(2.f);
     } else {
         paths.push_back("hd");
     }
@@ -55,7 +55,7 @@ bool GameApp::applicationDidFinishLaunching() {
 
     // Without its pictures no tile could be shown, and a scene that saved what it shows
     // would write an empty board over the player's game: stop before anything is written.
-    if (!engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas)) {
+    if (!engine::SpriteFrameCache::getInstance()->addAtlas(kAtlas)) {
         launchProblem_ = std::string("the sprite-frame atlas ") + kAtlas + " in the art folder " + paths.back() +
                          " or its picture is missing or damaged";
         return false;
@@ -69,28 +69,28 @@ bool GameApp::applicationDidFinishLaunching() {
 
     CommonUtils::appInstalledRegist();
 
-    director->runWithScene(scene);
-    director->startAnimation();
+    frameLoop->runScene(scene);
+    frameLoop->startAnimation();
 
     audio->playBackgroundMusic("bgm", 0.5f);
     return true;
 }
 
-void GameApp::applicationDidEnterBackground() {
-    engine::Director* director = engine::Director::getInstance();
-    director->stopAnimation();
+void GameApp::enterBackground() {
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    frameLoop->stopAnimation();
     AudioEngine::getInstance()->pauseBackgroundMusic();
     AudioEngine::getInstance()->pauseAllEffects();
     // Listeners (the play scene's save) run inside this call.
-    director->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
+    frameLoop->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
     // A save point: whatever an earlier write could not put on disk (a full disk, an
     // unreadable file) is tried again, so that progress survives once there is room.
     InfoUtils::getInstance()->writePending();
 }
 
-void GameApp::applicationWillEnterForeground() {
-    engine::Director::getInstance()->startAnimation();
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
+void GameApp::enterForeground() {
+    engine::FrameLoop::getInstance()->startAnimation();
+    engine::FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
     AudioEngine::getInstance()->resumeBackgroundMusic();
     AudioEngine::getInstance()->resumeAllEffects();
     InfoUtils::getInstance()->writePending();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Action.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -30,7 +30,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->_startSerial = _inUpdate ? _serial : 0;
     e->actions.push_back(action);
     action->startWithTarget(target);
-    Director::markDirty();
+    FrameLoop::markDirty();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -55,7 +55,7 @@ void ActionManager::removeAction(Action* action) {
     }
 }
 
-void ActionManager::removeAllActionsFromTarget(Node* target) {
+void ActionManager::removeAllActionsOf(Node* target) {
     Element* e = elementFor(target);
     if (!e) return;
     for (Action*& a : e->actions) {
@@ -82,7 +82,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 void ActionManager::removeAllActions() {
     std::vector<Element*> all(_elements);
-    for (Element* e : all) removeAllActionsFromTarget(e->target);
+    for (Element* e : all) removeAllActionsOf(e->target);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -93,17 +93,17 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     return nullptr;
 }
 
-size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+size_t ActionManager::getRunningActionCount(const Node* target) const {
     Element* e = elementFor(target);
     if (!e) return 0;
     return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
 }
 
-size_t ActionManager::getNumberOfFiniteActionsInTarget(const Node* target) const {
+size_t ActionManager::getFiniteActionCount(const Node* target) const {
     Element* e = elementFor(target);
     if (!e) return 0;
     return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) {
-        return dynamic_cast<FiniteTimeAction*>(a) != nullptr;
+        return dynamic_cast<FiniteAction*>(a) != nullptr;
     }));
 }
 
@@ -113,7 +113,7 @@ void ActionManager::pauseTarget(Node* target) {
 
 void ActionManager::resumeTarget(Node* target) {
     if (Element* e = elementFor(target)) {
-        if (e->paused) Director::markDirty();
+        if (e->paused) FrameLoop::markDirty();
         e->paused = false;
     }
 }

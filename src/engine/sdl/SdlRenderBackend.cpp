@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/Director.h"
-#include "engine/Texture2D.h"
+#include "engine/FrameLoop.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -689,7 +689,7 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
         _clips.clear();
         _surfaces.push_back(_base.width ? _base : Surface{_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f});
     }
-    float contentScale = Director::getInstance()->getContentScaleFactor();
+    float contentScale = FrameLoop::getInstance()->getContentScaleFactor();
     for (size_t i = 0; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];
         switch (c.type) {
