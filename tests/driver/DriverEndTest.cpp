@@ -15,21 +15,11 @@
 using drivertest::DriverProcess;
 using drivertest::GameBot;
 using drivertest::Json;
+using drivertest::contains;
+using drivertest::startsWithAny;
 using drivertest::TempDir;
 using drivertest::countTiles;
 using drivertest::playToFullBoard;
-
-namespace {
-
-bool contains(const std::vector<std::string>& list, const std::string& s) {
-    return std::find(list.begin(), list.end(), s) != list.end();
-}
-
-bool startsWithAny(const std::vector<std::string>& calls, const std::string& prefix) {
-    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
-}
-
-}  // namespace
 
 TEST(DriverEnd, AContinueThenARefusedOfferThenTheGameOverWindowEndToEnd) {
     TempDir data;

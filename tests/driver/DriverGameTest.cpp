@@ -9,6 +9,8 @@
 using drivertest::DriverProcess;
 using drivertest::GameBot;
 using drivertest::Json;
+using drivertest::contains;
+using drivertest::startsWithAny;
 using drivertest::TempDir;
 
 namespace {
@@ -17,10 +19,6 @@ std::vector<std::string> gameArgs(const std::string& seeds, std::vector<std::str
     std::vector<std::string> args{"--start", "game", "--no-java", "--urandom", seeds};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& s) {
-    return std::find(list.begin(), list.end(), s) != list.end();
 }
 
 // Places single pieces on free cells until the tray holds a double (or gives up).

@@ -1,5 +1,7 @@
 #include "DriverProcess.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -287,6 +289,14 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+bool startsWithAny(const std::vector<std::string>& list, const std::string& prefix) {
+    return std::any_of(list.begin(), list.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
 }
 
 }  // namespace drivertest

@@ -72,4 +72,8 @@ private:
     std::string path_;
 };
 
+// Whether a list of names (sounds, windows, Java calls) holds s, or an entry starting so.
+bool contains(const std::vector<std::string>& list, const std::string& s);
+bool startsWithAny(const std::vector<std::string>& list, const std::string& prefix);
+
 }  // namespace drivertest

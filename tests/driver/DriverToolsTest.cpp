@@ -9,19 +9,9 @@
 
 using drivertest::DriverProcess;
 using drivertest::Json;
+using drivertest::contains;
+using drivertest::startsWithAny;
 using drivertest::TempDir;
-
-namespace {
-
-bool contains(const std::vector<std::string>& list, const std::string& s) {
-    return std::find(list.begin(), list.end(), s) != list.end();
-}
-
-bool startsWithAny(const std::vector<std::string>& calls, const std::string& prefix) {
-    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
-}
-
-}  // namespace
 
 TEST(DriverTools, FirstPressHelpsThenVideosArmTheHammerAndRecycleThePiece) {
     TempDir data;

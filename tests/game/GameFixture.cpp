@@ -24,12 +24,7 @@ using namespace engine;
 
 void GameFixture::SetUp() {
     EngineFixture::SetUp();
-    dataDir = gametest::makeDataDir("game-test");
-    ASSERT_FALSE(dataDir.empty());
-    gametest::useGameAssets(dataDir, {"res", "sound", "hd"});
-    gametest::forgetServices();
-    AudioPlayer::setCurrent(&audio);
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addAtlas("texture.plist"));
+    ASSERT_TRUE(gametest::startWithAtlas("game-test", &audio, &dataDir));
     // A player who has seen the 8's hint and both tools' help: the board and the tray stay
     // free of overlays unless a test asks for them (introduceEverything(false)).
     introduceEverything(true);
@@ -43,8 +38,7 @@ void GameFixture::TearDown() {
     // Whatever a test made the game play, the launch has it preloaded.
     const std::vector<std::string>& preloaded = GameApp::effectNames();
     for (const auto& effect : audio.effects()) {
-        std::string name = std::filesystem::path(effect.path).filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
+        const std::string name = gametest::effectName(effect.path);
         EXPECT_NE(std::find(preloaded.begin(), preloaded.end(), name), preloaded.end())
             << "\"" << name << "\" is played but never preloaded";
     }
@@ -93,16 +87,7 @@ void GameFixture::waitForTray(PieceTray* tray) {
     }
 }
 
-std::vector<std::string> GameFixture::takeSounds() {
-    std::vector<std::string> names;
-    const auto& effects = audio.effects();
-    for (; soundsSeen_ < effects.size(); ++soundsSeen_) {
-        std::string name = std::filesystem::path(effects[soundsSeen_].path).filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
-        names.push_back(name);
-    }
-    return names;
-}
+std::vector<std::string> GameFixture::takeSounds() { return gametest::takeEffects(audio, &soundsSeen_); }
 
 bool GameFixture::dragTo(PieceTray* piece, const std::vector<int>& cells, Vec2 grab) {
     PieceTray::TrayInfo tray;

@@ -190,13 +190,4 @@ bool HomeFixture::placePiece(const std::vector<int>& cells) {
     return true;
 }
 
-std::vector<std::string> HomeFixture::takeSounds() {
-    std::vector<std::string> names;
-    const auto& effects = audio.effects();
-    for (; soundsSeen_ < effects.size(); ++soundsSeen_) {
-        std::string name = std::filesystem::path(effects[soundsSeen_].path).filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
-        names.push_back(name);
-    }
-    return names;
-}
+std::vector<std::string> HomeFixture::takeSounds() { return gametest::takeEffects(audio, &soundsSeen_); }

@@ -24,12 +24,7 @@ using namespace engine;
 
 void ScreensFixture::SetUp() {
     EngineFixture::SetUp();
-    dataDir = gametest::makeDataDir("screens-test");
-    ASSERT_FALSE(dataDir.empty());
-    gametest::useGameAssets(dataDir, {"res", "sound", "hd"});
-    gametest::forgetServices();
-    AudioPlayer::setCurrent(&audio);
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addAtlas("texture.plist"));
+    ASSERT_TRUE(gametest::startWithAtlas("screens-test", &audio, &dataDir));
 
     scene = Scene::create();
     ASSERT_NE(scene, nullptr);
@@ -61,16 +56,7 @@ void ScreensFixture::TearDown() {
     std::filesystem::remove_all(dataDir, ec);
 }
 
-std::vector<std::string> ScreensFixture::takeSounds() {
-    std::vector<std::string> names;
-    const auto& effects = audio.effects();
-    for (; soundsSeen_ < effects.size(); ++soundsSeen_) {
-        std::string name = std::filesystem::path(effects[soundsSeen_].path).filename().string();
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
-        names.push_back(name);
-    }
-    return names;
-}
+std::vector<std::string> ScreensFixture::takeSounds() { return gametest::takeEffects(audio, &soundsSeen_); }
 
 Vec2 ScreensFixture::centreOf(const Node* node) {
     const Size& s = node->getContentSize();

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine/Animation.h"
+#include "engine/AudioPlayer.h"
+#include "engine/RecordingAudioPlayer.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
@@ -41,6 +43,27 @@ void forgetServices() {
     AudioEngine::destroyInstance();
     LocalLanguage::destroyInstance();
     MaxTileIntro::resetHintTriedForTesting();
+}
+
+bool startWithAtlas(const char* tag, engine::AudioPlayer* audio, std::string* dataDir) {
+    *dataDir = makeDataDir(tag);
+    useGameAssets(*dataDir, {"res", "sound", "hd"});
+    forgetServices();
+    engine::AudioPlayer::setCurrent(audio);
+    return engine::SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+}
+
+std::string effectName(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
+    return name;
+}
+
+std::vector<std::string> takeEffects(const engine::RecordingAudioPlayer& player, size_t* seen) {
+    std::vector<std::string> names;
+    const auto& effects = player.effects();
+    for (; *seen < effects.size(); ++*seen) names.push_back(effectName(effects[*seen].path));
+    return names;
 }
 
 }  // namespace gametest

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class AudioPlayer;
+class RecordingAudioPlayer;
+}  // namespace engine
+
 namespace gametest {
 
 // A new empty directory under /tmp named after the tag; "" when it cannot be made.
@@ -17,5 +22,13 @@ void useGameAssets(const std::string& dataDir, const std::vector<std::string>& p
 // Forgets the store, settings, sound engine, string table, atlas, animations and the 8's
 // once-per-run hint, as a new process would have them.
 void forgetServices();
+// All of the above for a test with the game's pictures: the directory (ASSERT on ""), the
+// assets in "res", "sound", "hd", the services forgotten, `audio` as the sound player and
+// the atlas loaded. False when the atlas does not load.
+bool startWithAtlas(const char* tag, engine::AudioPlayer* audio, std::string* dataDir);
+// An effect's bare name as the game plays it ("sound/combo1.mp3" -> "combo1").
+std::string effectName(const std::string& path);
+// The bare names of the effects `player` started after the first *seen of them.
+std::vector<std::string> takeEffects(const engine::RecordingAudioPlayer& player, size_t* seen);
 
 }  // namespace gametest
