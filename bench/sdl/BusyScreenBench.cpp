@@ -1,7 +1,8 @@
 // Draw calls per frame of a crowded play screen on the SDL back end: the game
 // launched off screen on a saved game whose board is full of high tiles, with several
 // 8s (each lights up through an alpha-threshold clip) and an 8 in the tray. Prints
-// the largest and the typical figure over two seconds of frames.
+// the largest and the typical figure over two seconds of frames, and the pixels the
+// busiest frame filled as a multiple of the screen's.
 //
 // usage: sdl_busy_screen_bench [EIGHTS] [SCREENSHOT.png]
 #include <unistd.h>
@@ -79,14 +80,18 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             std::vector<int> calls;
+            double fill = 0;
             for (int i = 0; i < 120; ++i) {
                 director->step(1.f / 60.f);
-                if (i >= 10) calls.push_back(offscreen->backend()->drawCallsLastFrame());
+                if (i < 10) continue;
+                calls.push_back(offscreen->backend()->drawCallsLastFrame());
+                fill = std::max(fill, offscreen->backend()->pixelsFilledLastFrame() / (1080.0 * 1920.0));
             }
             std::sort(calls.begin(), calls.end());
             std::printf("crowded play screen with %d eights on the board and one in the tray: "
                         "max %d, median %d draw calls per frame (target <= 12)\n",
                         eights, calls.back(), calls[calls.size() / 2]);
+            std::printf("  pixels filled in the busiest frame: %.2f screens (target <= 3)\n", fill);
             if (!shot.empty()) offscreen->backend()->writeFramePng(shot, &error);
         }
         director->reset();

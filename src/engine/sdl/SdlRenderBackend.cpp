@@ -106,10 +106,12 @@ void SdlRenderBackend::pushSurface(const Surface& s, const Color4B& c) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(_renderer);
+    _pixels += static_cast<double>(s.width) * s.height;
 }
 
 void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearColor) {
     _drawCalls = 0;
+    _pixels = 0;
     _inFrame = true;
     _surfaces.clear();
     _clips.clear();
@@ -154,10 +156,12 @@ void SdlRenderBackend::endFrame() {
             SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
             SDL_RenderClear(_renderer);
             copyWhole(_base.texture, _blendOpaqueCopy);
+            _pixels += static_cast<double>(_base.width) * _base.height;  // the clear
         }
         SDL_RenderPresent(_renderer);
     }
     _drawCallsLast = _drawCalls;
+    _pixelsLast = _pixels;
 }
 
 bool SdlRenderBackend::Box::meets(const Box& o) const {
@@ -182,6 +186,14 @@ void SdlRenderBackend::drawRun(Run& run) {
                           static_cast<int>(run.xy.size() / 2), run.indices.data(),
                           static_cast<int>(run.indices.size()), sizeof(int));
     ++_drawCalls;
+    double area = 0;
+    for (size_t i = 0; i + 2 < run.indices.size(); i += 3) {
+        const float* a = &run.xy[2 * static_cast<size_t>(run.indices[i])];
+        const float* b = &run.xy[2 * static_cast<size_t>(run.indices[i + 1])];
+        const float* c = &run.xy[2 * static_cast<size_t>(run.indices[i + 2])];
+        area += std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]));
+    }
+    _pixels += area / 2;
 }
 
 void SdlRenderBackend::flush() {
@@ -319,6 +331,7 @@ void SdlRenderBackend::copyWhole(SDL_Texture* src, int blendMode) {
     SDL_SetTextureBlendMode(src, static_cast<SDL_BlendMode>(blendMode));
     SDL_RenderCopy(_renderer, src, nullptr, nullptr);
     ++_drawCalls;
+    if (!_surfaces.empty()) _pixels += static_cast<double>(_surfaces.back().width) * _surfaces.back().height;
 }
 
 void SdlRenderBackend::beginClip(const DrawCommand& c) {
@@ -410,6 +423,7 @@ SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
     SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(_renderer, tex->texture, nullptr, nullptr);
     ++_drawCalls;
+    _pixels += static_cast<double>(tex->width) * tex->height;
     int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), tex->width * 4);
     SDL_DestroyTexture(scratch);
     if (!_surfaces.empty()) setSurface(_surfaces.back());

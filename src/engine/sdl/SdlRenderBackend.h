@@ -49,6 +49,9 @@ public:
     int drawCallsLastFrame() const override { return _drawCallsLast; }
 
     int framesDrawn() const { return _frames; }
+    // Pixels the last frame wrote: clears, copies and the area of every triangle, on
+    // whatever surface (compare with the frame's own width x height).
+    double pixelsFilledLastFrame() const { return _pixelsLast; }
     // The last drawn frame as opaque RGBA rows, top first; false when nothing was drawn.
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     // readFrame written as a PNG file.
@@ -167,6 +170,7 @@ private:
 
     int _drawCalls = 0;
     int _drawCallsLast = 0;
+    double _pixels = 0, _pixelsLast = 0;
     int _frames = 0;
     bool _inFrame = false;
     int _blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
