@@ -438,6 +438,7 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
         j.key("design").beginArray().value(win.width).value(win.height).endArray();
         j.key("contentScale").value(director->getContentScaleFactor());
         j.key("drawCalls").value(director->getRenderBackend()->drawCallsLastFrame());
+        j.key("framesDrawn").value(static_cast<int64_t>(director->getFramesDrawn()));
         j.key("dataDir").value(session_.dataDir());
         j.key("time").value(gameTime());
     });
@@ -450,7 +451,9 @@ Answer Driver::cmdScreenshot(const std::vector<std::string>& w) {
         if (!session_.frameTargetProblem().empty()) return Answer::failure(session_.frameTargetProblem());
         return Answer::failure("screenshot needs --backend sdl");
     }
-    Director::getInstance()->drawScene();
+    // The frame on the target is the last one drawn; a change since is drawn first.
+    Director* director = Director::getInstance();
+    if (director->needsRedraw() || director->getFramesDrawn() == 0) director->drawScene();
     std::string error;
     if (!target->writePng(w[1], &error)) return Answer::failure(error);
     return Answer();

@@ -117,11 +117,13 @@ void Director::drawScene() {
     _backend->beginFrame(_winSize, _clearColor);
     _backend->execute(_renderer->getCommands());
     _backend->endFrame();
+    ++_framesDrawn;
     s_dirty = false;
 }
 
-bool Director::needsRedraw() const {
-    return s_dirty || _actionManager->hasRunningActions() || _scheduler->hasActiveTimers();
+bool Director::hasWork() const {
+    return s_dirty || _scheduler->hasPendingFunctions() || _actionManager->hasRunningActions() ||
+           _scheduler->hasActiveTimers();
 }
 
 void Director::setRenderBackend(RenderBackend* backend) {
@@ -143,6 +145,7 @@ void Director::reset() {
     _renderer->endFrame();
     _totalTime = 0.0;
     _frames = 0;
+    _framesDrawn = 0;
     _frameSize = Size(768.f, 1366.f);
     _designSize = Size(768.f, 1366.f);
     _animationInterval = 1.0 / 60.0;

@@ -73,6 +73,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         std::string(info.name) == "software")
         _usable = false;
     if (_usable && _offscreen) {
+        _glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
         _frameTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                           std::max(1, frameWidth), std::max(1, frameHeight));
         if (!_frameTexture) _usable = false;
@@ -150,6 +151,13 @@ void SdlRenderBackend::endFrame() {
     _inFrame = false;
     ++_frames;
     _lastFrameTexture = _base.texture;
+    // SDL and the GL driver both queue work until something reads or presents; off
+    // screen nothing presents, so without this every frame would pile up (memory and
+    // all) until the next screenshot.
+    if (_offscreen) {
+        SDL_RenderFlush(_renderer);
+        if (_glFlush) _glFlush();
+    }
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
         if (_base.texture) {

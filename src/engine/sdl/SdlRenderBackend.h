@@ -135,6 +135,7 @@ private:
     bool _offscreen;
     bool _usable = true;
     SDL_Texture* _frameTexture = nullptr;
+    void (*_glFlush)() = nullptr;  // off screen: hands each frame to the driver
     int _frameWidth, _frameHeight;
 
     Surface _base{};
