@@ -1,7 +1,7 @@
 // Where the time to the first frame goes: the launch of the desktop window replayed
-// step by step (the front end's window and sound device, then the launch sequence's
-// sound preloads, atlas, first scene, and the first drawn and presented frame), each
-// step timed on the game thread. "process start and libraries" runs from the moment
+// step by step (the front end's window and sound device, while the atlas picture
+// decodes, then the launch sequence's sound preloads, atlas, first scene, and the
+// first drawn and presented frame), each step timed on the game thread. "process start and libraries" runs from the moment
 // the parent started this program (VEXEL_SPAWNED_NS, CLOCK_MONOTONIC nanoseconds) to
 // main. idle_and_launch.py --split-bench runs it several times and prints the medians.
 //
@@ -23,6 +23,8 @@
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/UserDefault.h"
+#include "engine/PictureDecoder.h"
+#include "engine/sdl/PngDecoder.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
@@ -55,6 +57,17 @@ int main() {
 
     WindowConfig config;
     std::string error;
+    // As the window front end does: the application names its pictures before the
+    // window opens, and they decode meanwhile.
+    PngDecoder decoder;
+    PictureDecoder::setCurrent(&decoder);
+    FileUtils* files = FileUtils::getInstance();
+    files->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    files->setWritablePath(data);
+    Director* director = Director::getInstance();
+    director->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
+    GameApp app;
+    app.applicationWillCreateSurface();
     std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
     if (!window) {
         std::fprintf(stderr, "sdl_launch_bench: %s\n", error.c_str());
@@ -66,11 +79,6 @@ int main() {
     AudioPlayer::setCurrent(&audio);
     double tWindow = monotonicMs();
 
-    FileUtils* files = FileUtils::getInstance();
-    files->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
-    files->setWritablePath(data);
-    Director* director = Director::getInstance();
-    director->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
     director->setRenderBackend(window->backend());
     // The launch sequence's geometry and search paths, as GameApp sets them.
     BlockSprite::seedSharedEngine();
@@ -109,6 +117,7 @@ int main() {
     TextService::setCurrent(nullptr);
     UserDefault::destroyInstance();
     window.reset();
+    PictureDecoder::setCurrent(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
     return 0;

@@ -22,6 +22,17 @@ const char* const kEffects[] = {"bomb",   "click",  "coin_in", "coin_out",   "co
 
 engine::Scene* GameApp::createFirstScene() { return GameScene::create(); }
 
+std::vector<std::string> GameApp::searchPaths() {
+    std::vector<std::string> paths{"res", "sound"};
+    paths.push_back(engine::Director::getInstance()->getFrameSize().width > kDesignWidth ? "fhd" : "hd");
+    return paths;
+}
+
+void GameApp::applicationWillCreateSurface() {
+    engine::FileUtils::getInstance()->setSearchPaths(searchPaths());
+    engine::SpriteFrameCache::getInstance()->prefetchSpriteFramesWithFile(kAtlas);
+}
+
 bool GameApp::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
     // The first random-source value seeds the tiles, before any scene seeds its own.
@@ -33,14 +44,8 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60.0);
 
     // The "fhd" pictures are drawn at twice the design resolution.
-    std::vector<std::string> paths{"res", "sound"};
-    if (director->getFrameSize().width > kDesignWidth) {
-        paths.push_back("fhd");
-        director->setContentScaleFactor(2.f);
-    } else {
-        paths.push_back("hd");
-    }
-    engine::FileUtils::getInstance()->setSearchPaths(paths);
+    if (director->getFrameSize().width > kDesignWidth) director->setContentScaleFactor(2.f);
+    engine::FileUtils::getInstance()->setSearchPaths(searchPaths());
 
     AudioEngine* audio = AudioEngine::getInstance();
     audio->setEffectsEnable(CommonUtils::getSoundAvailable());
@@ -48,7 +53,7 @@ bool GameApp::applicationDidFinishLaunching() {
     audio->preloadBackgroundMusic("bgm");
     for (const char* effect : kEffects) audio->preloadEffect(effect);
 
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas);
 
     CommonUtils::appInstalledRegist();
 

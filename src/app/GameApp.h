@@ -5,6 +5,8 @@
 // The front end sets the director's frame size (the view) before launching.
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/Application.h"
 
@@ -17,6 +19,9 @@ public:
     GameApp() = default;
     ~GameApp() override = default;
 
+    // Sets the search paths early and starts decoding the atlas's picture while the
+    // front end opens the window.
+    void applicationWillCreateSurface() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
@@ -39,4 +44,9 @@ public:
     static constexpr float kDesignHeight = 1366.f;
     static constexpr float kTallDesignHeight = 1663.f;
     static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
+    static constexpr const char* kAtlas = "texture.plist";
+
+private:
+    // "res", "sound", then the art folder for the director's frame width.
+    static std::vector<std::string> searchPaths();
 };

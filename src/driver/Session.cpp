@@ -55,7 +55,8 @@ Session::~Session() {
     }
 }
 
-bool Session::launch(std::string* error) {
+bool Session::prepare(std::string* error) {
+    if (app_) return true;
     // The writable directory first: the settings store and records live there.
     if (options_.dataDir.empty()) {
         dataDir_ = makeTempDir();
@@ -91,6 +92,18 @@ bool Session::launch(std::string* error) {
     files->setWritablePath(dataDir_);
     engine::UserDefault::destroyInstance();
 
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    director->setFrameSize(engine::Size(static_cast<float>(options_.frameWidth),
+                                        static_cast<float>(options_.frameHeight)));
+    if (options_.startDemo) app_ = std::make_unique<DemoApp>();
+    else app_ = std::make_unique<GameApp>();
+    app_->applicationWillCreateSurface();
+    return true;
+}
+
+bool Session::launch(std::string* error) {
+    if (!prepare(error)) return false;
     if (externalAudio_) {
         engine::AudioPlayer::setCurrent(externalAudio_);
     } else {
@@ -99,9 +112,6 @@ bool Session::launch(std::string* error) {
     }
 
     engine::Director* director = engine::Director::getInstance();
-    director->reset();
-    director->setFrameSize(engine::Size(static_cast<float>(options_.frameWidth),
-                                        static_cast<float>(options_.frameHeight)));
     if (externalBackend_) {
         director->setRenderBackend(externalBackend_);
     } else if (options_.sdlBackend) {
@@ -121,8 +131,6 @@ bool Session::launch(std::string* error) {
         javaRunning_ = DesktopJava::start(DesktopJava::defaultJarPath(), java);
     }
 
-    if (options_.startDemo) app_ = std::make_unique<DemoApp>();
-    else app_ = std::make_unique<GameApp>();
     if (!app_->applicationDidFinishLaunching()) {
         *error = "the application did not launch";
         return false;

@@ -185,6 +185,20 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return true;
 }
 
+void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plist) {
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string path = fu->fullPathForFilename(plist);
+    if (path.empty()) return;
+    const ValueMap file = fu->getValueMapFromFile(path);
+    const Value* meta = find(file, "metadata");
+    if (!meta || meta->getType() != Value::Type::MAP) return;
+    const Value* picture = find(meta->asValueMap(), "textureFileName");
+    if (!picture || picture->getType() != Value::Type::STRING || picture->asString().empty()) return;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    Director::getInstance()->getTextureCache()->prefetchImage(folder + picture->asString());
+}
+
 bool SpriteFrameCache::addSpriteFramesWithData(const char* data, size_t size, const std::string& texturePath) {
     if (!data) return false;
     AtlasDescription atlas;

@@ -44,6 +44,9 @@ public:
     // False (and nothing added) for a missing or damaged plist or a missing picture.
     // Frames whose names are already present are replaced.
     bool addSpriteFramesWithFile(const std::string& plist);
+    // Starts decoding the plist's picture ahead of addSpriteFramesWithFile (see
+    // TextureCache::prefetchImage); adds nothing. A damaged plist is left to that call.
+    void prefetchSpriteFramesWithFile(const std::string& plist);
     // The same from plist bytes, with the picture given as a full path.
     bool addSpriteFramesWithData(const char* data, size_t size, const std::string& texturePath);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);

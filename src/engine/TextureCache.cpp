@@ -1,6 +1,7 @@
 #include "engine/TextureCache.h"
 
 #include "engine/Director.h"
+#include "engine/PictureDecoder.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 
@@ -22,6 +23,11 @@ Texture2D* TextureCache::addImage(const std::string& fullPath) {
     t->retain();
     _textures[fullPath] = t;
     return t;
+}
+
+void TextureCache::prefetchImage(const std::string& fullPath) {
+    PictureDecoder* decoder = PictureDecoder::current();
+    if (decoder && !fullPath.empty() && !getTextureForKey(fullPath)) decoder->prefetch(fullPath);
 }
 
 Texture2D* TextureCache::addTextureFromPixels(const std::string& key, int width, int height,

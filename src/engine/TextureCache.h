@@ -19,6 +19,9 @@ public:
     // Loads through the director's current render back end; nullptr when the file is
     // missing or unreadable (failures are not cached, so a later call retries).
     Texture2D* addImage(const std::string& fullPath);
+    // Starts decoding the file off the game thread when a picture decoder is installed
+    // (PictureDecoder.h), so that a later addImage only uploads it.
+    void prefetchImage(const std::string& fullPath);
     // Makes (or replaces) a texture from width*height*4 bytes of RGBA, rows top first.
     Texture2D* addTextureFromPixels(const std::string& key, int width, int height, const uint8_t* rgba);
     Texture2D* getTextureForKey(const std::string& key) const;

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "engine/FileUtils.h"
 
@@ -36,6 +37,14 @@ SdlAudioPlayer::SdlAudioPlayer() {
 }
 
 SdlAudioPlayer::~SdlAudioPlayer() {
+    if (_worker.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(_lock);
+            _stopping = true;
+        }
+        _changed.notify_all();
+        _worker.join();
+    }
     if (!_open) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
@@ -47,23 +56,70 @@ SdlAudioPlayer::~SdlAudioPlayer() {
 }
 
 Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
+    std::unique_lock<std::mutex> hold(_lock);
+    _changed.wait(hold, [&] { return path.empty() || _decoding != path; });
     auto it = _chunks.find(path);
     if (it != _chunks.end()) return it->second;
+    // Not decoded yet: take it off the worker's queue and decode it here.
+    auto queued = std::find(_queue.begin(), _queue.end(), path);
+    if (queued != _queue.end()) _queue.erase(queued);
+    hold.unlock();
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    hold.lock();
     // Failures are not kept: a file that appears later still loads.
     if (c) _chunks.emplace(path, c);
     return c;
 }
 
+void SdlAudioPlayer::decodeQueued() {
+    std::unique_lock<std::mutex> hold(_lock);
+    for (;;) {
+        _changed.wait(hold, [&] { return _stopping || !_queue.empty(); });
+        if (_stopping) return;
+        _decoding = _queue.front();
+        _queue.pop_front();
+        const std::string path = _decoding;
+        if (_chunks.count(path)) {
+            _decoding.clear();
+            continue;
+        }
+        hold.unlock();
+        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        hold.lock();
+        if (c) _chunks.emplace(path, c);
+        _decoding.clear();
+        _changed.notify_all();
+    }
+}
+
 void SdlAudioPlayer::preloadEffect(const char* path) {
     if (!_open) return;
     std::string full = resolve(path);
-    if (!full.empty()) chunk(full);
+    if (full.empty()) return;
+    std::lock_guard<std::mutex> hold(_lock);
+    if (_chunks.count(full) || full == _decoding ||
+        std::find(_queue.begin(), _queue.end(), full) != _queue.end())
+        return;
+    if (!_worker.joinable()) {
+        try {
+            _worker = std::thread([this] { decodeQueued(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: effects decode when first played.
+            return;
+        }
+    }
+    _queue.push_back(full);
+    _changed.notify_all();
 }
 
 void SdlAudioPlayer::unloadEffect(const char* path) {
     if (!_open) return;
-    auto it = _chunks.find(resolve(path));
+    const std::string full = resolve(path);
+    std::unique_lock<std::mutex> hold(_lock);
+    _changed.wait(hold, [&] { return full.empty() || _decoding != full; });
+    auto queued = std::find(_queue.begin(), _queue.end(), full);
+    if (queued != _queue.end()) _queue.erase(queued);
+    auto it = _chunks.find(full);
     if (it == _chunks.end()) return;
     for (size_t ch = 0; ch < _channels.size(); ++ch) {
         if (_channels[ch].chunk == it->second) {

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "engine/Director.h"
+#include "engine/PictureDecoder.h"
 #include "engine/Texture2D.h"
+#include "engine/sdl/PngDecoder.h"
 
 namespace engine {
 
@@ -764,6 +766,12 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
 
 TextureInfo SdlRenderBackend::createTexture(const std::string& fullPath) {
     TextureInfo info;
+    // A picture decoded ahead (the atlas, while the window opened), else a PNG now;
+    // other formats through SDL_image.
+    DecodedPicture picture;
+    PictureDecoder* ahead = PictureDecoder::current();
+    if ((ahead && ahead->take(fullPath, picture)) || PngDecoder::decode(fullPath, picture))
+        return createTextureFromPixels(picture.width, picture.height, picture.rgba.data());
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) return info;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
