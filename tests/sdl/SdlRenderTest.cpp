@@ -303,9 +303,45 @@ TEST_F(SdlRenderTest, ThresholdClipsOnTheFrameBatchTogetherAndBlendTheirContentE
     EXPECT_THAT(at(34, 60), IsRgb(0, 0, 255));
     EXPECT_THAT(at(30, 40), IsRgb(0, 255, 0));
     EXPECT_THAT(at(10, 10), IsRgb(0, 0, 255));
-    // Background and the plain quad; stencils, alpha scaling, then the normal and the
-    // additive content: all three clips share their passes.
-    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 6);
+    // Background with the plain quad (beyond the disc, so apart from the clip's cut
+    // content); stencils, alpha scaling, then the normal and the additive content: all
+    // three clips share their passes.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 5);
+}
+
+// Two pictures of discs (radius 14 in 40 x 40, clear around), drawn A, B, A': the
+// second A joins the first one's run when it misses B's disc, even though their
+// squares overlap; where it covers B's disc it must stay after B and show on top.
+TEST_F(SdlRenderTest, AQuadBatchesPastAnotherWhoseVisibleTexelsItMisses) {
+    auto disc = [](int x, int y) {
+        float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
+        return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
+    };
+    struct Case {
+        float secondA;  // x of the second A; B stands at 84
+        int calls;
+        Rgb between;    // the pixel halfway between B and the second A
+    };
+    for (const Case& c : {Case{118, 3, {0, 0, 0}}, Case{100, 4, {255, 0, 0}}}) {
+        SCOPED_TRACE(c.secondA);
+        TearDown();
+        SetUp();
+        const std::string a = writePng("a.png", 40, 40, disc), b = writePng("b.png", 40, 40, disc);
+        scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+        const float xs[] = {50, 84, c.secondA};
+        const Color3B colours[] = {Color3B(255, 0, 0), Color3B(0, 255, 0), Color3B(255, 0, 0)};
+        for (int i = 0; i < 3; ++i) {
+            Sprite* s = Sprite::create(i == 1 ? b : a);
+            ASSERT_NE(s, nullptr);
+            s->setPosition(Vec2(xs[i], 100));
+            s->setColor(colours[i]);
+            scene_->addChild(s);
+        }
+        shoot();
+        EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), c.calls);
+        EXPECT_THAT(at(50, 100), IsRgb(255, 0, 0));
+        EXPECT_THAT(at((84 + c.secondA) / 2, 100), IsRgb(c.between.r, c.between.g, c.between.b));
+    }
 }
 
 TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {

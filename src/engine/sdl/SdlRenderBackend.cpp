@@ -17,6 +17,14 @@ struct SdlRenderBackend::Tex {
     SDL_Texture* texture;
     int width, height;
     bool target;  // holds premultiplied colour
+    std::vector<uint8_t> opaque;  // 1 where a texel's alpha is not 0; empty for render targets
+    // The non-transparent texels of each texel rectangle drawn so far, in texel units.
+    struct Hull {
+        int rect[4];
+        Polygon poly;
+        int corners;
+    };
+    std::vector<Hull> hulls;
 };
 
 namespace {
@@ -60,15 +68,27 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
                                  SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     _blendScaleAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
                                SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    // The clip's colour passes read the stencil in the frame's alpha and leave it: the
+    // next clip writes its own.
     _blendClipNormal = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA, SDL_BLENDOPERATION_ADD,
-                               SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+                               SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     _blendReplaceAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                  SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
     // The colour as it is, the window's alpha kept opaque.
     _blendOpaqueCopy = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
                                SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     _blendClipAdd = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                            SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+                            SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    // The frame's alpha means nothing to the picture shown, so plain drawing there
+    // leaves it to the clips' stencils (and commutes with their alpha passes).
+    _blendFrameNormal = compose(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    _blendFrameAdd = compose(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    _blendFramePremultiplied = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                       SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    _blendFrameAddPremultiplied = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                          SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 
     SDL_RendererInfo info;
     if (!_renderer || SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE) ||
@@ -86,7 +106,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         if (!probe) _usable = false;
         for (int mode : {_blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
                          _blendSubtractAlpha, _blendDoubleAlpha, _blendClearAlpha, _blendStencilAlpha,
-                         _blendScaleAlpha, _blendClipNormal, _blendClipAdd, _blendReplaceAlpha, _blendOpaqueCopy})
+                         _blendScaleAlpha, _blendClipNormal, _blendClipAdd, _blendReplaceAlpha, _blendOpaqueCopy,
+                         _blendFrameNormal, _blendFrameAdd, _blendFramePremultiplied, _blendFrameAddPremultiplied})
             if (probe && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) != 0) _usable = false;
         if (probe) SDL_DestroyTexture(probe);
     }
@@ -174,6 +195,66 @@ void SdlRenderBackend::endFrame() {
     _pixelsLast = _pixels;
 }
 
+namespace {
+// The footprint's axes: x, y, and the directions at 60 and 120 degrees.
+constexpr float kAxisX[4] = {1.f, 0.f, 0.5f, -0.5f};
+constexpr float kAxisY[4] = {0.f, 1.f, 0.8660254f, 0.8660254f};
+}  // namespace
+
+SdlRenderBackend::Footprint SdlRenderBackend::Footprint::empty() {
+    Footprint f;
+    for (int k = 0; k < 4; ++k) {
+        f.lo[k] = 1e30f;
+        f.hi[k] = -1e30f;
+    }
+    return f;
+}
+
+void SdlRenderBackend::Footprint::add(float x, float y) {
+    for (int k = 0; k < 4; ++k) {
+        float p = kAxisX[k] * x + kAxisY[k] * y;
+        lo[k] = std::min(lo[k], p);
+        hi[k] = std::max(hi[k], p);
+    }
+}
+
+void SdlRenderBackend::Footprint::add(const Footprint& o) {
+    for (int k = 0; k < 4; ++k) {
+        lo[k] = std::min(lo[k], o.lo[k]);
+        hi[k] = std::max(hi[k], o.hi[k]);
+    }
+}
+
+void SdlRenderBackend::Footprint::grow(float by) {
+    for (int k = 0; k < 4; ++k) {
+        lo[k] -= by;
+        hi[k] += by;
+    }
+}
+
+bool SdlRenderBackend::Footprint::meets(const Footprint& o) const {
+    // Touching counts: a pixel centre on a shared edge may belong to either.
+    constexpr float e = 0.01f;
+    for (int k = 0; k < 4; ++k)
+        if (!(lo[k] < o.hi[k] + e && o.lo[k] < hi[k] + e)) return false;
+    return true;
+}
+
+uint8_t SdlRenderBackend::channels(int blend) const {
+    if (blend == _blendFrameNormal || blend == _blendFrameAdd || blend == _blendFramePremultiplied ||
+        blend == _blendFrameAddPremultiplied)
+        return kReadsColor | kWritesColor;
+    if (blend == _blendReplaceAlpha || blend == _blendClearAlpha) return kWritesAlpha;
+    if (blend == _blendStencilAlpha || blend == _blendScaleAlpha) return kReadsAlpha | kWritesAlpha;
+    if (blend == _blendClipNormal || blend == _blendClipAdd) return kReadsColor | kWritesColor | kReadsAlpha;
+    return kReadsColor | kWritesColor | kReadsAlpha | kWritesAlpha;
+}
+
+bool SdlRenderBackend::conflict(uint8_t a, uint8_t b) {
+    auto clash = [&](uint8_t r, uint8_t w) { return ((a & w) && (b & (r | w))) || ((a & r) && (b & w)); };
+    return clash(kReadsColor, kWritesColor) || clash(kReadsAlpha, kWritesAlpha);
+}
+
 bool SdlRenderBackend::Box::meets(const Box& o) const {
     // Touching counts: a pixel centre on a shared edge may belong to either.
     constexpr float e = 0.01f;
@@ -220,32 +301,34 @@ void SdlRenderBackend::flush() {
 }
 
 void SdlRenderBackend::place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
-                             const float (&uv)[8]) {
+                             const float (&uv)[8], const Footprint* footprint) {
     Corner corners[4];
     for (int i = 0; i < 4; ++i) corners[i] = Corner{xy[2 * i], xy[2 * i + 1], uv[2 * i], uv[2 * i + 1], colors[i]};
-    place(texture, blend, corners, 4);
+    place(texture, blend, corners, 4, footprint);
 }
 
-void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corners, int count) {
+void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corners, int count,
+                             const Footprint* footprint) {
     if (count < 3) return;
-    Box box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (int i = 1; i < count; ++i) {
-        box.x0 = std::min(box.x0, corners[i].x);
-        box.x1 = std::max(box.x1, corners[i].x);
-        box.y0 = std::min(box.y0, corners[i].y);
-        box.y1 = std::max(box.y1, corners[i].y);
-    }
+    Footprint box = Footprint::empty();
+    for (int i = 0; i < count; ++i) box.add(corners[i].x, corners[i].y);
+    if (footprint)
+        for (int k = 0; k < 4; ++k) {
+            box.lo[k] = std::max(box.lo[k], footprint->lo[k]);
+            box.hi[k] = std::min(box.hi[k], footprint->hi[k]);
+        }
+    const uint8_t ch = channels(blend);
     // The earliest run of this texture and blend that the quad can reach: it may move
-    // back past any run none of whose quads it meets. A bounded look back keeps a
-    // crowded frame linear.
+    // back past any run none of whose quads it conflicts with. A bounded look back
+    // keeps a crowded frame linear.
     constexpr size_t kLookBack = 32;
     Run* target = nullptr;
     for (size_t i = _runsUsed, seen = 0; i-- > 0 && seen < kLookBack; ++seen) {
         Run& r = _runs[i];
         if (r.texture == texture && r.blend == blend) target = &r;
-        if (!r.bounds.meets(box)) continue;
+        if (!conflict(ch, r.channels) || !r.bounds.meets(box)) continue;
         bool blocked = false;
-        for (const Box& q : r.boxes)
+        for (const Footprint& q : r.boxes)
             if (q.meets(box)) {
                 blocked = true;
                 break;
@@ -257,12 +340,10 @@ void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corn
         target = &_runs[_runsUsed++];
         target->texture = texture;
         target->blend = blend;
+        target->channels = ch;
         target->bounds = box;
     } else {
-        target->bounds.x0 = std::min(target->bounds.x0, box.x0);
-        target->bounds.y0 = std::min(target->bounds.y0, box.y0);
-        target->bounds.x1 = std::max(target->bounds.x1, box.x1);
-        target->bounds.y1 = std::max(target->bounds.y1, box.y1);
+        target->bounds.add(box);
     }
     target->boxes.push_back(box);
     int first = static_cast<int>(target->xy.size() / 2);
@@ -277,22 +358,126 @@ void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corn
 }
 
 int SdlRenderBackend::contentBlend(const DrawCommand& c, bool premultiplied) const {
+    const bool frame = onFrame();
     switch (c.blend) {
-        case BlendMode::Additive: return premultiplied ? _blendAddPremultiplied : SDL_BLENDMODE_ADD;
+        case BlendMode::Additive:
+            if (frame) return premultiplied ? _blendFrameAddPremultiplied : _blendFrameAdd;
+            return premultiplied ? _blendAddPremultiplied : SDL_BLENDMODE_ADD;
         case BlendMode::Mask: return _blendMask;
         case BlendMode::Hole: return _blendHole;
-        default: return premultiplied ? _blendPremultiplied : SDL_BLENDMODE_BLEND;
+        default:
+            if (frame) return premultiplied ? _blendFramePremultiplied : _blendFrameNormal;
+            return premultiplied ? _blendPremultiplied : SDL_BLENDMODE_BLEND;
     }
 }
 
 void SdlRenderBackend::addQuad(const DrawCommand& c, QuadRole role) {
     const bool stencilShape = role == QuadRole::StencilShape;
-    const Tex* tex = nullptr;
-    if (!stencilShape && c.texture) tex = static_cast<const Tex*>(c.texture->getHandle());
+    Tex* tex = nullptr;
+    if (!stencilShape && c.texture) tex = static_cast<Tex*>(c.texture->getHandle());
     bool premultiplied = tex && tex->target;
     // Only the stencil's alpha matters, and it accumulates whatever the node's blend.
     int blend = role != QuadRole::Content ? static_cast<int>(SDL_BLENDMODE_BLEND) : contentBlend(c, premultiplied);
-    appendVertices(c, tex ? tex->texture : nullptr, blend, premultiplied && role == QuadRole::Content, stencilShape);
+    // Drawn normally or additively, a transparent texel changes nothing.
+    Footprint fp;
+    const bool clear = role == QuadRole::Content && (c.blend == BlendMode::Normal || c.blend == BlendMode::Additive);
+    const bool tight = clear && texelFootprint(tex, c, fp);
+    appendVertices(c, tex ? tex->texture : nullptr, blend, premultiplied && role == QuadRole::Content, stencilShape,
+                   tight ? &fp : nullptr);
+}
+
+void SdlRenderBackend::texelRect(const DrawCommand& c, int w, int h, int (&rect)[4]) {
+    float u0 = c.vertices[0].uv.x, u1 = u0, v0 = c.vertices[0].uv.y, v1 = v0;
+    for (const Vertex& v : c.vertices) {
+        u0 = std::min(u0, v.uv.x);
+        u1 = std::max(u1, v.uv.x);
+        v0 = std::min(v0, v.uv.y);
+        v1 = std::max(v1, v.uv.y);
+    }
+    rect[0] = std::clamp(static_cast<int>(std::lround(u0 * w)), 0, w);
+    rect[1] = std::clamp(static_cast<int>(std::lround(v0 * h)), 0, h);
+    rect[2] = std::clamp(static_cast<int>(std::lround(u1 * w)), 0, w);
+    rect[3] = std::clamp(static_cast<int>(std::lround(v1 * h)), 0, h);
+}
+
+int SdlRenderBackend::markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[4], float grow,
+                                   Polygon& out) {
+    // A row's outermost marked texels bound it on every axis but y.
+    Footprint f = Footprint::empty();
+    bool any = false;
+    auto square = [&](int x, int y) {
+        const float x0 = x - grow, y0 = y - grow, x1 = x + 1 + grow, y1 = y + 1 + grow;
+        f.add(x0, y0);
+        f.add(x1, y0);
+        f.add(x1, y1);
+        f.add(x0, y1);
+        any = true;
+    };
+    for (int y = rect[1]; y < rect[3]; ++y) {
+        const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+        int left = rect[0];
+        while (left < rect[2] && !row[left]) ++left;
+        if (left == rect[2]) continue;
+        int right = rect[2] - 1;
+        while (!row[right]) --right;
+        square(left, y);
+        if (right != left) square(right, y);
+    }
+    if (!any) return 0;
+    out[0] = Corner{f.lo[0], f.lo[1], 0, 0, Color4B()};
+    out[1] = Corner{f.hi[0], f.lo[1], 0, 0, Color4B()};
+    out[2] = Corner{f.hi[0], f.hi[1], 0, 0, Color4B()};
+    out[3] = Corner{f.lo[0], f.hi[1], 0, 0, Color4B()};
+    int n = 4;
+    for (int k = 2; k < 4 && n; ++k) {
+        n = clipHalfPlane(out, n, kAxisX[k], kAxisY[k], f.hi[k]);
+        n = n ? clipHalfPlane(out, n, -kAxisX[k], -kAxisY[k], -f.lo[k]) : 0;
+    }
+    return n;
+}
+
+bool SdlRenderBackend::texelsToPixels(const DrawCommand& c, int w, int h, Polygon& poly, int count) const {
+    // uv -> pixels, affine through three corners.
+    float xy[8];
+    pixelCorners(c, xy);
+    const Vertex &c0 = c.vertices[0], &c1 = c.vertices[1], &c3 = c.vertices[3];
+    float a = c1.uv.x - c0.uv.x, b = c3.uv.x - c0.uv.x, cc = c1.uv.y - c0.uv.y, d = c3.uv.y - c0.uv.y;
+    float det = a * d - b * cc;
+    if (std::fabs(det) < 1e-12f) return false;
+    for (int i = 0; i < count; ++i) {
+        float du = poly[i].x / w - c0.uv.x, dv = poly[i].y / h - c0.uv.y;
+        float s = (d * du - b * dv) / det, t = (a * dv - cc * du) / det;
+        poly[i].x = xy[0] + (xy[2] - xy[0]) * s + (xy[6] - xy[0]) * t;
+        poly[i].y = xy[1] + (xy[3] - xy[1]) * s + (xy[7] - xy[1]) * t;
+    }
+    return true;
+}
+
+bool SdlRenderBackend::texelFootprint(Tex* tex, const DrawCommand& c, Footprint& out) const {
+    if (!tex || tex->opaque.empty()) return false;
+    int rect[4];
+    texelRect(c, tex->width, tex->height, rect);
+    // Filtering reaches one texel past the rectangle and half a texel past each texel.
+    int reach[4] = {std::max(0, rect[0] - 1), std::max(0, rect[1] - 1), std::min(tex->width, rect[2] + 1),
+                    std::min(tex->height, rect[3] + 1)};
+    const Tex::Hull* hull = nullptr;
+    for (const Tex::Hull& h : tex->hulls)
+        if (std::equal(h.rect, h.rect + 4, reach)) hull = &h;
+    if (!hull) {
+        Tex::Hull h;
+        std::copy(reach, reach + 4, h.rect);
+        h.corners = markedTexels(tex->opaque, tex->width, reach, 0.5f, h.poly);
+        tex->hulls.push_back(h);
+        hull = &tex->hulls.back();
+    }
+    out = Footprint::empty();
+    if (hull->corners == 0) return true;  // nothing shows
+    Polygon poly;
+    std::copy(hull->poly, hull->poly + hull->corners, poly);
+    if (!texelsToPixels(c, tex->width, tex->height, poly, hull->corners)) return false;
+    for (int i = 0; i < hull->corners; ++i) out.add(poly[i].x, poly[i].y);
+    out.grow(1.f);  // pixel centres on the edge
+    return true;
 }
 
 void SdlRenderBackend::pixelCorners(const DrawCommand& c, float (&xy)[8]) const {
@@ -304,7 +489,7 @@ void SdlRenderBackend::pixelCorners(const DrawCommand& c, float (&xy)[8]) const 
 }
 
 void SdlRenderBackend::appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied,
-                                      bool white) {
+                                      bool white, const Footprint* footprint) {
     float xy[8], uv[8];
     Color4B colors[4];
     pixelCorners(c, xy);
@@ -318,7 +503,7 @@ void SdlRenderBackend::appendVertices(const DrawCommand& c, SDL_Texture* texture
         uv[2 * i] = v.uv.x;
         uv[2 * i + 1] = v.uv.y;
     }
-    place(texture, blend, xy, colors, uv);
+    place(texture, blend, xy, colors, uv, footprint);
 }
 
 SDL_Texture* SdlRenderBackend::layer(int depth, int which, int width, int height) {
@@ -455,18 +640,18 @@ SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
     return copy;
 }
 
-int SdlRenderBackend::clipHalfPlane(Corner (&poly)[8], int count, float nx, float ny, float d) {
-    // Keeps the part where nx*x + ny*y <= d; uv and colour follow linearly. A convex
-    // quad cut by four half planes stays convex with at most eight corners.
-    Corner in[8];
+int SdlRenderBackend::clipHalfPlane(Polygon& poly, int count, float nx, float ny, float d) {
+    // Keeps the part where nx*x + ny*y <= d; uv and colour follow linearly. Each cut of
+    // a convex polygon adds at most one corner.
+    Polygon in;
     std::copy(poly, poly + count, in);
     int out = 0;
-    for (int i = 0; i < count && out < 8; ++i) {
+    for (int i = 0; i < count && out < kMaxCorners; ++i) {
         const Corner& a = in[i];
         const Corner& b = in[(i + 1) % count];
         float da = nx * a.x + ny * a.y - d, db = nx * b.x + ny * b.y - d;
         if (da <= 0) poly[out++] = a;
-        if ((da <= 0) != (db <= 0) && out < 8) {
+        if ((da <= 0) != (db <= 0) && out < kMaxCorners) {
             float t = da / (da - db);
             poly[out++] = Corner{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
                                  a.v + (b.v - a.v) * t,
@@ -477,15 +662,15 @@ int SdlRenderBackend::clipHalfPlane(Corner (&poly)[8], int count, float nx, floa
     return out;
 }
 
-int SdlRenderBackend::clipToConvex(Corner (&poly)[8], int count, const Corner (&shape)[4]) {
+int SdlRenderBackend::clipToConvex(Polygon& poly, int count, const Corner* shape, int shapeCount) {
     float area = 0;
-    for (int i = 0; i < 4; ++i) {
-        const Corner &a = shape[i], &b = shape[(i + 1) % 4];
+    for (int i = 0; i < shapeCount; ++i) {
+        const Corner &a = shape[i], &b = shape[(i + 1) % shapeCount];
         area += a.x * b.y - b.x * a.y;
     }
     float sign = area >= 0 ? 1.f : -1.f;
-    for (int i = 0; i < 4 && count > 0; ++i) {
-        const Corner &a = shape[i], &b = shape[(i + 1) % 4];
+    for (int i = 0; i < shapeCount && count > 0; ++i) {
+        const Corner &a = shape[i], &b = shape[(i + 1) % shapeCount];
         // Inside lies to the left of a->b for a counter-clockwise shape.
         float nx = sign * (b.y - a.y), ny = -sign * (b.x - a.x);
         count = clipHalfPlane(poly, count, nx, ny, nx * a.x + ny * a.y);
@@ -493,65 +678,38 @@ int SdlRenderBackend::clipToConvex(Corner (&poly)[8], int count, const Corner (&
     return count;
 }
 
-bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, Corner (&shape)[4],
+bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, Polygon& shape, int& corners,
                                     bool& nothing) const {
     nothing = false;
-    float u0 = c.vertices[0].uv.x, u1 = u0, v0 = c.vertices[0].uv.y, v1 = v0;
-    for (const Vertex& v : c.vertices) {
-        u0 = std::min(u0, v.uv.x);
-        u1 = std::max(u1, v.uv.x);
-        v0 = std::min(v0, v.uv.y);
-        v1 = std::max(v1, v.uv.y);
-    }
     const int w = copy.width, h = copy.height;
-    int ix0 = static_cast<int>(std::lround(u0 * w)), ix1 = static_cast<int>(std::lround(u1 * w));
-    int iy0 = static_cast<int>(std::lround(v0 * h)), iy1 = static_cast<int>(std::lround(v1 * h));
-    ix0 = std::clamp(ix0, 0, w);
-    ix1 = std::clamp(ix1, 0, w);
-    iy0 = std::clamp(iy0, 0, h);
-    iy1 = std::clamp(iy1, 0, h);
-    // Where the frame's stencil texels pass, found once per frame rectangle.
+    int rect[4];
+    texelRect(c, w, h, rect);
+    // Where the frame's stencil texels pass, found once per frame rectangle (nearest
+    // sampling: each passing texel counts as its own square).
     const ThresholdCopy::Bounds* found = nullptr;
     for (const ThresholdCopy::Bounds& b : copy.bounds)
-        if (b.frame[0] == ix0 && b.frame[1] == iy0 && b.frame[2] == ix1 && b.frame[3] == iy1) found = &b;
+        if (std::equal(b.frame, b.frame + 4, rect)) found = &b;
     if (!found) {
-        ThresholdCopy::Bounds b{{ix0, iy0, ix1, iy1}, {ix1, iy1, ix0 - 1, iy0 - 1}};
-        for (int y = iy0; y < iy1; ++y)
-            for (int x = ix0; x < ix1; ++x)
-                if (copy.passing[static_cast<size_t>(y) * w + x]) {
-                    b.passing[0] = std::min(b.passing[0], x);
-                    b.passing[1] = std::min(b.passing[1], y);
-                    b.passing[2] = std::max(b.passing[2], x);
-                    b.passing[3] = std::max(b.passing[3], y);
-                }
+        ThresholdCopy::Bounds b;
+        std::copy(rect, rect + 4, b.frame);
+        b.corners = markedTexels(copy.passing, w, rect, 0.f, b.shape);
         copy.bounds.push_back(b);
         found = &copy.bounds.back();
     }
-    // Only a stencil whose passing texels keep off the frame's border: then the shape
-    // lies inside the quad and its alpha, written alone, is the whole stencil.
-    const int* p = found->passing;
-    if (p[2] < p[0]) {
+    if (found->corners == 0) {
         nothing = true;
         return false;
     }
-    if (p[0] <= ix0 || p[1] <= iy0 || p[2] >= ix1 - 1 || p[3] >= iy1 - 1) return false;
-    // uv -> pixels, affine through three corners.
-    float xy[8];
-    pixelCorners(c, xy);
-    const Vertex &c0 = c.vertices[0], &c1 = c.vertices[1], &c3 = c.vertices[3];
-    float a = c1.uv.x - c0.uv.x, b = c3.uv.x - c0.uv.x, cc = c1.uv.y - c0.uv.y, d = c3.uv.y - c0.uv.y;
-    float det = a * d - b * cc;
-    if (std::fabs(det) < 1e-12f) return false;
-    const float pu[2] = {static_cast<float>(p[0]) / w, static_cast<float>(p[2] + 1) / w};
-    const float pv[2] = {static_cast<float>(p[1]) / h, static_cast<float>(p[3] + 1) / h};
-    const int order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) {
-        float du = pu[order[i][0]] - c0.uv.x, dv = pv[order[i][1]] - c0.uv.y;
-        float s = (d * du - b * dv) / det, t = (a * dv - cc * du) / det;
-        shape[i] = Corner{xy[0] + (xy[2] - xy[0]) * s + (xy[6] - xy[0]) * t,
-                          xy[1] + (xy[3] - xy[1]) * s + (xy[7] - xy[1]) * t, 0, 0, Color4B()};
+    // Only a stencil whose passing texels keep off the frame's border: then the shape
+    // lies inside the quad and its alpha, written alone, is the whole stencil.
+    for (int i = 0; i < found->corners; ++i) {
+        const Corner& p = found->shape[i];
+        if (p.x <= rect[0] + 0.5f || p.y <= rect[1] + 0.5f || p.x >= rect[2] - 0.5f || p.y >= rect[3] - 0.5f)
+            return false;
     }
-    return true;
+    std::copy(found->shape, found->shape + found->corners, shape);
+    corners = found->corners;
+    return texelsToPixels(c, w, h, shape, corners);
 }
 
 bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const size_t at, size_t& end) {
@@ -651,12 +809,13 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     // written over whatever the frame's alpha holds, is the stencil wherever content is
     // cut to fall. Otherwise the region's alpha is cleared first and stencils add up.
     ThresholdCopy* singleCopy = nullptr;
-    Corner shape[4];
+    Polygon shape;
+    int shapeCorners = 0;
     if (counting == 1 && singleTexture)
         for (ThresholdCopy& tc : _thresholdCopies)
             if (tc.texture == singleTexture) singleCopy = &tc;
     bool nothing = false;
-    const bool single = singleCopy && passingShape(*singleCopy, commands[singleAt], shape, nothing);
+    const bool single = singleCopy && passingShape(*singleCopy, commands[singleAt], shape, shapeCorners, nothing);
     if (nothing) return true;
 
     // Otherwise alpha 0 over the region, so only the stencils let content through. The
@@ -667,7 +826,16 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     const Box r = region;
     const float clearXy[8] = {r.x0 - 1, r.y1 + 1, r.x1 + 1, r.y1 + 1, r.x1 + 1, r.y0 - 1, r.x0 - 1, r.y0 - 1};
     if (single) {
-        appendVertices(commands[singleAt], singleCopy->texture, _blendReplaceAlpha, false, true);
+        // Written only inside the shape: the content is cut to it, and neighbouring
+        // clips' stencils then touch pixels of their own.
+        const DrawCommand& m = commands[singleAt];
+        float xy[8];
+        pixelCorners(m, xy);
+        Polygon stencil;
+        for (int j = 0; j < 4; ++j)
+            stencil[j] = Corner{xy[2 * j], xy[2 * j + 1], m.vertices[j].uv.x, m.vertices[j].uv.y,
+                                Color4B(255, 255, 255, 255)};
+        place(singleCopy->texture, _blendReplaceAlpha, stencil, clipToConvex(stencil, 4, shape, shapeCorners));
         k = first + 1;
         while (commands[k].type == CommandType::Quad) ++k;
     } else {
@@ -685,12 +853,12 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         SDL_Texture* texture = tex ? tex->texture : nullptr;
         float xy[8];
         pixelCorners(c, xy);
-        Corner poly[8];
+        Polygon poly;
         for (int j = 0; j < 4; ++j)
             poly[j] = Corner{xy[2 * j], xy[2 * j + 1], c.vertices[j].uv.x, c.vertices[j].uv.y, c.vertices[j].color};
         int n = 4;
         if (single) {
-            n = clipToConvex(poly, n, shape);
+            n = clipToConvex(poly, n, shape, shapeCorners);
         } else {
             n = clipHalfPlane(poly, n, -1, 0, -r.x0);
             n = n ? clipHalfPlane(poly, n, 1, 0, r.x1) : 0;
@@ -795,7 +963,10 @@ TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, con
     if (!t) return info;
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    info.handle = new Tex{t, width, height, false};
+    Tex* tex = new Tex{t, width, height, false, {}, {}};
+    tex->opaque.resize(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < tex->opaque.size(); ++i) tex->opaque[i] = rgba[i * 4 + 3] != 0;
+    info.handle = tex;
     info.width = width;
     info.height = height;
     return info;
@@ -813,7 +984,7 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
     SDL_SetRenderTarget(_renderer, previous);
-    info.handle = new Tex{t, width, height, true};
+    info.handle = new Tex{t, width, height, true, {}, {}};
     info.width = width;
     info.height = height;
     return info;

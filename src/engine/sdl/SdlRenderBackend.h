@@ -4,10 +4,14 @@
 //
 // Quads go out through SDL_RenderGeometry, one call per run of quads that share a
 // texture and a blend mode. A quad joins an earlier run of its texture and blend when
-// its pixel bounds meet none of the quads drawn since (blending is per pixel, so
-// disjoint quads commute). A plain clip on the frame (not nested, not inverted,
-// content quads apart from each other) uses the frame's alpha channel as its stencil,
-// so its passes are quads that batch like any other. Any other clipped group is drawn
+// it conflicts with none of the quads drawn since: blending is per pixel, so passes
+// that touch different pixels commute, and so do passes of which one only writes
+// colour and the other only the frame's alpha. Where a pass touches pixels is kept
+// as a convex region on four axes (its "footprint"): for pictures drawn normally or
+// additively, only their non-transparent texels count. A plain clip on the frame (not
+// nested, not inverted, content quads apart from each other) uses the frame's alpha
+// channel as its stencil, so its passes are quads that batch like any other; on the
+// frame, normal and additive quads leave the alpha alone. Any other clipped group is drawn
 // into a layer texture, masked by a stencil texture (or punched by it when inverted),
 // then laid over its parent.
 // Render targets hold premultiplied colour, so quads showing them are blended as
@@ -80,12 +84,27 @@ private:
         float x0, y0, x1, y1;
         bool meets(const Box& o) const;
     };
+    // A convex region in pixels bounded on the axes x, y and the directions at 60 and
+    // 120 degrees (tight around hexagons in any of their six turns). Empty when lo > hi.
+    struct Footprint {
+        float lo[4], hi[4];
+        static Footprint empty();
+        void add(float x, float y);
+        void add(const Footprint& o);
+        void grow(float by);
+        bool meets(const Footprint& o) const;
+    };
+    // What a blend mode reads and writes of the destination, as kChannel* bits.
+    static constexpr uint8_t kReadsColor = 1, kWritesColor = 2, kReadsAlpha = 4, kWritesAlpha = 8;
+    uint8_t channels(int blend) const;
+    static bool conflict(uint8_t a, uint8_t b);
     // A run waiting to be drawn: one texture, one blend mode.
     struct Run {
         SDL_Texture* texture = nullptr;
         int blend = 0;
-        Box bounds{};
-        std::vector<Box> boxes;
+        uint8_t channels = 0;
+        Footprint bounds{};
+        std::vector<Footprint> boxes;
         std::vector<float> xy;
         std::vector<uint8_t> colors;  // r, g, b, a per vertex
         std::vector<float> uv;
@@ -99,20 +118,39 @@ private:
         float x, y, u, v;
         Color4B color;
     };
+    static constexpr int kMaxCorners = 16;
+    using Polygon = Corner[kMaxCorners];
     // Queues a convex polygon (drawn as a fan), joining the earliest run it may join.
-    void place(SDL_Texture* texture, int blend, const Corner* corners, int count);
+    // Its footprint is the polygon unless a smaller one is given.
+    void place(SDL_Texture* texture, int blend, const Corner* corners, int count,
+               const Footprint* footprint = nullptr);
     void place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
-               const float (&uv)[8]);
+               const float (&uv)[8], const Footprint* footprint = nullptr);
     // Cut a convex polygon in place; they return its new corner count.
-    static int clipHalfPlane(Corner (&poly)[8], int count, float nx, float ny, float d);
-    static int clipToConvex(Corner (&poly)[8], int count, const Corner (&shape)[4]);
-    // The quad's passing stencil texels as a shape in pixels; false when they touch the
-    // frame's border, or `nothing` passes.
-    bool passingShape(ThresholdCopy& copy, const DrawCommand& c, Corner (&shape)[4], bool& nothing) const;
+    static int clipHalfPlane(Polygon& poly, int count, float nx, float ny, float d);
+    static int clipToConvex(Polygon& poly, int count, const Corner* shape, int shapeCount);
+    // Texels marked in `mask` (rows top first, `width` wide) within the texel rectangle,
+    // as a convex polygon in texel units bounded on the footprint's four axes, each
+    // texel grown by `grow` on every side; 0 corners when none is marked.
+    static int markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[4], float grow,
+                            Polygon& out);
+    // The quad's texel rectangle (x0, y0, x1, y1, end excluded) in a w x h picture.
+    static void texelRect(const DrawCommand& c, int w, int h, int (&rect)[4]);
+    // Texel units of a w x h picture -> pixels, through the quad's corners; false when
+    // the quad is degenerate.
+    bool texelsToPixels(const DrawCommand& c, int w, int h, Polygon& poly, int count) const;
+    // The quad's passing stencil texels as a convex shape in pixels; false when they
+    // touch the frame's border, or `nothing` passes.
+    bool passingShape(ThresholdCopy& copy, const DrawCommand& c, Polygon& shape, int& corners, bool& nothing) const;
+    // Where the quad's non-transparent texels land, in pixels; false when the picture's
+    // texels are not known (render targets).
+    bool texelFootprint(Tex* tex, const DrawCommand& c, Footprint& out) const;
     void addQuad(const DrawCommand& c, QuadRole role);
     int contentBlend(const DrawCommand& c, bool premultiplied) const;
     void addStencilTexels(const DrawCommand& c);
-    void appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied, bool white);
+    void appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied, bool white,
+                        const Footprint* footprint = nullptr);
+    bool onFrame() const { return _clips.empty() && !_surfaces.empty() && _surfaces.back().texture == _base.texture; }
     void pixelCorners(const DrawCommand& c, float (&xy)[8]) const;
     // The frame-alpha clip of the group starting at commands[at]; false (nothing drawn)
     // when the group needs layers. `end` is set to the group's ClipEnd.
@@ -158,7 +196,8 @@ private:
         std::vector<uint8_t> passing;  // 1 where a texel passes, rows top first
         struct Bounds {
             int frame[4];    // texel rectangle asked about: x0, y0, x1, y1 (end excluded)
-            int passing[4];  // its passing texels: x0, y0, x1, y1 (inclusive); empty when x1 < x0
+            Polygon shape;   // its passing texels, in texel units
+            int corners;     // 0 when none passes
         };
         std::vector<Bounds> bounds;
     };
@@ -179,6 +218,9 @@ private:
     // The frame-alpha clip: alpha cleared, stencil written into alpha, alpha scaled by
     // the content's, then the content weighted by that alpha (normal or additive).
     int _blendOpaqueCopy, _blendReplaceAlpha, _blendClearAlpha, _blendStencilAlpha, _blendScaleAlpha, _blendClipNormal, _blendClipAdd;
+    // Normal and additive blending on the frame, its alpha left alone (straight and
+    // premultiplied sources).
+    int _blendFrameNormal, _blendFrameAdd, _blendFramePremultiplied, _blendFrameAddPremultiplied;
 };
 
 }  // namespace engine
