@@ -303,9 +303,8 @@ TEST_F(SdlRenderTest, ThresholdClipsOnTheFrameBatchTogetherAndBlendTheirContentE
     EXPECT_THAT(at(34, 60), IsRgb(0, 0, 255));
     EXPECT_THAT(at(30, 40), IsRgb(0, 255, 0));
     EXPECT_THAT(at(10, 10), IsRgb(0, 0, 255));
-    // Background with the plain quad (beyond the disc, so apart from the clip's cut
-    // content); stencils, alpha scaling, then the normal and the additive content: all
-    // three clips share their passes.
+    // The plain quad (the background is the frame's clear); stencils, alpha scaling,
+    // then the normal and the additive content: all three clips share their passes.
     EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 5);
 }
 
@@ -322,7 +321,8 @@ TEST_F(SdlRenderTest, AQuadBatchesPastAnotherWhoseVisibleTexelsItMisses) {
         int calls;
         Rgb between;    // the pixel halfway between B and the second A
     };
-    for (const Case& c : {Case{118, 3, {0, 0, 0}}, Case{100, 4, {255, 0, 0}}}) {
+    // The black backdrop is the frame's clear, no call of its own.
+    for (const Case& c : {Case{118, 2, {0, 0, 0}}, Case{100, 3, {255, 0, 0}}}) {
         SCOPED_TRACE(c.secondA);
         TearDown();
         SetUp();
@@ -456,6 +456,32 @@ TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {
     EXPECT_THAT(at(20, 20), IsRgb(255, 255, 255));
 }
 
+// A small clip that needs layers (nested, inverted) works within its own bounds: the
+// picture is the same, and the frame fills little more than its own pixels.
+TEST_F(SdlRenderTest, LayerClipsFillOnlyTheirBounds) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    // Outer: a 40 x 40 square at (20, 20); inner, inverted: a hole of 10 x 10 at
+    // (30, 30) in a red veil over the whole screen.
+    ClippingNode* outer = ClippingNode::create(LayerColor::create(Color4B(255, 255, 255, 255), 40, 40));
+    outer->getStencil()->setPosition(Vec2(20, 20));
+    LayerColor* hole = LayerColor::create(Color4B(255, 255, 255, 255), 10, 10);
+    hole->setPosition(Vec2(30, 30));
+    ClippingNode* inner = ClippingNode::create(hole);
+    inner->setInverted(true);
+    inner->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+    outer->addChild(inner);
+    scene_->addChild(outer);
+    shoot();
+    EXPECT_THAT(at(25, 25), IsRgb(255, 0, 0));
+    EXPECT_THAT(at(35, 35), IsRgb(0, 0, 0));    // the hole
+    EXPECT_THAT(at(55, 55), IsRgb(255, 0, 0));
+    EXPECT_THAT(at(65, 65), IsRgb(0, 0, 0));    // beyond the outer square
+    EXPECT_THAT(at(150, 150), IsRgb(0, 0, 0));
+    // The background (a clear) and the rest within the 40 x 40 square and its margin;
+    // full-screen layers would fill about five screens more.
+    EXPECT_LT(s_offscreen->backend()->pixelsFilledLastFrame(), 1.5 * kSide * kSide);
+}
+
 TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
     scene_->addChild(LayerColor::create(Color4B(0, 0, 100, 255)));
     ParticleConfig config;
@@ -478,7 +504,8 @@ TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
     // the blue beneath stays.
     EXPECT_THAT(at(100, 100), IsRgb(255, 0, 100));
     EXPECT_THAT(at(100, 130), IsRgb(0, 0, 100));
-    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 2);
+    // The blue backdrop is the frame's clear: the particles are the only call.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 1);
 }
 
 }  // namespace

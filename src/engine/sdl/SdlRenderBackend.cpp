@@ -121,16 +121,29 @@ SdlRenderBackend::~SdlRenderBackend() {
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
 }
 
-void SdlRenderBackend::setSurface(const Surface& s) { SDL_SetRenderTarget(_renderer, s.texture); }
+void SdlRenderBackend::setSurface(const Surface& s) {
+    SDL_SetRenderTarget(_renderer, s.texture);
+    // Switching targets drops the clip rectangle: a clipped layer gets it back.
+    if (s.clip[2] > 0) {
+        const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
+        SDL_RenderSetClipRect(_renderer, &r);
+    }
+}
 
-void SdlRenderBackend::pushSurface(const Surface& s, const Color4B& c) {
+void SdlRenderBackend::pushSurface(const Surface& s, const Color4B& c, const int* area) {
     flush();
     _surfaces.push_back(s);
     setSurface(s);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(_renderer);
-    _pixels += static_cast<double>(s.width) * s.height;
+    if (area) {
+        const SDL_Rect r{area[0], area[1], area[2], area[3]};
+        SDL_RenderFillRect(_renderer, &r);  // a clear, like the one below: not counted as a call
+        _pixels += static_cast<double>(area[2]) * area[3];
+    } else {
+        SDL_RenderClear(_renderer);
+        _pixels += static_cast<double>(s.width) * s.height;
+    }
 }
 
 void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearColor) {
@@ -165,11 +178,48 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     float dw = designSize.width > 0.f ? designSize.width : static_cast<float>(w);
     float dh = designSize.height > 0.f ? designSize.height : static_cast<float>(h);
     _base = Surface{base, w, h, w / dw, h / dh};
-    Color4B opaque = clearColor;
-    pushSurface(_base, opaque);
+    // Cleared by the frame's first commands: an opaque backdrop over the whole frame
+    // becomes the clear itself.
+    _clearPending = true;
+    _clearColor = clearColor;
+    _surfaces.push_back(_base);
+    setSurface(_base);
+}
+
+size_t SdlRenderBackend::clearFrame(const std::vector<DrawCommand>& commands) {
+    _clearPending = false;
+    Color4B colour = _clearColor;
+    size_t skip = 0;
+    if (!commands.empty()) {
+        const DrawCommand& c = commands[0];
+        float xy[8];
+        pixelCorners(c, xy);
+        bool whole = c.type == CommandType::Quad && !c.texture && c.blend == BlendMode::Normal;
+        // One corner in each of the four regions beyond the frame's corners: then every
+        // edge runs outside the frame and the quad covers it.
+        int regions = 0;
+        for (int i = 0; whole && i < 4; ++i) {
+            whole = c.vertices[i].color == c.vertices[0].color && c.vertices[i].color.a == 255;
+            const float x = xy[2 * i], y = xy[2 * i + 1];
+            const bool left = x <= 0.f, right = x >= _base.width, top = y <= 0.f, bottom = y >= _base.height;
+            whole = whole && (left || right) && (top || bottom);
+            regions |= 1 << ((right ? 1 : 0) + (bottom ? 2 : 0));
+        }
+        whole = whole && regions == 15;
+        if (whole) {
+            colour = c.vertices[0].color;
+            skip = 1;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, colour.r, colour.g, colour.b, 255);
+    SDL_RenderClear(_renderer);
+    _pixels += static_cast<double>(_base.width) * _base.height;
+    return skip;
 }
 
 void SdlRenderBackend::endFrame() {
+    if (_clearPending) clearFrame({});
     flush();
     _inFrame = false;
     ++_frames;
@@ -277,12 +327,24 @@ void SdlRenderBackend::drawRun(Run& run) {
                           static_cast<int>(run.xy.size() / 2), run.indices.data(),
                           static_cast<int>(run.indices.size()), sizeof(int));
     ++_drawCalls;
+    // The pixels it fills: the triangles' area, cut to the surface's clip.
+    const int* clip = _surfaces.empty() ? nullptr : _surfaces.back().clip;
     double area = 0;
     for (size_t i = 0; i + 2 < run.indices.size(); i += 3) {
-        const float* a = &run.xy[2 * static_cast<size_t>(run.indices[i])];
-        const float* b = &run.xy[2 * static_cast<size_t>(run.indices[i + 1])];
-        const float* c = &run.xy[2 * static_cast<size_t>(run.indices[i + 2])];
-        area += std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]));
+        Polygon t;
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &run.xy[2 * static_cast<size_t>(run.indices[i + k])];
+            t[k] = Corner{p[0], p[1], 0, 0, Color4B()};
+        }
+        int n = 3;
+        if (clip && clip[2] > 0) {
+            n = clipHalfPlane(t, n, -1, 0, -static_cast<float>(clip[0]));
+            n = n ? clipHalfPlane(t, n, 1, 0, static_cast<float>(clip[0] + clip[2])) : 0;
+            n = n ? clipHalfPlane(t, n, 0, -1, -static_cast<float>(clip[1])) : 0;
+            n = n ? clipHalfPlane(t, n, 0, 1, static_cast<float>(clip[1] + clip[3])) : 0;
+        }
+        for (int k = 1; k + 1 < n; ++k)
+            area += std::fabs((t[k].x - t[0].x) * (t[k + 1].y - t[0].y) - (t[k + 1].x - t[0].x) * (t[k].y - t[0].y));
     }
     _pixels += area / 2;
 }
@@ -529,24 +591,86 @@ void SdlRenderBackend::copyWhole(SDL_Texture* src, int blendMode) {
     if (!_surfaces.empty()) _pixels += static_cast<double>(_surfaces.back().width) * _surfaces.back().height;
 }
 
-void SdlRenderBackend::beginClip(const DrawCommand& c) {
+void SdlRenderBackend::copyArea(SDL_Texture* src, int blendMode, const int (&area)[4]) {
+    SDL_SetTextureBlendMode(src, static_cast<SDL_BlendMode>(blendMode));
+    const SDL_Rect r{area[0], area[1], area[2], area[3]};
+    SDL_RenderCopy(_renderer, src, &r, &r);
+    ++_drawCalls;
+    _pixels += static_cast<double>(area[2]) * area[3];
+}
+
+bool SdlRenderBackend::clipArea(const std::vector<DrawCommand>& commands, size_t at, int (&area)[4]) const {
+    const Surface& s = _surfaces.back();
+    Box stencil{1e30f, 1e30f, -1e30f, -1e30f}, content = stencil;
+    int depth = 0;
+    bool inContent = false;
+    for (size_t i = at + 1; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        if (c.type == CommandType::TargetBegin || c.type == CommandType::TargetEnd) {
+            area[0] = area[1] = 0;
+            area[2] = s.width;
+            area[3] = s.height;
+            return true;
+        }
+        if (c.type == CommandType::ClipBegin) ++depth;
+        if (c.type == CommandType::ClipEnd && depth-- == 0) break;
+        if (c.type == CommandType::ClipContent && depth == 0) inContent = true;
+        if (c.type != CommandType::Quad) continue;
+        float xy[8];
+        pixelCorners(c, xy);
+        Box& b = inContent ? content : stencil;
+        for (int k = 0; k < 8; k += 2) {
+            b.x0 = std::min(b.x0, xy[k]);
+            b.x1 = std::max(b.x1, xy[k]);
+            b.y0 = std::min(b.y0, xy[k + 1]);
+            b.y1 = std::max(b.y1, xy[k + 1]);
+        }
+    }
+    Box b = content;
+    if (!commands[at].inverted)
+        b = Box{std::max(b.x0, stencil.x0), std::max(b.y0, stencil.y0), std::min(b.x1, stencil.x1),
+                std::min(b.y1, stencil.y1)};
+    // Filtering and rasterisation stay within a pixel or two of the quads; nothing
+    // beyond an enclosing clip's area counts.
+    int x0 = std::max(0, static_cast<int>(std::floor(b.x0)) - 2);
+    int y0 = std::max(0, static_cast<int>(std::floor(b.y0)) - 2);
+    int x1 = std::min(s.width, static_cast<int>(std::ceil(b.x1)) + 2);
+    int y1 = std::min(s.height, static_cast<int>(std::ceil(b.y1)) + 2);
+    if (s.clip[2] > 0) {
+        x0 = std::max(x0, s.clip[0]);
+        y0 = std::max(y0, s.clip[1]);
+        x1 = std::min(x1, s.clip[0] + s.clip[2]);
+        y1 = std::min(y1, s.clip[1] + s.clip[3]);
+    }
+    if (x1 <= x0 || y1 <= y0) return false;
+    area[0] = x0;
+    area[1] = y0;
+    area[2] = x1 - x0;
+    area[3] = y1 - y0;
+    return true;
+}
+
+void SdlRenderBackend::beginClip(const DrawCommand& c, const int (&area)[4]) {
     flush();
     Surface parent = _surfaces.back();
     int depth = static_cast<int>(_clips.size());
     SDL_Texture* stencil = layer(depth, 0, parent.width, parent.height);
-    _clips.push_back(Clip{c.inverted, c.alphaThreshold, depth, parent, true, false});
+    _clips.push_back(Clip{c.inverted, c.alphaThreshold, depth, parent, true, false, {area[0], area[1], area[2], area[3]}});
     Surface s = parent;
     s.texture = stencil;
-    pushSurface(s, Color4B(0, 0, 0, 0));
+    std::copy(area, area + 4, s.clip);
+    // Outside the area the layers keep whatever they held: nothing there is drawn or
+    // copied back.
+    pushSurface(s, Color4B(0, 0, 0, 0), area);
 }
 
-void SdlRenderBackend::applyThreshold(float threshold) {
+void SdlRenderBackend::applyThreshold(float threshold, const int (&area)[4]) {
     // Texels count where alpha > threshold: subtract floor(threshold * 255) and double
     // eight times, so any remainder of one step or more saturates and zero stays zero.
-    const Surface& s = _surfaces.back();
-    float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+    float x0 = static_cast<float>(area[0]), y0 = static_cast<float>(area[1]);
+    float x1 = x0 + area[2], y1 = y0 + area[3];
     float t = static_cast<float>(threshold8(threshold));
-    const float xy[8] = {0, h, w, h, w, 0, 0, 0};
+    const float xy[8] = {x0, y1, x1, y1, x1, y0, x0, y0};
     const float uv[8] = {};
     auto quad = [&](int blend, uint8_t a) {
         const Color4B colors[4] = {{255, 255, 255, a}, {255, 255, 255, a}, {255, 255, 255, a}, {255, 255, 255, a}};
@@ -561,12 +685,13 @@ void SdlRenderBackend::beginClipContent() {
     if (_clips.empty() || !_clips.back().stencil) return;
     flush();
     Clip& clip = _clips.back();
-    if (clip.thresholdPass) applyThreshold(clip.threshold);
+    if (clip.thresholdPass) applyThreshold(clip.threshold, clip.area);
     _surfaces.pop_back();
     clip.stencil = false;
     Surface s = clip.parent;
     s.texture = layer(clip.depth, 1, s.width, s.height);
-    pushSurface(s, Color4B(0, 0, 0, 0));
+    std::copy(clip.area, clip.area + 4, s.clip);
+    pushSurface(s, Color4B(0, 0, 0, 0), clip.area);
 }
 
 void SdlRenderBackend::endClip() {
@@ -577,10 +702,10 @@ void SdlRenderBackend::endClip() {
     _clips.pop_back();
     SDL_Texture* stencil = layer(clip.depth, 0, clip.parent.width, clip.parent.height);
     SDL_Texture* content = layer(clip.depth, 1, clip.parent.width, clip.parent.height);
-    copyWhole(stencil, clip.inverted ? _blendHole : _blendKeep);
+    copyArea(stencil, clip.inverted ? _blendHole : _blendKeep, clip.area);
     _surfaces.pop_back();
     setSurface(_surfaces.back());
-    copyWhole(content, _blendPremultiplied);
+    copyArea(content, _blendPremultiplied, clip.area);
 }
 
 int SdlRenderBackend::threshold8(float threshold) {
@@ -881,7 +1006,8 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
         _surfaces.push_back(_base.width ? _base : Surface{_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f});
     }
     float contentScale = Director::getInstance()->getContentScaleFactor();
-    for (size_t i = 0; i < commands.size(); ++i) {
+    const size_t start = _inFrame && _clearPending ? clearFrame(commands) : 0;
+    for (size_t i = start; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];
         switch (c.type) {
             case CommandType::Quad:
@@ -890,8 +1016,20 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
                 else addStencilTexels(c);
                 break;
             case CommandType::ClipBegin:
-                if (!fastClip(commands, i, i)) beginClip(c);
+            {
+                if (fastClip(commands, i, i)) break;
+                int area[4];
+                if (clipArea(commands, i, area)) {
+                    beginClip(c, area);
+                    break;
+                }
+                // Nothing of it can show: on to its end.
+                for (int depth = 0; ++i < commands.size();) {
+                    if (commands[i].type == CommandType::ClipBegin) ++depth;
+                    if (commands[i].type == CommandType::ClipEnd && depth-- == 0) break;
+                }
                 break;
+            }
             case CommandType::ClipContent: beginClipContent(); break;
             case CommandType::ClipEnd: endClip(); break;
             case CommandType::TargetBegin: {

@@ -68,6 +68,7 @@ private:
         SDL_Texture* texture;  // nullptr: the window
         int width, height;     // pixels
         float scaleX, scaleY;  // pixels per point
+        int clip[4] = {0, 0, 0, 0};  // x, y, w, h: drawing is cut to it when w > 0
     };
     struct Clip {
         bool inverted;
@@ -76,6 +77,7 @@ private:
         Surface parent;
         bool stencil;  // the stencil's quads are being drawn
         bool thresholdPass;  // some stencil texels still need the threshold applied on the GPU
+        int area[4];   // x, y, w, h in pixels: the only part of the layers used
     };
 
     // Stencil quads count by their shape (threshold 1) or by their texels' alpha.
@@ -157,17 +159,23 @@ private:
     bool fastClip(const std::vector<DrawCommand>& commands, size_t at, size_t& end);
     static int threshold8(float threshold);
     void setSurface(const Surface& s);
-    void pushSurface(const Surface& s, const Color4B& clearPremultiplied);
-    void beginClip(const DrawCommand& c);
+    // Makes s current, cleared whole or (area: x, y, w, h) only there.
+    void pushSurface(const Surface& s, const Color4B& clearPremultiplied, const int* area = nullptr);
+    // The pixels of the current surface a layer clip starting at commands[at] can
+    // change: its content's bounds, cut to its stencil's unless inverted, with a margin
+    // (the whole surface when it draws into a render target). False when it shows nothing.
+    bool clipArea(const std::vector<DrawCommand>& commands, size_t at, int (&area)[4]) const;
+    void beginClip(const DrawCommand& c, const int (&area)[4]);
     void beginClipContent();
     void endClip();
     // The layer pool keeps two textures (stencil, content) per nesting depth.
     SDL_Texture* layer(int depth, int which, int width, int height);
     void copyWhole(SDL_Texture* src, int blendMode);
+    void copyArea(SDL_Texture* src, int blendMode, const int (&area)[4]);
     // A copy of a picture whose alpha is 255 where it exceeds threshold8/255, else 0;
     // made once (read back from the GPU) and kept until the picture is released.
     SDL_Texture* thresholdCopy(Tex* tex, int threshold8);
-    void applyThreshold(float threshold);
+    void applyThreshold(float threshold, const int (&area)[4]);
 
     SDL_Renderer* _renderer;
     bool _offscreen;
@@ -213,6 +221,11 @@ private:
     double _pixels = 0, _pixelsLast = 0;
     int _frames = 0;
     bool _inFrame = false;
+    bool _clearPending = false;
+    Color4B _clearColor;
+    // Clears the frame, with its first command when that is an opaque plain quad over
+    // all of it (then returns 1: that command is done), else with the clear colour.
+    size_t clearFrame(const std::vector<DrawCommand>& commands);
     int _blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
         _blendSubtractAlpha, _blendDoubleAlpha;
     // The frame-alpha clip: alpha cleared, stencil written into alpha, alpha scaled by
