@@ -75,7 +75,12 @@ void SdlAudioPlayer::decodeQueued() {
     std::unique_lock<std::mutex> hold(_lock);
     for (;;) {
         _changed.wait(hold, [&] { return _stopping || !_queue.empty(); });
-        if (_stopping) return;
+        if (_stopping) {
+            // SDL keeps an error text per thread, freed only when asked for this one.
+            hold.unlock();
+            SDL_TLSCleanup();
+            return;
+        }
         _decoding = _queue.front();
         _queue.pop_front();
         const std::string path = _decoding;
