@@ -48,7 +48,10 @@ public:
     void setAnimationInterval(double seconds) { _animationInterval = seconds; }
     double getAnimationInterval() const { return _animationInterval; }
     // Picture pixels per design point (textures' content sizes divide by it).
-    void setContentScaleFactor(float factor) { _contentScale = factor > 0.f ? factor : 1.f; }
+    void setContentScaleFactor(float factor) {
+        _contentScale = factor > 0.f ? factor : 1.f;
+        markDirty();
+    }
     float getContentScaleFactor() const { return _contentScale; }
     // Advisory flag for the front end's loop; step() works either way.
     void stopAnimation() { _animating = false; }
@@ -82,7 +85,10 @@ public:
     void setRenderBackend(RenderBackend* backend);
     RenderBackend* getRenderBackend() const { return _backend; }
     HeadlessBackend* getHeadlessBackend() const { return _headless.get(); }
-    void setClearColor(const Color4B& color) { _clearColor = color; }
+    void setClearColor(const Color4B& color) {
+        _clearColor = color;
+        markDirty();
+    }
 
     Renderer* getRenderer() const { return _renderer.get(); }
     Scheduler* getScheduler() const { return _scheduler.get(); }

@@ -6,6 +6,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/PictureDecoder.h"
 #include "engine/TextureCache.h"
 
 namespace engine {
@@ -186,6 +187,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plist) {
+    if (!PictureDecoder::current()) return;  // nobody decodes ahead: not worth reading the plist twice
     FileUtils* fu = FileUtils::getInstance();
     const std::string path = fu->fullPathForFilename(plist);
     if (path.empty()) return;

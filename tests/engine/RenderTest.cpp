@@ -235,6 +235,10 @@ TEST_F(RenderTest, TheNextStepDrawsExactlyWhenAChangeShows) {
         {"hide it", [](Node* n, Node*, Node*) { n->setVisible(false); }, true},
         {"show the hidden one", [](Node*, Node* h, Node*) { h->setVisible(true); }, true},
         {"add a child", [](Node* n, Node*, Node*) { n->addChild(Node::create()); }, true},
+        {"blend it additively",
+         [](Node* n, Node*, Node*) { static_cast<LayerColor*>(n)->setBlendMode(BlendMode::Additive); }, true},
+        {"change the clear colour",
+         [](Node*, Node*, Node*) { Director::getInstance()->setClearColor(Color4B(9, 9, 9, 255)); }, true},
         {"set what is already there", [](Node* n, Node*, Node*) {
              n->setPosition(n->getPosition());
              n->setOpacity(n->getOpacity());
