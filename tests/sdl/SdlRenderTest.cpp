@@ -456,8 +456,9 @@ TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {
     EXPECT_THAT(at(20, 20), IsRgb(255, 255, 255));
 }
 
-// A small clip that needs layers (nested, inverted) works within its own bounds: the
-// picture is the same, and the frame fills little more than its own pixels.
+// A small clip that needs layers (inverted) works within its own bounds, here inside
+// a rectangle clip: the picture is the same, and the frame fills little more than its
+// own pixels.
 TEST_F(SdlRenderTest, LayerClipsFillOnlyTheirBounds) {
     scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
     // Outer: a 40 x 40 square at (20, 20); inner, inverted: a hole of 10 x 10 at
@@ -480,6 +481,39 @@ TEST_F(SdlRenderTest, LayerClipsFillOnlyTheirBounds) {
     // The background (a clear) and the rest within the 40 x 40 square and its margin;
     // full-screen layers would fill about five screens more.
     EXPECT_LT(s_offscreen->backend()->pixelsFilledLastFrame(), 1.5 * kSide * kSide);
+}
+
+// A clip by one plain rectangle (a paging view's) is a scissor: the threshold clips
+// inside it still share their passes on the frame, and what lies beyond is cut.
+TEST_F(SdlRenderTest, ARectangleClipIsAScissorAndTheClipsInsideStillBatch) {
+    scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    std::string disc = writePng("disc.png", 40, 40, [](int x, int y) {
+        float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
+        return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
+    });
+    Texture2D* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
+    ClippingNode* page = ClippingNode::create(LayerColor::create(Color4B(255, 255, 255, 255), 100, 200));
+    for (float x : {30.f, 70.f, 150.f}) {
+        Sprite* stencil = Sprite::create(disc);
+        ASSERT_NE(stencil, nullptr);
+        stencil->setPosition(Vec2(x, 60));
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(0.01f);
+        Sprite* content = Sprite::createWithTexture(light);
+        content->setPosition(stencil->getPosition());
+        clip->addChild(content);
+        page->addChild(clip);
+    }
+    scene_->addChild(page);
+    shoot();
+    shoot();  // the thresholded copy exists now
+    EXPECT_THAT(at(30, 60), IsRgb(128, 0, 127));
+    EXPECT_THAT(at(70, 60), IsRgb(128, 0, 127));
+    EXPECT_THAT(at(98, 60), IsRgb(0, 0, 255));   // between the discs, inside the page
+    EXPECT_THAT(at(150, 60), IsRgb(0, 0, 255));  // beyond the page
+    // Stencils, alpha scaling and content for all three; no layer, no copy.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 3);
+    EXPECT_LT(s_offscreen->backend()->pixelsFilledLastFrame(), 1.2 * kSide * kSide);
 }
 
 TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {

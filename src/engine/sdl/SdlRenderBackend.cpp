@@ -152,6 +152,8 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     _inFrame = true;
     _surfaces.clear();
     _clips.clear();
+    _scissorGroups.clear();
+    _scissorSaved.clear();
     int w = _frameWidth, h = _frameHeight;
     SDL_Texture* base = _frameTexture;
     if (!_offscreen) {
@@ -650,6 +652,72 @@ bool SdlRenderBackend::clipArea(const std::vector<DrawCommand>& commands, size_t
     return true;
 }
 
+bool SdlRenderBackend::rectangleClip(const std::vector<DrawCommand>& commands, size_t at, int (&rect)[4]) const {
+    const DrawCommand& begin = commands[at];
+    if (begin.inverted || begin.alphaThreshold < 1.f || at + 2 >= commands.size()) return false;
+    const DrawCommand& q = commands[at + 1];
+    if (q.type != CommandType::Quad || commands[at + 2].type != CommandType::ClipContent) return false;
+    float xy[8];
+    pixelCorners(q, xy);
+    const float x0 = std::min({xy[0], xy[2], xy[4], xy[6]}), x1 = std::max({xy[0], xy[2], xy[4], xy[6]});
+    const float y0 = std::min({xy[1], xy[3], xy[5], xy[7]}), y1 = std::max({xy[1], xy[3], xy[5], xy[7]});
+    // Every corner on the box's corners: the quad is the box.
+    for (int i = 0; i < 8; i += 2) {
+        if (xy[i] != x0 && xy[i] != x1) return false;
+        if (xy[i + 1] != y0 && xy[i + 1] != y1) return false;
+    }
+    if (!(x1 > x0 && y1 > y0)) return false;
+    // Pixels count whose centre lies inside.
+    const Surface& s = _surfaces.back();
+    int px0 = static_cast<int>(std::ceil(x0 - 0.5f)), px1 = static_cast<int>(std::ceil(x1 - 0.5f));
+    int py0 = static_cast<int>(std::ceil(y0 - 0.5f)), py1 = static_cast<int>(std::ceil(y1 - 0.5f));
+    px0 = std::clamp(px0, 0, s.width);
+    px1 = std::clamp(px1, 0, s.width);
+    py0 = std::clamp(py0, 0, s.height);
+    py1 = std::clamp(py1, 0, s.height);
+    if (s.clip[2] > 0) {
+        px0 = std::max(px0, s.clip[0]);
+        py0 = std::max(py0, s.clip[1]);
+        px1 = std::min(px1, s.clip[0] + s.clip[2]);
+        py1 = std::min(py1, s.clip[1] + s.clip[3]);
+    }
+    rect[0] = px0;
+    rect[1] = py0;
+    rect[2] = std::max(0, px1 - px0);
+    rect[3] = std::max(0, py1 - py0);
+    return true;
+}
+
+void SdlRenderBackend::beginScissor(const int (&rect)[4]) {
+    flush();
+    Surface& s = _surfaces.back();
+    _scissorSaved.push_back({s.clip[0], s.clip[1], s.clip[2], s.clip[3]});
+    _scissorGroups.push_back(true);
+    std::copy(rect, rect + 4, s.clip);
+    // An empty rectangle shows nothing: a one-pixel clip outside the surface.
+    if (s.clip[2] == 0 || s.clip[3] == 0) {
+        s.clip[0] = s.width + 1;
+        s.clip[1] = s.height + 1;
+        s.clip[2] = s.clip[3] = 1;
+    }
+    const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
+    SDL_RenderSetClipRect(_renderer, &r);
+}
+
+void SdlRenderBackend::endScissor() {
+    flush();
+    Surface& s = _surfaces.back();
+    const std::array<int, 4> old = _scissorSaved.back();
+    _scissorSaved.pop_back();
+    std::copy(old.begin(), old.end(), s.clip);
+    if (s.clip[2] > 0) {
+        const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
+        SDL_RenderSetClipRect(_renderer, &r);
+    } else {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    }
+}
+
 void SdlRenderBackend::beginClip(const DrawCommand& c, const int (&area)[4]) {
     flush();
     Surface parent = _surfaces.back();
@@ -1003,6 +1071,8 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     if (oneOff) {
         _surfaces.clear();
         _clips.clear();
+        _scissorGroups.clear();
+        _scissorSaved.clear();
         _surfaces.push_back(_base.width ? _base : Surface{_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f});
     }
     float contentScale = Director::getInstance()->getContentScaleFactor();
@@ -1017,10 +1087,17 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
                 break;
             case CommandType::ClipBegin:
             {
+                int rect[4];
+                if (rectangleClip(commands, i, rect)) {
+                    beginScissor(rect);
+                    i += 2;  // the stencil is the scissor: on to the content
+                    break;
+                }
                 if (fastClip(commands, i, i)) break;
                 int area[4];
                 if (clipArea(commands, i, area)) {
                     beginClip(c, area);
+                    _scissorGroups.push_back(false);
                     break;
                 }
                 // Nothing of it can show: on to its end.
@@ -1031,7 +1108,12 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
                 break;
             }
             case CommandType::ClipContent: beginClipContent(); break;
-            case CommandType::ClipEnd: endClip(); break;
+            case CommandType::ClipEnd:
+                if (_scissorGroups.empty()) break;
+                if (_scissorGroups.back()) endScissor();
+                else endClip();
+                _scissorGroups.pop_back();
+                break;
             case CommandType::TargetBegin: {
                 const Tex* t = c.texture ? static_cast<const Tex*>(c.texture->getHandle()) : nullptr;
                 if (!t || !t->target) {

@@ -17,6 +17,7 @@
 // Render targets hold premultiplied colour, so quads showing them are blended as
 // premultiplied; every other texture is straight alpha.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -166,6 +167,14 @@ private:
     // (the whole surface when it draws into a render target). False when it shows nothing.
     bool clipArea(const std::vector<DrawCommand>& commands, size_t at, int (&area)[4]) const;
     void beginClip(const DrawCommand& c, const int (&area)[4]);
+    // A clip whose stencil is one whole axis-aligned rectangle (not inverted, no
+    // threshold) is a scissor: the pixels whose centres it holds, x, y, w, h.
+    bool rectangleClip(const std::vector<DrawCommand>& commands, size_t at, int (&rect)[4]) const;
+    void beginScissor(const int (&rect)[4]);
+    void endScissor();
+    // Per open clip group, bottom first: drawn through layers (false) or a scissor.
+    std::vector<bool> _scissorGroups;
+    std::vector<std::array<int, 4>> _scissorSaved;  // the surface's clip before each scissor
     void beginClipContent();
     void endClip();
     // The layer pool keeps two textures (stencil, content) per nesting depth.
