@@ -55,6 +55,13 @@ SdlAudioPlayer::~SdlAudioPlayer() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+Mix_Chunk* SdlAudioPlayer::load(const std::string& path) {
+    // SDL_mixer's decoders set themselves up on first use and share state: one
+    // decode at a time.
+    std::lock_guard<std::mutex> decoding(_decodeLock);
+    return Mix_LoadWAV(path.c_str());
+}
+
 Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
     std::unique_lock<std::mutex> hold(_lock);
     _changed.wait(hold, [&] { return path.empty() || _decoding != path; });
@@ -64,7 +71,7 @@ Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
     auto queued = std::find(_queue.begin(), _queue.end(), path);
     if (queued != _queue.end()) _queue.erase(queued);
     hold.unlock();
-    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* c = load(path);
     hold.lock();
     // Failures are not kept: a file that appears later still loads.
     if (c) _chunks.emplace(path, c);
@@ -89,7 +96,7 @@ void SdlAudioPlayer::decodeQueued() {
             continue;
         }
         hold.unlock();
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        Mix_Chunk* c = load(path);
         hold.lock();
         if (c) _chunks.emplace(path, c);
         _decoding.clear();
@@ -202,7 +209,11 @@ void SdlAudioPlayer::preloadMusic(const char* path) {
     if (!_open) return;
     std::string full = resolve(path);
     if (full.empty() || full == _musicPath) return;
-    Mix_Music* m = Mix_LoadMUS(full.c_str());
+    Mix_Music* m = nullptr;
+    {
+        std::lock_guard<std::mutex> decoding(_decodeLock);
+        m = Mix_LoadMUS(full.c_str());
+    }
     if (!m) return;
     if (_music) {
         Mix_HaltMusic();
@@ -227,6 +238,7 @@ void SdlAudioPlayer::playMusic(const char* path, bool loop) {
     if (full != _musicPath || !_music) {
         Mix_HaltMusic();
         if (_music) Mix_FreeMusic(_music);
+        std::lock_guard<std::mutex> decoding(_decodeLock);
         _music = Mix_LoadMUS(full.c_str());
         _musicPath = _music ? full : "";
     }

@@ -56,6 +56,7 @@ public:
 
 private:
     Mix_Chunk* chunk(const std::string& path);
+    Mix_Chunk* load(const std::string& path);
     void decodeQueued();
     int channelOf(unsigned id) const;
     void applyChannelVolume(int channel);
@@ -66,6 +67,7 @@ private:
     std::unordered_map<std::string, Mix_Chunk*> _chunks;  // guarded by _lock
     // Preloads not decoded yet, oldest first, and the one the worker decodes now.
     std::mutex _lock;
+    std::mutex _decodeLock;  // held around every decode, on either thread
     std::condition_variable _changed;
     std::deque<std::string> _queue;
     std::string _decoding;
