@@ -14,6 +14,9 @@ struct DecodedPicture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4 bytes, straight alpha, rows top first
+    // width * height bytes, 1 where a texel's alpha is not 0, or empty (worked out by
+    // whoever needs it); filled where the decoding happens, off the game thread.
+    std::vector<uint8_t> opaque;
 };
 
 class PictureDecoder {

@@ -30,6 +30,15 @@ TEST(PngDecoder, APrefetchedPictureMatchesADecodeOnTheSpotAndIsTakenOnce) {
     EXPECT_EQ(now.width, 1024);
     EXPECT_EQ(now.height, 1024);
     ASSERT_EQ(now.rgba.size(), 1024u * 1024u * 4u);
+    ASSERT_EQ(now.opaque.size(), 1024u * 1024u);
+    size_t marked = 0, wrong = 0;
+    for (size_t i = 0; i < now.opaque.size(); ++i) {
+        marked += now.opaque[i];
+        wrong += now.opaque[i] != (now.rgba[i * 4 + 3] != 0);
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(marked, 0u);
+    EXPECT_LT(marked, now.opaque.size()) << "the atlas has clear texels between its frames";
 
     PngDecoder decoder;
     decoder.prefetch(kAtlas);

@@ -28,6 +28,8 @@ bool PngDecoder::decode(const std::string& fullPath, DecodedPicture& out) {
     picture.rgba.resize(PNG_IMAGE_SIZE(image));
     // Finishing frees the image's resources, successful or not.
     if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) return false;
+    picture.opaque.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (size_t i = 0; i < picture.opaque.size(); ++i) picture.opaque[i] = picture.rgba[i * 4 + 3] != 0;
     out = std::move(picture);
     return true;
 }

@@ -1159,7 +1159,7 @@ TextureInfo SdlRenderBackend::createTexture(const std::string& fullPath) {
     DecodedPicture picture;
     PictureDecoder* ahead = PictureDecoder::current();
     if ((ahead && ahead->take(fullPath, picture)) || PngDecoder::decode(fullPath, picture))
-        return createTextureFromPixels(picture.width, picture.height, picture.rgba.data());
+        return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
     SDL_Surface* loaded = IMG_Load(fullPath.c_str());
     if (!loaded) return info;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -1177,6 +1177,10 @@ TextureInfo SdlRenderBackend::createTexture(const std::string& fullPath) {
 }
 
 TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, const uint8_t* rgba) {
+    return makeTexture(width, height, rgba, nullptr);
+}
+
+TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque) {
     TextureInfo info;
     if (width <= 0 || height <= 0 || !rgba || !_usable) return info;
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -1184,8 +1188,12 @@ TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, con
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     Tex* tex = new Tex{t, width, height, false, {}, {}};
-    tex->opaque.resize(static_cast<size_t>(width) * height);
-    for (size_t i = 0; i < tex->opaque.size(); ++i) tex->opaque[i] = rgba[i * 4 + 3] != 0;
+    if (opaque && opaque->size() == static_cast<size_t>(width) * height) {
+        tex->opaque = std::move(*opaque);
+    } else {
+        tex->opaque.resize(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < tex->opaque.size(); ++i) tex->opaque[i] = rgba[i * 4 + 3] != 0;
+    }
     info.handle = tex;
     info.width = width;
     info.height = height;

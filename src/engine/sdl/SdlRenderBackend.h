@@ -113,6 +113,9 @@ private:
         std::vector<float> uv;
         std::vector<int> indices;
     };
+    // A texture of RGBA pixels; `opaque` (1 where alpha is not 0), when given, is taken
+    // over instead of worked out here.
+    TextureInfo makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque);
     // Draws every waiting run in order (a barrier: targets switch, pixels are read).
     void flush();
     void drawRun(Run& run);
