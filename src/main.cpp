@@ -26,8 +26,8 @@ int drive(const driver::Options& options) {
     driver::Session session(options);
     std::string error;
     if (!session.launch(&error)) {
-        std::fprintf(stderr, "vexel drive: %s\n", error.c_str());
-        return 1;
+        std::fprintf(stderr, "vexel drive: cannot start: %s.\n", error.c_str());
+        return driver::kLaunchFailedStatus;
     }
     driver::Driver d(session);
     return d.run(std::cin, std::cout, options.strict);

@@ -206,7 +206,10 @@ def demo_help2():
 def demo_help_bomb():
     """Two 8s flow into a third, which flashes and clears every tile around it."""
     s = Scene(duration=64)
-    s.open("root", scaleX=0.7, scaleY=0.7)
+    # Small enough, and a little below the root, to leave room for three lines of text
+    # above it in the 8's window.
+    s.open("root", scaleX=0.62, scaleY=0.62)
+    s.open("board", y=-20)
     cells = {"c": (0, 0), "l": (-108, 0), "ul": (-54, 94), "ur": (54, 94), "r": (108, 0),
              "dl": (-54, -94), "dr": (54, -94)}
     for name, (x, y) in cells.items():
@@ -220,6 +223,7 @@ def demo_help_bomb():
     for i in range(3):
         s.sprite("flash%d" % i, "game-bomb-%d.png" % (i + 1), scaleX=0.3, scaleY=0.3, visible=0)
     s.sprite("banner", "game-bomb.png", y=10, scaleX=0, scaleY=0)
+    s.close()
     s.close()
 
     for name in ("l", "ul"):

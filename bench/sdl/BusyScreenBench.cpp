@@ -81,12 +81,15 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         GameApp app;
-        if (!app.applicationDidFinishLaunching()) {
+        // The launch opens on the home scene; the crowded board is the play scene's.
+        GameScene* play = app.applicationDidFinishLaunching() ? GameScene::create() : nullptr;
+        if (!play) {
             std::fprintf(stderr, "sdl_busy_screen_bench: the game did not launch\n");
             status = 1;
         } else {
-            auto* scene = dynamic_cast<GameScene*>(director->getRunningScene());
-            if (framed && scene) {
+            director->replaceScene(play);
+            GameScene* scene = play;
+            if (framed) {
                 engine::Node* board = scene->getBoardLayer();
                 board->retain();
                 board->removeFromParentAndCleanup(false);

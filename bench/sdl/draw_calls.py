@@ -3,7 +3,8 @@
 
 Plays games from fixed seeds through `vexel drive --backend sdl` (off screen), reading
 the `drawCalls` of the last drawn frame after every other frame of each move's
-animation, and over the pause window and the game-over window. Prints the largest
+animation, and over the pause window and the game-over window; and the home scene with
+its settings window and the help pages over them. Prints the largest
 figure per screen and overall. Target: at most 12 on the busiest play screen.
 
 usage: draw_calls.py VEXEL [--games N]
@@ -36,14 +37,14 @@ def neighbours():
 
 
 class Drive:
-    def __init__(self, vexel, seed):
+    def __init__(self, vexel, seed, start="game"):
         env = dict(os.environ)
         env.setdefault("SDL_VIDEODRIVER", "offscreen")
         env.setdefault("SDL_AUDIODRIVER", "dummy")
         env.setdefault("XDG_RUNTIME_DIR", "/tmp")
         rnd = random.Random(seed)
         seeds = ",".join(str(rnd.getrandbits(32)) for _ in range(4))
-        self.p = subprocess.Popen([vexel, "drive", "--backend", "sdl", "--no-java", "--start", "game",
+        self.p = subprocess.Popen([vexel, "drive", "--backend", "sdl", "--no-java", "--start", start,
                                    "--urandom", seeds],
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   text=True, env=env)
@@ -107,7 +108,8 @@ def play(vexel, seed, peaks, d=None):
         d.cmd("settle")
         if moves == 20:
             if d.cmd("press pause")["ok"]:
-                d.cmd("settle")
+                # Nothing runs once the window is up, so settle may draw no frame: draw two.
+                d.cmd("frames 2")
                 note("pause window")
                 d.cmd("press close")
                 d.cmd("settle")
@@ -122,12 +124,23 @@ def play(vexel, seed, peaks, d=None):
     return moves
 
 
+def home_screens(vexel, peaks):
+    d = Drive(vexel, 0, start="menu")
+    for press, screen in ((None, "home"), ("settings", "settings window"), ("help", "help over settings")):
+        if press:
+            d.cmd("press " + press)
+        d.cmd("frames 2")
+        peaks[screen] = max(peaks.get(screen, 0), d.cmd("state").get("drawCalls", 0))
+    d.close()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("vexel")
     ap.add_argument("--games", type=int, default=3)
     args = ap.parse_args()
     peaks = {}
+    home_screens(args.vexel, peaks)
     for g in range(args.games):
         moves = play(args.vexel, 1000 + g, peaks)
         print("game %d: %d moves" % (g, moves), file=sys.stderr)

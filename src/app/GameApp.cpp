@@ -4,23 +4,27 @@
 #include <vector>
 
 #include "board/BlockSprite.h"
-#include "board/GameScene.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
+#include "services/InfoUtils.h"
 
 namespace {
 
-const char* const kEffects[] = {"bomb",   "click",  "coin_in", "coin_out",   "combo1",  "combo2",
-                                "combo3", "combo4", "combo5",  "combo6",     "delete",  "movecancel",
-                                "moveend", "newblock", "over", "rotation"};
-
 }  // namespace
 
-engine::Scene* GameApp::createFirstScene() { return GameScene::create(); }
+const std::vector<std::string>& GameApp::effectNames() {
+    static const std::vector<std::string> names{"bomb",   "click",  "coin_in", "coin_out",   "combo1",  "combo2",
+                                                "combo3", "combo4", "combo5",  "combo6",     "delete",  "movecancel",
+                                                "moveend", "newblock", "over", "rotation"};
+    return names;
+}
+
+engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
 
 std::vector<std::string> GameApp::searchPaths() {
     std::vector<std::string> paths{"res", "sound"};
@@ -45,20 +49,32 @@ bool GameApp::applicationDidFinishLaunching() {
 
     // The "fhd" pictures are drawn at twice the design resolution.
     if (director->getFrameSize().width > kDesignWidth) director->setContentScaleFactor(2.f);
-    engine::FileUtils::getInstance()->setSearchPaths(searchPaths());
+    const std::vector<std::string> paths = searchPaths();
+    engine::FileUtils::getInstance()->setSearchPaths(paths);
+    launchProblem_.clear();
 
     AudioEngine* audio = AudioEngine::getInstance();
     audio->setEffectsEnable(CommonUtils::getSoundAvailable());
     audio->setBackgroundMusicEnable(CommonUtils::getMusicAvailable());
     audio->preloadBackgroundMusic("bgm");
-    for (const char* effect : kEffects) audio->preloadEffect(effect);
+    for (const std::string& effect : effectNames()) audio->preloadEffect(effect);
 
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas);
+    // Without its pictures no tile could be shown, and a scene that saved what it shows
+    // would write an empty board over the player's game: stop before anything is written.
+    if (!engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas)) {
+        launchProblem_ = std::string("the sprite-frame atlas ") + kAtlas + " in the art folder " + paths.back() +
+                         " or its picture is missing or damaged";
+        return false;
+    }
+    // Built before the first-launch stamp, so that a launch that fails here writes nothing.
+    engine::Scene* scene = createFirstScene();
+    if (!scene) {
+        launchProblem_ = "the first scene could not be built from the application data";
+        return false;
+    }
 
     CommonUtils::appInstalledRegist();
 
-    engine::Scene* scene = createFirstScene();
-    if (!scene) return false;
     director->runWithScene(scene);
     director->startAnimation();
 
@@ -73,10 +89,15 @@ void GameApp::applicationDidEnterBackground() {
     AudioEngine::getInstance()->pauseAllEffects();
     // Listeners (the play scene's save) run inside this call.
     director->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
+    // A save point: whatever an earlier write could not put on disk (a full disk, an
+    // unreadable file) is tried again, so that progress survives once there is room.
+    InfoUtils::getInstance()->writePending();
 }
 
 void GameApp::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
     AudioEngine::getInstance()->resumeBackgroundMusic();
     AudioEngine::getInstance()->resumeAllEffects();
+    InfoUtils::getInstance()->writePending();
 }

@@ -22,7 +22,10 @@ public:
     // Sets the search paths early and starts decoding the atlas's picture while the
     // front end opens the window.
     void applicationWillCreateSurface() override;
+    // False, with launchProblem() saying why, when content the launch needs (the atlas,
+    // the first scene) cannot be loaded; no record has been written then.
     bool applicationDidFinishLaunching() override;
+    const std::string& launchProblem() const { return launchProblem_; }
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
@@ -36,7 +39,10 @@ public:
     // The name of a view the front end creates when the platform has none.
     static constexpr const char* kViewName = "Vexel";
 
-    // The scene the launch starts with: the play scene until the home scene exists.
+    // Every effect the game plays, in the order the launch preloads them.
+    static const std::vector<std::string>& effectNames();
+
+    // The scene the launch starts with: the home scene.
     static engine::Scene* createFirstScene();
 
     // Design sizes of the fixed-height layout.
@@ -44,9 +50,12 @@ public:
     static constexpr float kDesignHeight = 1366.f;
     static constexpr float kTallDesignHeight = 1663.f;
     static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
+    // Dispatched when the application is back and its frame loop runs again.
+    static constexpr const char* kForegroundEvent = "ApplicationEnterForeground";
     static constexpr const char* kAtlas = "texture.plist";
 
 private:
     // "res", "sound", then the art folder for the director's frame width.
     static std::vector<std::string> searchPaths();
+    std::string launchProblem_;
 };

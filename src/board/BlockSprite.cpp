@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "board/rules/Merge.h"
 #include "board/rules/Random.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
@@ -16,18 +17,12 @@ using namespace engine;
 
 namespace {
 
-constexpr int kMaxNumber = 8;
+using rules::kMaxNumber;
 
 std::string numberFrame(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "game-square-%d.png", n);
     return name;
-}
-
-// A missing picture must not leave a null part behind: the tile then simply shows nothing there.
-Sprite* spriteOrEmpty(const std::string& frame) {
-    Sprite* s = Sprite::createWithSpriteFrameName(frame);
-    return s ? s : Sprite::create();
 }
 
 int clampNumber(int n) { return n > kMaxNumber ? kMaxNumber : (n < 2 ? 1 : n); }
@@ -90,19 +85,19 @@ bool BlockSprite::init() {
     setColor(colour);
 
     const Size size = getContentSize();
-    extSprite = spriteOrEmpty("game-square-ext.png");
+    extSprite = Sprite::createOrEmpty("game-square-ext.png");
     extSprite->setColor(colour);
     extSprite->setPosition(size.width / 2, size.height / 2);
     addChild(extSprite, -1);
     extSprite->setVisible(false);
 
-    numSprite = spriteOrEmpty(numberFrame(num));
+    numSprite = Sprite::createOrEmpty(numberFrame(num));
     numSprite->setNormalizedPosition(Vec2(0.5f, 0.5f));
     addChild(numSprite, 1);
 
     numAnimate();
 
-    hammerMark = spriteOrEmpty("game-props-hammer2.png");
+    hammerMark = Sprite::createOrEmpty("game-props-hammer2.png");
     hammerMark->setNormalizedPosition(Vec2(0.5f, 0.5f));
     addChild(hammerMark, 9);
     hammerMark->setOpacity(0);
@@ -113,14 +108,14 @@ bool BlockSprite::init() {
 
 void BlockSprite::numAnimate() {
     if (num != kMaxNumber) return;
-    Sprite* light = spriteOrEmpty("game-square-8-light.png");
+    Sprite* light = Sprite::createOrEmpty("game-square-8-light.png");
     light->runAction(RepeatForever::create(RotateBy::create(1.f, 60.f)));
-    ClippingNode* clip = ClippingNode::create(spriteOrEmpty("game-square-8-mask.png"));
+    ClippingNode* clip = ClippingNode::create(Sprite::createOrEmpty("game-square-8-mask.png"));
     clip->setAlphaThreshold(0.01f);
     clip->setNormalizedPosition(Vec2(0.5f, 0.5f));
     clip->addChild(light);
     numSprite->addChild(clip);
-    Sprite* shade = spriteOrEmpty("game-square-8-shade.png");
+    Sprite* shade = Sprite::createOrEmpty("game-square-8-shade.png");
     shade->setNormalizedPosition(Vec2(0.5f, 0.5f));
     numSprite->addChild(shade);
 }
@@ -161,7 +156,7 @@ void BlockSprite::explode() {
     for (int i = 0; i < 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "game-bomb-%d.png", i + 1);
-        Sprite* flash = spriteOrEmpty(name);
+        Sprite* flash = Sprite::createOrEmpty(name);
         flash->setNormalizedPosition(Vec2(0.5f, 0.5f));
         flash->setVisible(false);
         flash->setScale(0.3f);

@@ -1,20 +1,19 @@
 #pragma once
-// The play scene: the board, its tiles and merges, the score, the tray piece and its
-// drag handling, the two tools and the saved game.
+// The play scene. The game is plain data held here (the board's numbers, the score, the
+// move counters, maxNum, the game-over latch, the dealt piece); a move is the rules'
+// MoveResult, worked out once when a piece is placed or a saved move resumes, and the
+// board view plays its steps. The board view, the tray and the tools are parts of their
+// own that this scene composes.
 //
-// Query API (for `vexel drive`, tests and tools; game thread only, all read-only
-// except where noted):
-//   boardNumbers()            37 numbers in cell order, 0 for an empty cell.
+// Query API (for `vexel drive`, tests and tools; game thread only, read-only):
+//   boardNumbers()            the board: 37 numbers in cell order, 0 for an empty cell. During
+//                             a move it follows the steps as each one finishes.
 //   trayInfo(&info)           false when no piece waits (during a move); else tag,
 //                             rotation, numbers, the tray node's world position and
 //                             whether it is being dragged.
 //   boardOrigin()             world position of the board layer's lower-left corner.
 //   cellWorldCentre(cell)     world centre of a cell (where its tile stands).
-//   trayTileWorldCentres()    world centres of the tray piece's tiles, piece order.
-//   dragEndFor(cells, &end)   where a drag that picked the piece up must be released so
-//                             that its tiles land on `cells` (piece order) under the lift
-//                             rule; false when the piece's current turn cannot cover them.
-//   dragLift()                how far above the finger the piece is carried now.
+//   trayTileWorldCentres(), dragEndFor(cells, &end), dragLift()   see PieceTray.
 //   getScore(), getScoreLabelText(), getBestAtStart(), getComboCount(), getComboPoints(),
 //   getMaxNum(), isGameOver(), isBreakModeOn(), isMoveResolving().
 //   getButton("pause" | "recycle" | "hammer")   the button nodes (also named so).
@@ -22,54 +21,45 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "board/BoardView.h"
 #include "board/rules/Merge.h"
 #include "board/rules/Random.h"
+#include "board/rules/SavedGame.h"
 #include "engine/Button.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "pieces/PieceTray.h"
+#include "pieces/rules/Tray.h"
 #include "services/VideoAdsDelegate.h"
 
 namespace engine {
-class Event;
-class EventListenerTouchOneByOne;
 class FiniteTimeAction;
 class Label;
 class Layer;
 class Node;
 class Ref;
 class Sprite;
-class Touch;
-class Action;
-class ActionTimeline;
 }  // namespace engine
 
 class BlockSprite;
+class ToolButtons;
 
 class GameScene : public engine::Scene, private VideoAdsDelegate {
 public:
-    // One cell of the board. `tile` is not owning: board tiles are children of boardLayer.
-    struct Block {
-        int index = 0;
-        std::vector<int> neighbours;
-        engine::Vec2 position;
-        BlockSprite* tile = nullptr;
-    };
+    using Block = BoardView::Block;
 
-    struct TrayInfo {
-        int tag = 0;
-        float rotation = 0.f;
-        std::vector<int> nums;
-        engine::Vec2 position;  // world
-        bool dragging = false;
-    };
+    using TrayInfo = PieceTray::TrayInfo;
 
     // Storage of the saved game in the protected store.
     static constexpr const char* kSaveRecord = "Game";
     static constexpr const char* kSaveKey = "B623EC36-9B7F-48E7-B191-FAEDFA71F722";
-    static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
+    // The video placements of the two tools.
+    static constexpr int kRecyclePlacement = 1;
+    static constexpr int kHammerPlacement = 2;
 
     // A new, initialised, autoreleased scene (restored from the saved game if any), or nullptr.
     static GameScene* create();
@@ -78,13 +68,22 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
 
-    // Adds the game-over window (comes with the end-of-game windows; nothing yet).
+    // Adds the game-over window, which settles the game on arrival.
     void over();
+    // Lets a finished game go on: empties floor(37 / 3) random occupied cells (the rules'
+    // shuffle with randomEngine) in the data and on screen at once, drops the pending
+    // move, deals a piece and clears the latch. Returns the emptied cells; does nothing
+    // (and returns none) while the game is not over.
+    std::vector<int> resurrect();
 
-    // Writes the saved game unless the game is over.
+    // Writes the saved game unless the game is over. During a move it writes the move's
+    // result: the board after it, the score with its payout, no piece.
     void save();
+    // The record save() would write now.
+    rules::SavedGame savedGame() const;
 
-    // One resolution pass over the input cells; the pass's animation starts the next one.
+    // Starts a move from the input cells: the rules resolve it whole, the board view plays
+    // its steps one pass after another.
     void complexCheck(std::vector<int> cells);
     // Flood fill over equal numbers from cell; visited and group are extended in place.
     void findSame(int cell, std::vector<int>& visited, std::vector<int>* group);
@@ -113,7 +112,7 @@ public:
     void breakBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
 
     // ---- queries (see top of file) ----
-    std::array<int, 37> boardNumbers() const;
+    std::array<int, 37> boardNumbers() const { return board; }
     bool trayInfo(TrayInfo* info) const;
     engine::Vec2 boardOrigin() const;
     engine::Vec2 cellWorldCentre(int cell) const;
@@ -127,74 +126,62 @@ public:
     unsigned long long getComboPoints() const { return comboPoints; }
     int getMaxNum() const { return maxNum; }
     bool isGameOver() const { return gameOver; }
-    bool isBreakModeOn() const { return breakModeOn; }
+    bool isBreakModeOn() const;
     // True from a placement (or restore) until its move has ended.
     bool isMoveResolving() const { return moveResolving; }
     engine::Node* getButton(const std::string& name) const;
-    engine::Layer* getBoardLayer() const { return boardLayer; }
-    engine::Node* getNextBlockNode() const { return nextBlockNode; }
-    const std::vector<Block>& getBlocks() const { return blocks; }
+    BoardView* getBoardLayer() const { return boardLayer; }
+    PieceTray* getTray() const { return tray.get(); }
+    engine::Node* getNextBlockNode() const;
+    const std::vector<Block>& getBlocks() const { return boardLayer->getBlocks(); }
 
 protected:
-    GameScene() = default;
+    GameScene();
     ~GameScene() override;
 
 private:
     void onCompleted(int status, int placement) override;
 
     // Creation steps.
-    void restoreSavedGame(std::vector<int>& boardList);
-    void buildBoard(const std::vector<int>& boardList);
-    void buildToolButtons(float base);
-    // Puts a tile into a cell of the board (restore and placement).
-    void putTile(BlockSprite* tile, int cell);
+    void restoreSavedGame();
+    void onTileAdded(BlockSprite* tile, int cell);
 
-    // Merge steps.
-    void finishStep(int target, int groupSize);
+    // Move steps.
+    void finishStep(const rules::MergeStep& step);
     void showComboBanner(bool explosion);
     void endMove();
-    rules::Board currentBoard() const;
+    // A move left the board full: the continue offer when a video is ready, else game over.
+    void boardFilled();
+    void placed(const std::vector<int>& cells);
+    void breakTile(int cell);
+    // A recycle reward: the waiting piece flies into the bin and a new one is dealt.
+    void recycle();
+    // The first tap on a badged tool: its help page, the badge gone for good.
+    bool openToolHelp(engine::Sprite*& badge, const char* introKey, int page);
 
-    // Drag handlers of the tray piece.
-    bool onTrayTouchBegan(engine::Touch* touch, engine::Event* event);
-    void onTrayTouchMoved(engine::Touch* touch, engine::Event* event, int tileCount);
-    void onTrayTouchEnded(engine::Touch* touch, engine::Event* event, int tileCount);
-    void onTrayTouchCancelled(engine::Touch* touch, engine::Event* event, int tileCount);
-    void slideBack(int tileCount);
-    void placePiece();
-    void turnPiece();
-    // The board cells under the tray tiles at the tray's current place (-1: none).
-    std::vector<int> cellsUnderTray() const;
-
-    // Members in the order the game keeps them.
+    // The game, as plain data.
     rules::MinStd randomEngine;
+    rules::Board board{};
     unsigned long long score = 0;
     unsigned long long bestAtStart = 0;
     int comboCount = 0;
     unsigned long long comboPoints = 0;
     bool gameOver = false;
-    int carriedValue1 = 10;
-    engine::ActionTimeline* recycleTimeline = nullptr;  // retained
-    engine::Sprite* recycleHelpBadge = nullptr;
-    int carriedValue2 = 10;
-    engine::Sprite* hammerSprite = nullptr;
-    engine::Sprite* hammerHelpBadge = nullptr;
-    engine::Button* recycleBtn = nullptr;
-    bool breakModeOn = false;
-    engine::Label* currentScoreLabel = nullptr;
-    engine::Layer* boardLayer = nullptr;
-    engine::Sprite* spinSprite = nullptr;
-    std::vector<Block> blocks;
-    engine::Node* nextBlockNode = nullptr;
-    std::vector<BlockSprite*> nextBlockSprites;
-    std::vector<engine::Node*> maskBlocks;
-    int maxNum = 2;
-    engine::Vec2 recycleTarget;
+    int carriedValue1 = rules::kCarriedDefault;
+    int carriedValue2 = rules::kCarriedDefault;
+    int maxNum = rules::kInitialMaxNum;
+    rules::Piece dealt;         // the waiting piece; no numbers during a move
+    rules::MoveResult move;     // the move being played (its steps are with the board view)
+    bool moveResolving = false;
+    bool recyclePending = false;  // a recycle reward came while no piece waited
     int savedNextTag = 0;
     std::vector<int> savedNextNums;
 
-    // Book-keeping of our own.
+    // What shows it.
+    engine::Label* currentScoreLabel = nullptr;
+    BoardView* boardLayer = nullptr;
+    engine::Sprite* spinSprite = nullptr;
     engine::Node* pauseBtn = nullptr;
-    engine::Button* hammerBtn = nullptr;
-    bool moveResolving = false;
+    std::unique_ptr<PieceTray> tray;
+    std::unique_ptr<ToolButtons> tools;
 };

@@ -3,28 +3,36 @@
 #include <string>
 #include <vector>
 
-#include "board/BlockSprite.h"
 #include "board/GameScene.h"
 #include "board/rules/SavedGame.h"
 #include "services/InfoUtils.h"
 
-void GameScene::save() {
-    if (gameOver) return;
+rules::SavedGame GameScene::savedGame() const {
     rules::SavedGame game;
+    game.carried1 = carriedValue1;
+    game.carried2 = carriedValue2;
+    if (moveResolving) {
+        // The move is already decided: save where it ends, so that a restore deals the next
+        // piece exactly as the uninterrupted game would, and nothing is replayed.
+        game.score = move.full ? score : rules::saturatingAdd(score, move.payout);
+        game.board.assign(move.board.begin(), move.board.end());
+        return game;
+    }
     game.score = score;
     game.comboCount = comboCount;
     game.comboPoints = comboPoints;
-    game.carried1 = carriedValue1;
-    game.carried2 = carriedValue2;
-    game.nextTag = nextBlockNode ? nextBlockNode->getTag() : 0;
-    for (BlockSprite* tile : nextBlockSprites) game.nextNums.push_back(tile->num);
-    const rules::Board board = currentBoard();
+    game.nextTag = dealt.nums.empty() ? 0 : dealt.orientation;
+    game.nextNums = dealt.nums;
     game.board.assign(board.begin(), board.end());
-    InfoUtils::getInstance()->setStringForKey(kSaveRecord, kSaveKey, rules::formatSavedGame(game));
+    return game;
 }
 
-void GameScene::restoreSavedGame(std::vector<int>& boardList) {
-    boardList.clear();
+void GameScene::save() {
+    if (gameOver) return;
+    InfoUtils::getInstance()->setStringForKey(kSaveRecord, kSaveKey, rules::formatSavedGame(savedGame()));
+}
+
+void GameScene::restoreSavedGame() {
     // A damaged record is no saved game at all: the scene starts empty.
     const auto game = rules::parseSavedGame(InfoUtils::getInstance()->stringForKey(kSaveRecord, kSaveKey));
     if (!game) return;
@@ -39,5 +47,5 @@ void GameScene::restoreSavedGame(std::vector<int>& boardList) {
         comboCount = game->comboCount;
         comboPoints = game->comboPoints;
     }
-    boardList = game->board;
+    board = rules::savedBoard(*game);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/GameScene.h"
+#include "board/rules/Merge.h"
 #include "engine/ActionInstant.h"
 #include "engine/ActionInterval.h"
 #include "engine/Label.h"
@@ -20,7 +21,7 @@ constexpr int kCountSteps = 6;
 void GameScene::changeScore(unsigned long long points) {
     if (points == 0) return;
     // The score moves at once so that a save during the animation already holds it.
-    score += points;
+    score = rules::saturatingAdd(score, points);
 
     Label* gain = Label::createWithSystemFont("+" + std::to_string(points), CommonUtils::getSystemFont(true), 72);
     gain->setAnchorPoint(currentScoreLabel->getAnchorPoint());

@@ -1,15 +1,25 @@
 #include "driver/DemoScene.h"
 
+#include <string>
+#include <vector>
+
 #include "app/GameApp.h"
+#include "board/BlockSprite.h"
 #include "engine/ActionInterval.h"
 #include "engine/AudioPlayer.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/Touch.h"
+#include "pieces/MaxTileIntro.h"
+#include "screens/HelpLayer.h"
+#include "screens/MaxIntroLayer.h"
 #include "services/CommonUtils.h"
+#include "services/LocalLanguage.h"
 
 namespace driver {
 
@@ -82,7 +92,67 @@ bool DemoScene::init() {
 
     backgroundListener_ = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         "ApplicationEnterBackground", [this](EventCustom*) { ++counts_.backgrounds; });
+    addOpeners();
     return true;
+}
+
+void DemoScene::addOpener(const std::string& name, float x, float y, std::function<void()> open) {
+    LayerColor* box = LayerColor::create(Color4B(70, 90, 120, 255), 80, 60);
+    if (!box) return;
+    box->setName(name);
+    box->setPosition(x, y);
+    addChild(box);
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    auto inside = [box](Touch* t) {
+        return Rect(Vec2::ZERO, box->getContentSize()).containsPoint(box->convertToNodeSpace(t->getLocation()));
+    };
+    listener->onTouchBegan = [inside](Touch* t, Event*) { return inside(t); };
+    listener->onTouchEnded = [inside, open](Touch* t, Event*) {
+        if (inside(t)) open();
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, box);
+}
+
+void DemoScene::addOpeners() {
+    const Size win = Director::getInstance()->getWinSize();
+    const float y = win.height - 100;
+    float x = 20;
+    auto next = [&x] {
+        float at = x;
+        x += 90;
+        return at;
+    };
+    auto openHelp = [this](int page) {
+        if (HelpLayer* help = HelpLayer::create()) {
+            help->startPage = page;
+            addChild(help);
+        }
+    };
+    auto openMaxIntro = [this] {
+        if (Node* intro = MaxIntroLayer::create()) addChild(intro);
+    };
+    auto noVideo = [] { return LocalLanguage::getInstance()->localizedString("NoVideo"); };
+    addOpener("openHelp", next(), y, [openHelp] { openHelp(-1); });
+    addOpener("openRecycleHelp", next(), y, [openHelp] { openHelp(0); });
+    addOpener("openHammerHelp", next(), y, [openHelp] { openHelp(1); });
+    addOpener("openMaxIntro", next(), y, openMaxIntro);
+    addOpener("openToast", next(), y, [noVideo] { CommonUtils::showMsg(noVideo(), 1.5f, nullptr); });
+    addOpener("openShareToast", next(), y,
+              [this, noVideo] { CommonUtils::showMsg(noVideo(), 1.5f, [this] { ++counts_.toastCallbacks; }); });
+
+    // An 8 tile, as the board shows it, for the hint to point at.
+    if (BlockSprite* tile = BlockSprite::createWithNum(8)) {
+        tile->setName("tile8");
+        tile->setPosition(win.width - 150, 1000);
+        addChild(tile);
+        tile8_ = tile;
+    }
+    addOpener("openHint", next(), y, [this, openMaxIntro] {
+        if (!tile8_ || tile8Introduced_) return;
+        tile8Introduced_ = true;
+        MaxTileIntro::introduce(tile8_, openMaxIntro);
+    });
 }
 
 void DemoScene::openPopup() {
@@ -138,6 +208,16 @@ bool DemoApp::applicationDidFinishLaunching() {
     director->setDesignResolutionSize(GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight
                                                                                           : GameApp::kDesignHeight);
     director->setAnimationInterval(1.0 / 60.0);
+    // The game's windows open over the demo, so their pictures load as the game's do.
+    std::vector<std::string> paths{"res", "sound"};
+    if (director->getFrameSize().width > GameApp::kDesignWidth) {
+        paths.push_back("fhd");
+        director->setContentScaleFactor(2.f);
+    } else {
+        paths.push_back("hd");
+    }
+    FileUtils::getInstance()->setSearchPaths(paths);
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
     Scene* scene = DemoScene::create();
     if (!scene) return false;
     director->runWithScene(scene);

@@ -4,8 +4,15 @@
 // move when tapped, a forever spinner (which never keeps `settle` waiting), and a
 // back-key and background-event counter. The back key opens a modal popup
 // (DemoPopupLayer: a label and a "close" box) that swallows every touch until closed.
-// No game code involved.
+//
+// Along the top, openers for the game's windows and overlays, so that they can be driven
+// and looked at before the scenes that open them exist (each a box named after what it
+// opens; `press` taps it): "openHelp" (browsing), "openRecycleHelp" and "openHammerHelp"
+// (fixed on that page), "openMaxIntro", "openToast" (the no-video text for 1.5 s, no
+// callback), "openShareToast" (the same with a callback that counts), "openHint" (the 8
+// tile's introduction on the demo's 8 tile "tile8": its tap listener and its one-time hint).
 
+#include <functional>
 #include <string>
 
 #include "engine/Application.h"
@@ -16,6 +23,8 @@ namespace engine {
 class EventListenerCustom;
 class LayerColor;
 }
+
+class BlockSprite;
 
 namespace driver {
 
@@ -33,6 +42,7 @@ public:
         int cancels = 0;
         int backKeys = 0;     // back key releases
         int backgrounds = 0;  // "ApplicationEnterBackground" events
+        int toastCallbacks = 0;  // runs of "openShareToast"'s callback
     };
     const Counts& counts() const { return counts_; }
 
@@ -40,11 +50,15 @@ private:
     void openPopup();
     engine::LayerColor* addBox(const std::string& name, float x, float y, float w, float h,
                                int* taps, bool swallow);
+    void addOpeners();
+    void addOpener(const std::string& name, float x, float y, std::function<void()> open);
 
     Counts counts_;
     engine::LayerColor* front_ = nullptr;
     engine::EventListenerCustom* backgroundListener_ = nullptr;
     engine::Node* sleeper_ = nullptr;
+    BlockSprite* tile8_ = nullptr;
+    bool tile8Introduced_ = false;
 };
 
 // The demo's window: full screen, takes every touch, closes from its "close" box.

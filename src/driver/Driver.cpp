@@ -412,9 +412,10 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
         j.endArray();
         writeSceneFields(j, scene);
         if (!session_.options().startDemo) {
-            j.key("best").value(static_cast<int64_t>(Player::getScore()));
+            j.key("best").value(static_cast<uint64_t>(Player::getScore()));
             j.key("coins").value(Player::getCoins());
             j.key("saved").value(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey));
+            j.key("unsaved").value(InfoUtils::getInstance()->hasUnsaved());
         }
         j.key("labels").beginArray();
         for (const std::string& text : topmostLabels(scene)) j.value(text);

@@ -141,6 +141,12 @@ JsonWriter& JsonWriter::value(int64_t v) {
     return *this;
 }
 
+JsonWriter& JsonWriter::value(uint64_t v) {
+    separate();
+    out_ += std::to_string(v);
+    return *this;
+}
+
 JsonWriter& JsonWriter::value(double v) {
     separate();
     appendJsonNumber(out_, v);

@@ -30,6 +30,8 @@ public:
     JsonWriter& value(bool b);
     JsonWriter& value(int v) { return value(static_cast<int64_t>(v)); }
     JsonWriter& value(int64_t v);
+    // Unsigned counts print in full (never as a negative number).
+    JsonWriter& value(uint64_t v);
     JsonWriter& value(double v);
     JsonWriter& value(float v);
     JsonWriter& null();

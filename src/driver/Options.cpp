@@ -93,9 +93,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         } else if (a == "--start") {
             if (!needValue(&v)) return false;
             o.startGame = v == "game";
+            o.startCourse = v == "course";
             o.startDemo = v == "demo";
-            if (v != "game" && v != "menu" && v != "demo") {
-                *error = "--start wants menu, game or demo";
+            if (v != "game" && v != "course" && v != "menu" && v != "demo") {
+                *error = "--start wants menu, game, course or demo";
                 return false;
             }
         } else if (a == "--backend") {

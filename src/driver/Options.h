@@ -19,6 +19,7 @@ struct Options {
     bool videoReady = false;
     bool noJava = false;
     bool startGame = false;  // --start game; menu is the normal launch
+    bool startCourse = false;  // --start course: the tutorial at once
     bool startDemo = false;  // --start demo: a small scene of the engine alone (driver tests)
     bool sdlBackend = false;
     bool strict = false;

@@ -2,18 +2,24 @@
 
 #include <cxxabi.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <typeinfo>
 
 #include "board/BlockSprite.h"
+#include "board/BoardView.h"
 #include "board/GameScene.h"
 #include "driver/DemoScene.h"
 #include "driver/Json.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
+#include "engine/PageView.h"
 #include "engine/Scene.h"
+#include "pieces/PieceTray.h"
+#include "screens/Toast.h"
+#include "tutorial/CourseScene.h"
 
 namespace driver {
 namespace {
@@ -34,18 +40,35 @@ Node* findNamed(Node* root, const std::string& name) {
     return nullptr;
 }
 
+// What the scenes with a board and a tray (the play scene, the tutorial) show of them.
+struct Playfield {
+    BoardView* board = nullptr;
+    PieceTray* tray = nullptr;
+    std::array<int, 37> numbers{};
+};
+
+bool playfieldOf(engine::Scene* scene, Playfield* out) {
+    if (auto* game = dynamic_cast<GameScene*>(scene)) {
+        *out = Playfield{game->getBoardLayer(), game->getTray(), game->boardNumbers()};
+        return true;
+    }
+    if (auto* course = dynamic_cast<CourseScene*>(scene)) {
+        *out = Playfield{course->getBoardLayer(), course->getTray(), course->boardNumbers()};
+        return true;
+    }
+    return false;
+}
+
 // How the tile nodes and the cells agree, for tests that watch the board's integrity:
 // tiles on the board layer, cells holding one, whether no tile sits in two cells, and
 // whether every cell's tile is on the board layer at the cell's centre with its number.
-void writeTileCheck(JsonWriter& json, GameScene* game) {
+void writeTileCheck(JsonWriter& json, const Playfield& field) {
     int onBoard = 0;
-    if (engine::Layer* layer = game->getBoardLayer())
-        for (Node* child : layer->getChildren())
-            if (dynamic_cast<BlockSprite*>(child)) ++onBoard;
+    for (Node* child : field.board->getChildren())
+        if (dynamic_cast<BlockSprite*>(child)) ++onBoard;
     int inCells = 0;
     bool distinct = true, placed = true;
-    const auto& blocks = game->getBlocks();
-    const auto numbers = game->boardNumbers();
+    const auto& blocks = field.board->getBlocks();
     for (size_t i = 0; i < blocks.size(); ++i) {
         BlockSprite* tile = blocks[i].tile;
         if (!tile) continue;
@@ -53,8 +76,8 @@ void writeTileCheck(JsonWriter& json, GameScene* game) {
         for (size_t k = i + 1; k < blocks.size(); ++k)
             if (blocks[k].tile == tile) distinct = false;
         Vec2 d = tile->getPosition() - blocks[i].position;
-        if (tile->getParent() != game->getBoardLayer() || std::fabs(d.x) > 0.01f || std::fabs(d.y) > 0.01f ||
-            (i < numbers.size() && numbers[i] != tile->getNum()))
+        if (tile->getParent() != field.board || std::fabs(d.x) > 0.01f || std::fabs(d.y) > 0.01f ||
+            (i < field.numbers.size() && field.numbers[i] != tile->getNum()))
             placed = false;
     }
     json.key("boardTiles").beginObject();
@@ -109,6 +132,11 @@ void collectWindows(Node* node, std::vector<Node*>& out) {
 void collectLabels(Node* node, std::vector<std::string>& out) {
     if (!node->isVisible()) return;
     if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getString());
+    // A paging view shows its current page only; the others lie outside its clip.
+    if (auto* pages = dynamic_cast<engine::PageView*>(node)) {
+        if (Node* page = pages->getPage(pages->getCurrentPageIndex())) collectLabels(page, out);
+        return;
+    }
     for (Node* child : node->getChildren()) collectLabels(child, out);
 }
 
@@ -123,6 +151,17 @@ std::vector<Node*> windowNodes(engine::Scene* scene) {
 std::string windowClassName(Node* window) { return className(window); }
 
 bool findButton(engine::Scene* scene, const std::string& name, Vec2* centre, std::string* error) {
+    // A toast is dismissed by a tap anywhere; its bar is where a player would tap.
+    if (name == "toast") {
+        std::vector<Node*> windows = windowNodes(scene);
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (auto* toast = dynamic_cast<Toast*>(*it)) {
+                *centre = worldCentre(toast->getBar());
+                return true;
+            }
+        *error = "no toast is on screen";
+        return false;
+    }
     std::vector<Node*> screens = windowNodes(scene);
     screens.insert(screens.begin(), scene);
     for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
@@ -140,13 +179,15 @@ bool findButton(engine::Scene* scene, const std::string& name, Vec2* centre, std
 }
 
 void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
-    if (auto* game = dynamic_cast<GameScene*>(scene)) {
+    Playfield field;
+    const bool hasBoard = playfieldOf(scene, &field);
+    if (hasBoard) {
         json.key("board").beginArray();
-        for (int n : game->boardNumbers()) json.value(n);
+        for (int n : field.numbers) json.value(n);
         json.endArray();
-        GameScene::TrayInfo tray;
+        PieceTray::TrayInfo tray;
         json.key("tray");
-        if (game->trayInfo(&tray)) {
+        if (field.tray->trayInfo(&tray)) {
             json.beginObject();
             json.key("tag").value(tray.tag);
             json.key("rotation").value(tray.rotation);
@@ -160,18 +201,22 @@ void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
         } else {
             json.null();
         }
-        Vec2 origin = game->boardOrigin();
+        Vec2 origin = field.board->convertToWorldSpace(Vec2::ZERO);
         json.key("boardOrigin").beginArray().value(origin.x).value(origin.y).endArray();
-        json.key("score").value(static_cast<int64_t>(game->getScore()));
+    }
+    if (auto* game = dynamic_cast<GameScene*>(scene)) {
+        json.key("score").value(static_cast<uint64_t>(game->getScore()));
         json.key("scoreLabel").value(game->getScoreLabelText());
-        json.key("bestAtStart").value(static_cast<int64_t>(game->getBestAtStart()));
+        json.key("bestAtStart").value(static_cast<uint64_t>(game->getBestAtStart()));
         json.key("comboCount").value(game->getComboCount());
-        json.key("comboPoints").value(static_cast<int64_t>(game->getComboPoints()));
+        json.key("comboPoints").value(static_cast<uint64_t>(game->getComboPoints()));
         json.key("maxNum").value(game->getMaxNum());
         json.key("gameOver").value(game->isGameOver());
         json.key("breakMode").value(game->isBreakModeOn());
-        writeTileCheck(json, game);
     }
+    if (auto* course = dynamic_cast<CourseScene*>(scene))
+        json.key("courseStep").value(static_cast<int64_t>(course->getCourseStep()));
+    if (hasBoard) writeTileCheck(json, field);
     if (auto* demo = dynamic_cast<DemoScene*>(scene)) {
         const DemoScene::Counts& c = demo->counts();
         json.key("demo").beginObject();
@@ -181,6 +226,7 @@ void writeSceneFields(JsonWriter& json, engine::Scene* scene) {
         json.key("cancels").value(c.cancels);
         json.key("backKeys").value(c.backKeys);
         json.key("backgrounds").value(c.backgrounds);
+        json.key("toastCallbacks").value(c.toastCallbacks);
         json.endObject();
     }
 }
@@ -194,47 +240,47 @@ std::vector<std::string> topmostLabels(engine::Scene* scene) {
 }
 
 bool tileCentre(engine::Scene* scene, int cell, Vec2* centre, std::string* error) {
-    auto* game = dynamic_cast<GameScene*>(scene);
-    if (!game) {
+    Playfield field;
+    if (!playfieldOf(scene, &field)) {
         *error = "the running scene has no board";
         return false;
     }
-    if (game->boardNumbers()[static_cast<size_t>(cell)] == 0) {
+    if (field.numbers[static_cast<size_t>(cell)] == 0) {
         *error = "cell " + std::to_string(cell) + " holds no tile";
         return false;
     }
-    *centre = game->cellWorldCentre(cell);
+    *centre = field.board->cellWorldCentre(cell);
     return true;
 }
 
 namespace {
 
-GameScene* sceneWithTray(engine::Scene* scene, GameScene::TrayInfo* tray, std::string* error) {
-    auto* game = dynamic_cast<GameScene*>(scene);
-    if (!game) {
+PieceTray* sceneTray(engine::Scene* scene, PieceTray::TrayInfo* tray, std::string* error) {
+    Playfield field;
+    if (!playfieldOf(scene, &field)) {
         *error = "the running scene has no tray";
         return nullptr;
     }
-    if (!game->trayInfo(tray)) {
+    if (!field.tray->trayInfo(tray)) {
         *error = "no piece waits in the tray";
         return nullptr;
     }
-    return game;
+    return field.tray;
 }
 
 }  // namespace
 
 bool trayCentre(engine::Scene* scene, Vec2* centre, std::string* error) {
-    GameScene::TrayInfo tray;
-    if (!sceneWithTray(scene, &tray, error)) return false;
+    PieceTray::TrayInfo tray;
+    if (!sceneTray(scene, &tray, error)) return false;
     *centre = tray.position;
     return true;
 }
 
 bool trayNow(engine::Scene* scene, TrayNow* now) {
-    auto* game = dynamic_cast<GameScene*>(scene);
-    GameScene::TrayInfo tray;
-    if (!game || !game->trayInfo(&tray)) return false;
+    Playfield field;
+    PieceTray::TrayInfo tray;
+    if (!playfieldOf(scene, &field) || !field.tray->trayInfo(&tray)) return false;
     now->rotation = tray.rotation;
     now->dragging = tray.dragging;
     now->tiles = static_cast<int>(tray.nums.size());
@@ -243,15 +289,15 @@ bool trayNow(engine::Scene* scene, TrayNow* now) {
 
 bool placeDrag(engine::Scene* scene, const std::vector<int>& cells, Vec2* from, Vec2* to,
                std::string* error) {
-    GameScene::TrayInfo tray;
-    GameScene* game = sceneWithTray(scene, &tray, error);
-    if (!game) return false;
+    PieceTray::TrayInfo tray;
+    PieceTray* piece = sceneTray(scene, &tray, error);
+    if (!piece) return false;
     if (cells.size() != tray.nums.size()) {
         *error = "the piece has " + std::to_string(tray.nums.size()) + (tray.nums.size() == 1 ? " tile" : " tiles") +
                  ", not " + std::to_string(cells.size());
         return false;
     }
-    if (!game->dragEndFor(cells, to)) {
+    if (!piece->dragEndFor(cells, to)) {
         *error = "the piece's current turn cannot cover those cells";
         return false;
     }

@@ -14,6 +14,7 @@
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/UserDefault.h"
 #include "services/desktop/DesktopJava.h"
+#include "tutorial/CourseScene.h"
 
 #ifndef VEXEL_BUILD_ASSETS
 #define VEXEL_BUILD_ASSETS "assets/data"
@@ -132,7 +133,8 @@ bool Session::launch(std::string* error) {
     }
 
     if (!app_->applicationDidFinishLaunching()) {
-        *error = "the application did not launch";
+        auto* game = dynamic_cast<GameApp*>(app_.get());
+        *error = game && !game->launchProblem().empty() ? game->launchProblem() : "the application did not launch";
         return false;
     }
     if (options_.startGame && !dynamic_cast<GameScene*>(director->getRunningScene())) {
@@ -142,6 +144,14 @@ bool Session::launch(std::string* error) {
             return false;
         }
         director->replaceScene(game);
+    }
+    if (options_.startCourse) {
+        engine::Scene* course = CourseScene::create();
+        if (!course) {
+            *error = "the tutorial scene could not be created";
+            return false;
+        }
+        director->replaceScene(course);
     }
     return true;
 }

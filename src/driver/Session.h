@@ -35,6 +35,10 @@ using FrameTargetFactory = std::unique_ptr<FrameTarget> (*)(int frameWidth, int 
 void setFrameTargetFactory(FrameTargetFactory factory);
 FrameTargetFactory frameTargetFactory();
 
+// Exit status of `vexel drive` and `vexel play` when the launch fails (the reason is one
+// line on standard error, and no record has been written).
+constexpr int kLaunchFailedStatus = 3;
+
 class Session {
 public:
     explicit Session(const Options& options);
@@ -53,10 +57,10 @@ public:
 
     // Sets up files and the frame size, makes the application and tells it the drawing
     // surface comes next (a window front end calls this before opening the window).
-    // False with *error on failure.
+    // False with *error (one sentence, no final stop) on failure.
     bool prepare(std::string* error);
     // Prepares (when not done yet), sets up the engine's back ends and launches the
-    // application. False with *error on failure.
+    // application. False with *error (one sentence, no final stop) on failure.
     bool launch(std::string* error);
 
     void enterBackground();

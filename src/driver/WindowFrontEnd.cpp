@@ -91,8 +91,8 @@ int runWindow(const Options& options) {
         Session session(options);
         session.setScriptedJava(false);
         if (!session.prepare(&error)) {
-            std::fprintf(stderr, "vexel: %s\n", error.c_str());
-            status = 1;
+            std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());
+            status = kLaunchFailedStatus;
         } else if (!(window = engine::SdlWindow::open(config, &error))) {
             std::fprintf(stderr, "vexel: cannot open the window: %s\n", error.c_str());
             status = 1;
@@ -105,8 +105,8 @@ int runWindow(const Options& options) {
                 hooks.enterForeground = [&session] { session.enterForeground(); };
                 window->run(hooks);
             } else {
-                std::fprintf(stderr, "vexel: %s\n", error.c_str());
-                status = 1;
+                std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());
+                status = kLaunchFailedStatus;
             }
         }
     }

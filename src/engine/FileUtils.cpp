@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -81,7 +82,10 @@ bool replaceFile(const char* data, size_t size, const std::string& path) {
     }
     const bool sync = g_syncWrites.load();
     const std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A stale temporary file (or anything planted under its name) goes first, and the new
+    // one is created, not opened: a link there would otherwise be written through.
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return false;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     bool ok = writeAll(fd, data, size);
     if (ok && sync) ok = ::fsync(fd) == 0;
@@ -365,12 +369,25 @@ std::string FileUtils::resolveDir(const std::string& dir) const {
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return std::string();
     if (name[0] == '/') return isRegularFile(name) ? name : std::string();
+    if (!isPlainRelativeName(name)) return std::string();
     for (const std::string& sp : searchPaths_) {
         std::string candidate = joinPath(resolveDir(sp), name);
         if (isRegularFile(candidate)) return candidate;
     }
     std::string candidate = root_ + name;
     return isRegularFile(candidate) ? candidate : std::string();
+}
+
+bool FileUtils::isPlainRelativeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('/', start);
+        const std::string_view part(name.data() + start, (slash == std::string::npos ? name.size() : slash) - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) return true;
+        start = slash + 1;
+    }
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
@@ -383,16 +400,40 @@ bool FileUtils::isDirectoryExist(const std::string& path) {
 Data FileUtils::getDataFromFile(const std::string& name) const {
     Data data;
     std::string path = fullPathForFilename(name);
-    if (path.empty()) return data;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return data;
-    unsigned char buf[16384];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) data.clear();
+    if (!path.empty()) readFile(path, &data);
     return data;
+}
+
+FileUtils::ReadStatus FileUtils::readFile(const std::string& fullPath, Data* out) {
+    out->clear();
+    // Non-blocking, so that opening a fifo returns at once; the mode is checked on the
+    // descriptor itself, so nothing can be swapped in between.
+    int fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    // Straight into the buffer at the size the file has; one that grows meanwhile is read on.
+    size_t used = 0;
+    out->resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 16384);
+    bool failed = false;
+    while (true) {
+        if (used == out->size()) out->resize(out->size() * 2);
+        ssize_t n = ::read(fd, out->data() + used, out->size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out->resize(used);
+    if (failed) {
+        out->clear();
+        return ReadStatus::Failed;
+    }
+    return ReadStatus::Ok;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {

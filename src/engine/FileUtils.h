@@ -4,7 +4,12 @@
 //
 // Writes are crash-safe: the bytes go to a temporary file in the same directory,
 // which is synced, renamed over the target, and the directory is synced too, so a
-// target always holds either its old or its new content in full.
+// target always holds either its old or its new content in full. The temporary file
+// is created exclusively and never through a link, and the rename replaces a link at
+// the target instead of writing through it.
+//
+// Reads take regular files only, checked on the open file, so a fifo or a device in
+// place of a file fails at once instead of blocking.
 
 #include <cstddef>
 #include <functional>
@@ -32,13 +37,21 @@ public:
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
     // The first existing regular file for `name` in search order; "" when none.
-    // An absolute name stands for itself.
+    // An absolute name stands for itself; a relative one must be a plain relative name
+    // (below), so that no name reaches outside the search paths.
     std::string fullPathForFilename(const std::string& name) const;
+    // Not empty, not absolute, and no "." or ".." component, empty component or NUL.
+    static bool isPlainRelativeName(const std::string& name);
     bool isFileExist(const std::string& name) const;
     static bool isDirectoryExist(const std::string& path);
 
     // Whole content of the file found for `name`; empty when unreadable.
     Data getDataFromFile(const std::string& name) const;
+
+    // Reading a full path, telling a file that is not there from one that could not be
+    // read (no permission, an I/O error, not a regular file); `out` is cleared unless Ok.
+    enum class ReadStatus { Ok, Missing, Failed };
+    static ReadStatus readFile(const std::string& fullPath, Data* out);
     std::string getStringFromFile(const std::string& name) const;
 
     // Ends with '/'. Desktop default: $XDG_DATA_HOME/vexel/, else ~/.local/share/vexel/.

@@ -5,14 +5,10 @@
 
 namespace engine {
 
-bool readPngSize(const std::string& path, int& width, int& height) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char h[24];
-    size_t n = std::fread(h, 1, sizeof h, f);
-    std::fclose(f);
+bool readPngSize(const unsigned char* bytes, size_t size, int& width, int& height) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n < sizeof h || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
+    const unsigned char* h = bytes;
+    if (!h || size < 24 || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
         return false;
     auto be32 = [&](int at) {
         return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) |
@@ -47,9 +43,9 @@ void HeadlessBackend::execute(const std::vector<DrawCommand>& commands) {
 
 void HeadlessBackend::endFrame() { ++_frames; }
 
-TextureInfo HeadlessBackend::createTexture(const std::string& fullPath) {
+TextureInfo HeadlessBackend::createTexture(const unsigned char* bytes, size_t size) {
     TextureInfo info;
-    if (!readPngSize(fullPath, info.width, info.height)) return info;
+    if (!readPngSize(bytes, size, info.width, info.height)) return info;
     info.handle = reinterpret_cast<void*>(_nextHandle++);
     ++_liveTextures;
     return info;

@@ -16,7 +16,7 @@ public:
     void execute(const std::vector<DrawCommand>& commands) override;
     void endFrame() override;
     // Size from the file's PNG header; fails for missing files and non-PNG data.
-    TextureInfo createTexture(const std::string& fullPath) override;
+    TextureInfo createTexture(const unsigned char* bytes, size_t size) override;
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;
@@ -37,7 +37,7 @@ private:
     uintptr_t _nextHandle = 1;
 };
 
-// Reads width and height from a PNG file's IHDR chunk; false when not a PNG.
-bool readPngSize(const std::string& path, int& width, int& height);
+// Reads width and height from the IHDR chunk of a PNG file's bytes; false when not a PNG.
+bool readPngSize(const unsigned char* bytes, size_t size, int& width, int& height);
 
 }  // namespace engine

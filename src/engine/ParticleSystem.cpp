@@ -101,6 +101,8 @@ bool parseParticleConfig(const ValueMap& m, ParticleConfig& out) {
               color(m, "finishColorVariance", c.finishColorVariance) && text(m, "textureFrame", c.textureFrame) &&
               text(m, "textureFileName", c.textureFileName);
     if (!ok || (c.textureFrame.empty() && c.textureFileName.empty())) return false;
+    // The picture is content: found through the search paths, never at a path of its own.
+    if (!c.textureFileName.empty() && !FileUtils::isPlainRelativeName(c.textureFileName)) return false;
     auto blend = m.find("blendAdditive");
     if (blend != m.end()) {
         if (blend->second.getType() != Value::Type::BOOLEAN && blend->second.getType() != Value::Type::INTEGER)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PictureDecoder.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -154,13 +155,22 @@ public:
     virtual void beginFrame(const Size& designSize, const Color4B& clearColor) = 0;
     virtual void execute(const std::vector<DrawCommand>& commands) = 0;
     virtual void endFrame() = 0;
-    // Missing or unreadable file: an empty TextureInfo.
-    virtual TextureInfo createTexture(const std::string& fullPath) = 0;
+    // From the bytes of a picture file (PNG); an empty TextureInfo when they are no picture.
+    virtual TextureInfo createTexture(const unsigned char* bytes, size_t size) = 0;
     // width*height*4 bytes, RGBA, rows top first.
     virtual TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) = 0;
+    // A picture decoded ahead; its buffers may be taken over.
+    virtual TextureInfo createTextureFromPicture(DecodedPicture& picture) {
+        return createTextureFromPixels(picture.width, picture.height, picture.rgba.data());
+    }
     // A texture that TargetBegin can draw into, cleared to transparent.
     virtual TextureInfo createRenderTarget(int width, int height) = 0;
     virtual void releaseTexture(void* handle) = 0;
+    // Textures start smooth (bilinear); a back end that draws nothing may ignore this.
+    virtual void setTextureFilter(void* handle, bool smooth) {
+        (void)handle;
+        (void)smooth;
+    }
     // Draw calls (batches) the last frame needed.
     virtual int drawCallsLastFrame() const = 0;
 };

@@ -55,6 +55,11 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return nullptr;
 }
 
+Sprite* Sprite::createOrEmpty(const std::string& frameName) {
+    Sprite* s = createWithSpriteFrameName(frameName);
+    return s ? s : create();
+}
+
 bool Sprite::init() { return Node::init(); }
 
 bool Sprite::initWithFile(const std::string& filename) {

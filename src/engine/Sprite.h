@@ -24,6 +24,9 @@ public:
     static Sprite* createWithSpriteFrame(SpriteFrame* frame);
     // From the SpriteFrameCache; nullptr when the frame is not loaded.
     static Sprite* createWithSpriteFrameName(const std::string& name);
+    // The same, or an empty sprite when the frame is not loaded: a missing picture then
+    // shows nothing instead of leaving a null part behind.
+    static Sprite* createOrEmpty(const std::string& frameName);
 
     bool init() override;
     // These run Sprite::init itself, not the virtual init, so a subclass's init may call them.

@@ -137,7 +137,9 @@ bool parseAtlas(const ValueMap& plist, AtlasDescription& out) {
         if (format->getType() != Value::Type::INTEGER || format->asInt() != 2) return false;
     }
     const Value* file = find(mm, "textureFileName");
-    if (!file || file->getType() != Value::Type::STRING || file->asString().empty()) return false;
+    // Joined to the atlas's folder: a path of its own or a ".." would read elsewhere.
+    if (!file || file->getType() != Value::Type::STRING || !FileUtils::isPlainRelativeName(file->asString()))
+        return false;
     atlas.textureFileName = file->asString();
     if (const Value* size = find(mm, "size")) {
         Vec2 s;
@@ -195,7 +197,8 @@ void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plist) {
     const Value* meta = find(file, "metadata");
     if (!meta || meta->getType() != Value::Type::MAP) return;
     const Value* picture = find(meta->asValueMap(), "textureFileName");
-    if (!picture || picture->getType() != Value::Type::STRING || picture->asString().empty()) return;
+    if (!picture || picture->getType() != Value::Type::STRING || !FileUtils::isPlainRelativeName(picture->asString()))
+        return;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     Director::getInstance()->getTextureCache()->prefetchImage(folder + picture->asString());

@@ -28,8 +28,8 @@ struct AtlasDescription {
 };
 
 // Reads a parsed atlas plist; false when anything required is missing or malformed
-// (no frames dict, a frame without a valid rectangle, no picture name, a frame
-// outside the stated picture size). Pure: no file access.
+// (no frames dict, a frame without a valid rectangle, no picture name or one that is
+// not a plain relative name, a frame outside the stated picture size). Pure: no file access.
 bool parseAtlas(const ValueMap& plist, AtlasDescription& out);
 // "{{x,y},{w,h}}" and "{x,y}"; false for anything else (extra text, non-finite numbers).
 bool parseRectString(const std::string& text, Rect& out);

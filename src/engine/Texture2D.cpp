@@ -28,4 +28,9 @@ Size Texture2D::getContentSize() const {
     return {static_cast<float>(_width) / f, static_cast<float>(_height) / f};
 }
 
+void Texture2D::setFilter(Filter filter) {
+    _filter = filter;
+    if (_backend && _handle) _backend->setTextureFilter(_handle, filter == Filter::Smooth);
+}
+
 }  // namespace engine

@@ -27,6 +27,12 @@ public:
     // The full path it was loaded from, or the key given for pixel textures.
     const std::string& getName() const { return _name; }
 
+    // How the picture is sampled when drawn at another size: smooth (bilinear, what
+    // every texture starts with) or nearest texel.
+    enum class Filter { Smooth, Nearest };
+    void setFilter(Filter filter);
+    Filter getFilter() const { return _filter; }
+
 private:
     Texture2D() = default;
     RenderBackend* _backend = nullptr;
@@ -34,6 +40,7 @@ private:
     int _width = 0;
     int _height = 0;
     std::string _name;
+    Filter _filter = Filter::Smooth;
 };
 
 }  // namespace engine

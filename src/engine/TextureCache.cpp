@@ -2,6 +2,7 @@
 
 #include "engine/Director.h"
 #include "engine/PictureDecoder.h"
+#include "engine/FileUtils.h"
 #include "engine/Renderer.h"
 #include "engine/Texture2D.h"
 
@@ -13,7 +14,18 @@ Texture2D* TextureCache::addImage(const std::string& fullPath) {
     if (Texture2D* t = getTextureForKey(fullPath)) return t;
     RenderBackend* backend = Director::getInstance()->getRenderBackend();
     if (!backend || fullPath.empty()) return nullptr;
-    TextureInfo info = backend->createTexture(fullPath);
+    TextureInfo info;
+    // Decoded ahead (the atlas, while the window opened), else read now through the file
+    // layer's reader, which takes regular files only.
+    DecodedPicture picture;
+    PictureDecoder* ahead = PictureDecoder::current();
+    if (ahead && ahead->take(fullPath, picture)) {
+        info = backend->createTextureFromPicture(picture);
+    } else {
+        Data bytes;
+        if (FileUtils::readFile(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return nullptr;
+        info = backend->createTexture(bytes.data(), bytes.size());
+    }
     if (!info) return nullptr;
     Texture2D* t = Texture2D::create(backend, info.handle, info.width, info.height, fullPath);
     if (!t) {

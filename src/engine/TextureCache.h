@@ -17,7 +17,8 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // Loads through the director's current render back end; nullptr when the file is
-    // missing or unreadable (failures are not cached, so a later call retries).
+    // missing, unreadable, not a regular file or no picture (failures are not cached, so
+    // a later call retries).
     Texture2D* addImage(const std::string& fullPath);
     // Starts decoding the file off the game thread when a picture decoder is installed
     // (PictureDecoder.h), so that a later addImage only uploads it.

@@ -14,7 +14,36 @@ std::unique_ptr<UserDefault> g_instance;
 
 UserDefault::UserDefault() {
     path_ = FileUtils::getInstance()->getWritablePath() + "UserDefault.xml";
-    values_ = FileUtils::getInstance()->getValueMapFromFile(path_);
+    unreadable_ = !read();
+}
+
+bool UserDefault::read() {
+    Data bytes;
+    const FileUtils::ReadStatus status = FileUtils::readFile(path_, &bytes);
+    if (status == FileUtils::ReadStatus::Failed) return false;
+    ValueMap values = FileUtils::getValueMapFromData(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (auto& change : changes_) {
+        if (change.second.isNull())
+            values.erase(change.first);
+        else
+            values[change.first] = std::move(change.second);
+    }
+    changes_.clear();
+    values_ = std::move(values);
+    return true;
+}
+
+bool UserDefault::isReadable() {
+    if (unreadable_) unreadable_ = !read();
+    return !unreadable_;
+}
+
+void UserDefault::put(const std::string& key, Value value) {
+    if (unreadable_) changes_[key] = value;
+    if (value.isNull())
+        values_.erase(key);
+    else
+        values_[key] = std::move(value);
 }
 
 UserDefault* UserDefault::getInstance() {
@@ -37,7 +66,7 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     return defaultValue;
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) { values_[key] = Value(value); }
+void UserDefault::setBoolForKey(const std::string& key, bool value) { put(key, Value(value)); }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     const Value* v = find(key);
@@ -47,7 +76,7 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     return static_cast<int>(i);
 }
 
-void UserDefault::setIntegerForKey(const std::string& key, int value) { values_[key] = Value(value); }
+void UserDefault::setIntegerForKey(const std::string& key, int value) { put(key, Value(value)); }
 
 double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) {
     const Value* v = find(key);
@@ -55,7 +84,7 @@ double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
     return v->asDouble();
 }
 
-void UserDefault::setDoubleForKey(const std::string& key, double value) { values_[key] = Value(value); }
+void UserDefault::setDoubleForKey(const std::string& key, double value) { put(key, Value(value)); }
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
     const Value* v = find(key);
@@ -63,24 +92,21 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
     return v->asString();
 }
 
-void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
-    values_[key] = Value(value);
-}
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) { put(key, Value(value)); }
 
-void UserDefault::deleteValueForKey(const std::string& key) { values_.erase(key); }
+void UserDefault::deleteValueForKey(const std::string& key) { put(key, Value()); }
 
 Value UserDefault::getValueForKey(const std::string& key) const {
     const Value* v = find(key);
     return v ? *v : Value();
 }
 
-void UserDefault::setValueForKey(const std::string& key, const Value& value) {
-    if (value.isNull())
-        values_.erase(key);
-    else
-        values_[key] = value;
-}
+void UserDefault::setValueForKey(const std::string& key, const Value& value) { put(key, value); }
 
-bool UserDefault::flush() { return FileUtils::writeValueMapToFile(values_, path_); }
+bool UserDefault::flush() {
+    // Never over a file whose values were not read: they would be lost.
+    unflushed_ = !isReadable() || !FileUtils::writeValueMapToFile(values_, path_);
+    return !unflushed_;
+}
 
 }  // namespace engine

@@ -3,6 +3,11 @@
 // writable directory, read when first touched. Setters change memory only; flush()
 // replaces the file crash-safely. A damaged file reads as empty, and a value of the
 // wrong kind reads as the caller's default.
+//
+// A file that is there but cannot be read (no permission, an I/O error) is never written
+// over: the store reads as empty plus what was set since, and flush() fails. Each flush
+// (and isReadable) tries the file again; once it reads, what was set meanwhile is laid
+// over its values.
 
 #include <cstdint>
 #include <string>
@@ -33,6 +38,10 @@ public:
 
     // True when the file on disk now holds every value set so far.
     bool flush();
+    // False while the file could not be read (tried again on each call).
+    bool isReadable();
+    // True from a failed flush until the next successful one.
+    bool hasUnflushedValues() const { return unflushed_; }
 
     // Full path of the settings file.
     std::string getFilePath() const { return path_; }
@@ -40,9 +49,14 @@ public:
 private:
     UserDefault();
     const Value* find(const std::string& key) const;
+    void put(const std::string& key, Value value);  // null deletes
+    bool read();  // false when the file is there but unreadable
 
     std::string path_;
     ValueMap values_;
+    bool unreadable_ = false;
+    bool unflushed_ = false;
+    ValueMap changes_;  // set while unreadable; a null value is a deletion
 };
 
 }  // namespace engine

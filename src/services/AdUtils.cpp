@@ -17,8 +17,10 @@ float AdUtils::bannerHeight() {
     return 100.f * (winWidthInPixels / frameWidth);
 }
 
-std::string AdUtils::getMobileId() {
+std::string AdUtils::getMobileId(bool* asked) {
     std::string id;
-    javabridge::callString("getMobileId", &id);
+    bool found = false;
+    javabridge::callString("getMobileId", &id, &found);
+    if (asked) *asked = found;
     return id;
 }

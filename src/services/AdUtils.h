@@ -13,6 +13,7 @@ public:
     // Height kept free at the bottom for the banner, in design units:
     // 100 x window width in pixels / frame width in device pixels.
     static float bannerHeight();
-    // "getMobileId": stable per device; "" when the Java side cannot be reached.
-    static std::string getMobileId();
+    // "getMobileId": stable per device; "" when the Java side cannot be reached. *asked
+    // (when given) is true when the Java side has the method, whatever it answered.
+    static std::string getMobileId(bool* asked = nullptr);
 };

@@ -31,8 +31,11 @@ public:
     static bool rateUs();
     static void share(const engine::Vec2& position, const std::string& text,
                       std::function<void()> onShared, bool flag);
+    // False on this platform; a phone build can have it.
     static bool canFeedback();
     static void feedback();
+    // Tests: makes canFeedback report `available`, as a platform with feedback would.
+    static void setFeedbackAvailableForTesting(bool available);
 
     // Screen geometry in design units.
     static bool designiPhoneX();
@@ -43,10 +46,16 @@ public:
     // Records the first launch; true when it was more than 8 hours ago.
     static bool appInstalledRegist();
 
-    // Toasts, one-time hints and cached frame animations (the screens' part).
+    // A toast on the running scene for `seconds` or until the first tap; the callback runs
+    // once when it goes. A toast still up is replaced, and its pending callback runs
+    // (once) before the new toast's. Built with the screens (CommonUtilsScreens.cpp).
     static void showMsg(const std::string& text, float seconds, std::function<void()> callback);
+    // The one-time hint over target (origin: the spot's centre on screen). False, showing
+    // nothing, when "Base" already holds the key; tapping through stores it and calls back.
     static bool showCourseTap(const std::string& key, const engine::Rect& target,
                               std::function<void()> callback);
+    // Frames "name_1.png" .. "name_<count>.png" (then back down to 2 with reverse), cached
+    // under "%s_%d_%f_%d" of the arguments, which keyOut receives.
     static engine::Action* createFSAnimate(const std::string& name, int count, float delay,
                                            bool reverse, std::string* keyOut);
     static void removeFSAnimate(const std::string& key);

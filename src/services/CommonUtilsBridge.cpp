@@ -11,6 +11,7 @@ constexpr const char* kProductPage = "https://vexelgames.com/vexel";
 constexpr float kTallBelow = 0.55f;
 constexpr float kTallAbove = 1.8f;
 constexpr float kTallTopMargin = 90.f;
+bool g_feedbackAvailable = false;
 }  // namespace
 
 bool CommonUtils::rateUs() {
@@ -24,7 +25,9 @@ void CommonUtils::share(const engine::Vec2&, const std::string& text, std::funct
     javabridge::callVoidString("appShare", text + kProductPage);
 }
 
-bool CommonUtils::canFeedback() { return false; }
+bool CommonUtils::canFeedback() { return g_feedbackAvailable; }
+
+void CommonUtils::setFeedbackAvailableForTesting(bool available) { g_feedbackAvailable = available; }
 
 void CommonUtils::feedback() {}
 

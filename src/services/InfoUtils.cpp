@@ -23,6 +23,13 @@
 //
 // The old design also stored the token of whatever the file held after a failed
 // write; here a failed write changes no file, which keeps the same meaning.
+//
+// Nothing is discarded that was not read and checked: a file (or the settings store
+// holding the tokens) that is there but cannot be read locks the record instead of
+// emptying it, and so does a token that fails while the device identifier is not known
+// yet. A token made with the empty identifier is accepted beside the device's own: it is
+// what a write made before the Java side gave an identifier stored, and the next write
+// binds the record to the real one.
 
 #include "services/InfoUtils.h"
 
@@ -34,6 +41,7 @@
 #include "services/CommonUtils.h"
 #include "services/MD5.h"
 
+using engine::Data;
 using engine::FileUtils;
 using engine::UserDefault;
 using engine::Value;
@@ -43,12 +51,19 @@ namespace {
 std::unique_ptr<InfoUtils> g_instance;
 std::function<std::string()> g_deviceIdFn;
 
-bool fileExists(const std::string& path) {
-    return !path.empty() && FileUtils::getInstance()->fullPathForFilename(path) == path;
-}
-
 std::string readBytes(const std::string& path) {
     return FileUtils::getInstance()->getStringFromFile(path);
+}
+
+FileUtils::ReadStatus readRecordFile(const std::string& path, std::string* bytes) {
+    Data data;
+    const FileUtils::ReadStatus status = FileUtils::readFile(path, &data);
+    bytes->assign(data.begin(), data.end());
+    return status;
+}
+
+bool holdsEntries(const std::string& bytes) {
+    return !bytes.empty() && !FileUtils::getValueMapFromData(bytes.data(), bytes.size()).empty();
 }
 
 }  // namespace
@@ -62,9 +77,17 @@ void InfoUtils::destroyInstance() { g_instance.reset(); }
 
 void InfoUtils::setDeviceIdFunctionForTesting(std::function<std::string()> fn) { g_deviceIdFn = std::move(fn); }
 
-std::string InfoUtils::deviceId() {
-    if (g_deviceIdFn) return g_deviceIdFn();
-    return AdUtils::getMobileId();
+InfoUtils::DeviceId InfoUtils::askDeviceId() {
+    // Once seen, the identifier is the device's for the whole process: a later empty
+    // answer (no activity, a failed call) must never produce tokens for "".
+    if (!seenDeviceId_.empty()) return {seenDeviceId_, true};
+    DeviceId id;
+    bool asked = true;
+    id.text = g_deviceIdFn ? g_deviceIdFn() : AdUtils::getMobileId(&asked);
+    // No Java side, or one without the method: this device has no identifier, for good.
+    id.known = !id.text.empty() || !asked;
+    seenDeviceId_ = id.text;
+    return id;
 }
 
 std::string InfoUtils::tokenForBytes(const std::string& bytes, const std::string& id) {
@@ -76,35 +99,62 @@ std::string InfoUtils::tokenForBytes(const std::string& bytes, const std::string
 
 std::string InfoUtils::getInfoToken(std::string path) { return tokenForBytes(readBytes(path), deviceId()); }
 
+bool InfoUtils::load(Info& info) {
+    info.values.clear();
+    const std::string side = sidePath(info.path);
+    std::string mainBytes, sideBytes;
+    const FileUtils::ReadStatus mainStatus = readRecordFile(info.path, &mainBytes);
+    const FileUtils::ReadStatus sideStatus = readRecordFile(side, &sideBytes);
+    if (mainStatus == FileUtils::ReadStatus::Failed || sideStatus == FileUtils::ReadStatus::Failed) return false;
+    // Without the settings there is no token to check against, and none could be stored.
+    UserDefault* settings = UserDefault::getInstance();
+    if (!settings->isReadable()) return false;
+    const bool mainExists = mainStatus == FileUtils::ReadStatus::Ok;
+    const bool sideExists = sideStatus == FileUtils::ReadStatus::Ok;
+    if (!mainExists && !sideExists) return true;
+
+    const std::string stored = settings->getStringForKey(info.tokenKey, "");
+    const DeviceId id = askDeviceId();
+    auto checks = [&](const std::string& bytes) {
+        return tokenForBytes(bytes, id.text) == stored || (!id.text.empty() && tokenForBytes(bytes, "") == stored);
+    };
+    if (mainExists && checks(mainBytes)) {
+        info.values = FileUtils::getValueMapFromData(mainBytes.data(), mainBytes.size());
+        if (sideExists) FileUtils::removeFile(side);  // a write that never got its token
+        return true;
+    }
+    if (sideExists && checks(sideBytes)) {
+        // Killed after the token, before the rename: finish the write.
+        info.values = FileUtils::getValueMapFromData(sideBytes.data(), sideBytes.size());
+        info.sideCurrent = !FileUtils::renameFile(side, info.path);
+        return true;
+    }
+    // Edited, foreign or without token: the record starts empty and the files stay until
+    // the next write replaces them. Unless the identifier may still come: then they may
+    // be this device's own.
+    return id.known || (!holdsEntries(mainBytes) && !holdsEntries(sideBytes));
+}
+
+void InfoUtils::retryLocked(Info& info) {
+    Info fresh;
+    fresh.path = info.path;
+    fresh.tokenKey = info.tokenKey;
+    if (!load(fresh)) return;
+    // Values set while locked were made against an empty view (a coin total from 50, a
+    // new game): the files' record wins.
+    info = std::move(fresh);
+}
+
 InfoUtils::Info& InfoUtils::getInfo(const std::string& record) {
     auto it = infos_.find(record);
-    if (it != infos_.end()) return it->second;
-
+    if (it != infos_.end()) {
+        if (it->second.locked) retryLocked(it->second);
+        return it->second;
+    }
     Info info;
     info.tokenKey = "VexelInfo" + record;
     info.path = FileUtils::getInstance()->getWritablePath() + info.tokenKey + ".plist";
-    const std::string side = sidePath(info.path);
-    const std::string stored = UserDefault::getInstance()->getStringForKey(info.tokenKey, "");
-    const bool mainExists = fileExists(info.path);
-    const bool sideExists = fileExists(side);
-
-    if (mainExists || sideExists) {
-        const std::string id = deviceId();
-        const std::string mainBytes = mainExists ? readBytes(info.path) : std::string();
-        if (mainExists && tokenForBytes(mainBytes, id) == stored) {
-            info.values = FileUtils::getValueMapFromData(mainBytes.data(), mainBytes.size());
-            if (sideExists) FileUtils::removeFile(side);  // a write that never got its token
-        } else {
-            const std::string sideBytes = sideExists ? readBytes(side) : std::string();
-            if (sideExists && tokenForBytes(sideBytes, id) == stored) {
-                // Killed after the token, before the rename: finish the write.
-                info.values = FileUtils::getValueMapFromData(sideBytes.data(), sideBytes.size());
-                info.sideCurrent = !FileUtils::renameFile(side, info.path);
-            }
-            // Otherwise edited, foreign or without token: the record starts empty and
-            // the files stay until the next write replaces them.
-        }
-    }
+    info.locked = !load(info);
     return infos_.emplace(record, std::move(info)).first->second;
 }
 
@@ -117,10 +167,18 @@ Value InfoUtils::valueForKey(const std::string& record, const std::string& key) 
 bool InfoUtils::setValueForKey(const std::string& record, const std::string& key, const Value& value) {
     Info& info = getInfo(record);
     info.values[key] = value;
-    return persist(info);
+    const bool written = persist(info);
+    writePendingExcept(&info);
+    return written;
 }
 
 bool InfoUtils::persist(Info& info) {
+    // A locked record's files hold what could not be read: they are never written over.
+    info.unsaved = info.locked || !writeFiles(info);
+    return !info.unsaved;
+}
+
+bool InfoUtils::writeFiles(Info& info) {
     const std::string side = sidePath(info.path);
     if (info.sideCurrent) {
         if (!FileUtils::renameFile(side, info.path)) return false;
@@ -137,6 +195,26 @@ bool InfoUtils::persist(Info& info) {
     }
     info.sideCurrent = !FileUtils::renameFile(side, info.path);
     return true;
+}
+
+bool InfoUtils::writePending() { return writePendingExcept(nullptr); }
+
+bool InfoUtils::writePendingExcept(const Info* skip) {
+    for (auto& entry : infos_) {
+        Info& info = entry.second;
+        if (&info == skip) continue;
+        if (info.locked) retryLocked(info);
+        if (info.unsaved) persist(info);
+    }
+    UserDefault* settings = UserDefault::getInstance();
+    if (settings->hasUnflushedValues()) settings->flush();
+    return !hasUnsaved();
+}
+
+bool InfoUtils::hasUnsaved() const {
+    for (const auto& entry : infos_)
+        if (entry.second.unsaved) return true;
+    return UserDefault::getInstance()->hasUnflushedValues();
 }
 
 std::string InfoUtils::stringForKey(const std::string& record, const std::string& key) {

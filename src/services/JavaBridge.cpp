@@ -97,7 +97,8 @@ jclass findClass(JNIEnv* env, const std::string& name, jobject loader) {
 // returns, so local references would otherwise pile up). False when the class or method
 // is missing or the method threw.
 template <typename Fn>
-bool callStatic(const char* method, const char* signature, const std::string* logArg, Fn fn) {
+bool callStatic(const char* method, const char* signature, const std::string* logArg, Fn fn, bool* found = nullptr) {
+    if (found) *found = false;
     Target t;
     if (!method || !target(&t)) return false;
     JNIEnv* env = t.env;
@@ -110,6 +111,7 @@ bool callStatic(const char* method, const char* signature, const std::string* lo
     if (jclass cls = findClass(env, t.className, t.loader)) {
         jmethodID id = env->GetStaticMethodID(cls, method, signature);
         if (id) {
+            if (found) *found = true;
             logCall(method, logArg);
             ok = fn(env, cls, id);
             if (clearException(env)) ok = false;
@@ -215,14 +217,17 @@ bool callVoidString(const char* method, const std::string& arg) {
     });
 }
 
-bool callString(const char* method, std::string* out) {
+bool callString(const char* method, std::string* out, bool* found) {
     std::string text;
-    bool ok = callStatic(method, "()Ljava/lang/String;", nullptr, [&text](JNIEnv* env, jclass cls, jmethodID id) {
-        jobject r = env->CallStaticObjectMethod(cls, id);
-        if (env->ExceptionCheck()) return false;
-        text = javaStringToUtf8(env, static_cast<jstring>(r));
-        return true;
-    });
+    bool ok = callStatic(
+        method, "()Ljava/lang/String;", nullptr,
+        [&text](JNIEnv* env, jclass cls, jmethodID id) {
+            jobject r = env->CallStaticObjectMethod(cls, id);
+            if (env->ExceptionCheck()) return false;
+            text = javaStringToUtf8(env, static_cast<jstring>(r));
+            return true;
+        },
+        found);
     if (out) *out = ok ? text : std::string();
     return ok;
 }

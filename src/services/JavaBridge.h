@@ -25,7 +25,9 @@ bool callVoid(const char* method);
 // "(Ljava/lang/String;)V" methods.
 bool callVoidString(const char* method, const std::string& arg);
 // "()Ljava/lang/String;" methods; *out receives the text (empty for a Java null or a failure).
-bool callString(const char* method, std::string* out);
+// *found (when given) tells whether the method was there, so a method that threw can be
+// told from a missing one.
+bool callString(const char* method, std::string* out, bool* found = nullptr);
 
 // Log of the calls that reached a Java method: "method", or "method text" for a
 // method that takes a text. Off by default, so nothing grows on the phone.

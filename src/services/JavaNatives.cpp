@@ -1,6 +1,6 @@
-// The activity's native methods and their registration, both ways: JNI_OnLoad when
-// Java loads the library (the phone), registerNatives for an embedding that creates
-// its own VM (the desktop).
+// The activity's native methods and their registration: by the Android library's
+// JNI_OnLoad (src/android) when Java loads it, or by an embedding that creates its own VM
+// (the desktop).
 
 #include <functional>
 #include <utility>
@@ -67,13 +67,3 @@ bool registerNatives(JNIEnv* env, const char* activityClass) {
 }
 
 }  // namespace javabridge
-
-// Runs inside System.loadLibrary("vexel"), on a thread that sees the app's classes, so
-// the class loader kept by setJavaVM is the app's.
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
-    JNIEnv* env = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK || !env) return JNI_ERR;
-    if (!javabridge::registerNatives(env, javabridge::kDefaultActivityClass)) return JNI_ERR;
-    javabridge::setJavaVM(vm, javabridge::kDefaultUtilsClass);
-    return JNI_VERSION_1_6;
-}

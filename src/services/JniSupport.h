@@ -33,8 +33,8 @@ std::string javaStringToUtf8(JNIEnv* env, jstring s);
 
 // Binds videoReady, videoReward, bannerReady and, when the class declares it, shareDone
 // ("()V" each); false when one of the first three is missing.
-// JNI_OnLoad does this for the default activity class when the library is loaded by
-// Java; an embedding that creates its own VM calls it after creating it.
+// The Android library's JNI_OnLoad does this for the default activity class when Java
+// loads it; an embedding that creates its own VM calls it after creating it.
 bool registerNatives(JNIEnv* env, const char* activityClass = kDefaultActivityClass);
 
 }  // namespace javabridge

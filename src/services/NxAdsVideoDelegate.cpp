@@ -31,15 +31,29 @@ bool NxAdsVideoDelegate::hasDelegate(VideoAdsDelegate* delegate) const {
     return std::find(delegates.begin(), delegates.end(), delegate) != delegates.end();
 }
 
+void NxAdsVideoDelegate::forget(VideoAdsDelegate* delegate) {
+    if (!g_instance) return;
+    g_instance->removeDelegate(delegate);
+    for (std::vector<VideoAdsDelegate*>* copy : g_instance->walks)
+        std::replace(copy->begin(), copy->end(), delegate, static_cast<VideoAdsDelegate*>(nullptr));
+}
+
+template <typename Call>
+void NxAdsVideoDelegate::walk(Call call) {
+    std::vector<VideoAdsDelegate*> copy = delegates;
+    walks.push_back(&copy);
+    for (size_t i = 0; i < copy.size(); ++i)
+        if (VideoAdsDelegate* d = copy[i]) call(d);
+    walks.pop_back();
+}
+
 void NxAdsVideoDelegate::onReady() {
-    const std::vector<VideoAdsDelegate*> walk = delegates;
-    for (VideoAdsDelegate* d : walk) d->onReady();
+    walk([](VideoAdsDelegate* d) { d->onReady(); });
 }
 
 void NxAdsVideoDelegate::onCompleted() {
     // Read once: a delegate may start another video (and store a new placement) inside
     // its callback, and the rest of this walk still belongs to the video that ended.
     const int32_t shown = placement;
-    const std::vector<VideoAdsDelegate*> walk = delegates;
-    for (VideoAdsDelegate* d : walk) d->onCompleted(0, shown);
+    walk([shown](VideoAdsDelegate* d) { d->onCompleted(0, shown); });
 }

@@ -21,16 +21,22 @@ public:
 
     // Both walk a copy of the set taken when the call begins, in registration order:
     // every delegate registered at that moment is called exactly once, even one that an
-    // earlier delegate unregisters during the walk (so it must still be alive until the
-    // walk ends); one registered during the walk is not called.
+    // earlier delegate unregisters during the walk; one registered during the walk is not
+    // called, nor one destroyed during it.
     void onReady();
     // onCompleted(0, placement) with the placement stored when the walk begins (a delegate
     // may show the next video meanwhile); the placement stays stored.
     void onCompleted();
 
+    // A delegate is being destroyed: unregistered, and skipped by walks in progress.
+    static void forget(VideoAdsDelegate* delegate);
+
 private:
     NxAdsVideoDelegate() = default;
+    template <typename Call>
+    void walk(Call call);
 
     std::vector<VideoAdsDelegate*> delegates;  // a set in registration order
     int32_t placement = 0;
+    std::vector<std::vector<VideoAdsDelegate*>*> walks;  // copies being walked, innermost last
 };

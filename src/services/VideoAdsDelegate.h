@@ -5,7 +5,8 @@
 
 class VideoAdsDelegate {
 public:
-    virtual ~VideoAdsDelegate() = default;
+    // A delegate going away is unregistered, and a delivery walk in progress skips it.
+    virtual ~VideoAdsDelegate();
     // status 0: the reward was earned (the only value the bridge sends); placement: the
     // value given to the VideoAds::show that started the video. Game thread.
     virtual void onCompleted(int status, int placement) = 0;

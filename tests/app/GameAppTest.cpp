@@ -4,11 +4,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+
+#include <sys/stat.h>
 
 #include "EngineFixture.h"
+#include "GameEnvironment.h"
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "board/rules/Random.h"
+#include "board/rules/SavedGame.h"
 #include "engine/Animation.h"
 #include "engine/AudioPlayer.h"
 #include "engine/EventDispatcher.h"
@@ -21,6 +27,7 @@
 #include "engine/UserDefault.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
+#include "screens/MenuScene.h"
 #include "services/Player.h"
 
 using namespace engine;
@@ -29,28 +36,18 @@ class GameAppTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        char pattern[] = "/tmp/vexel-app-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dataDir = pattern;
-        const char* assets = std::getenv("VEXEL_ASSETS");
-        FileUtils::getInstance()->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
-        FileUtils::getInstance()->setSearchPaths({});
-        FileUtils::getInstance()->setWritablePath(dataDir);
-        UserDefault::destroyInstance();
-        InfoUtils::destroyInstance();
-        AudioEngine::destroyInstance();
+        dataDir = gametest::makeDataDir("app-test");
+        ASSERT_FALSE(dataDir.empty());
+        gametest::useGameAssets(dataDir, {});
+        gametest::forgetServices();
         AudioPlayer::setCurrent(&audio);
         platform::setRandomSourceValues({5u, 6u, 7u});
         rules::resetSharedEngine();
     }
     void TearDown() override {
         EngineFixture::TearDown();
-        AnimationCache::getInstance()->removeAll();
-        SpriteFrameCache::destroyInstance();
+        gametest::forgetServices();
         AudioPlayer::setCurrent(nullptr);
-        AudioEngine::destroyInstance();
-        InfoUtils::destroyInstance();
-        UserDefault::destroyInstance();
         platform::setRandomSourceValues({});
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
@@ -92,7 +89,7 @@ TEST_F(GameAppTest, FrameSizeDecidesDesignArtFolderAndScale) {
                   (std::vector<std::string>{"res", "sound", c.folder}));
         EXPECT_EQ(director()->getContentScaleFactor(), c.scale);
         EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), 1.0 / 60.0);
-        EXPECT_NE(dynamic_cast<GameScene*>(director()->getRunningScene()), nullptr);
+        EXPECT_NE(dynamic_cast<MenuScene*>(director()->getRunningScene()), nullptr) << "the home scene first";
         EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("game-spin.png"), nullptr)
             << "the atlas is loaded";
         TearDown();
@@ -159,10 +156,21 @@ TEST_F(GameAppTest, StoredSwitchesMuteWithoutStopping) {
 }
 
 TEST_F(GameAppTest, BackgroundStopsEverythingBeforeTellingTheGameWhichSavesAtOnce) {
+    ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(MenuScene::kFirstPlayRecord, MenuScene::kFirstPlayKey, "1"));
     ASSERT_TRUE(launchWithFrame(1080, 1920));
+    // Into a game the way a player goes: the home scene's play button.
+    Node* play = director()->getRunningScene()->getChildByName("play");
+    ASSERT_NE(play, nullptr);
+    const Vec2 at = play->getParent()->convertToWorldSpace(play->getPosition());
+    touchDown(at.x, at.y);
+    touchUp(at.x, at.y);
+    auto* scene = dynamic_cast<GameScene*>(director()->getRunningScene());
+    ASSERT_NE(scene, nullptr);
     step(30);
-    Scene* scene = director()->getRunningScene();
     ASSERT_EQ(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey), "");
+    GameScene::TrayInfo tray;
+    ASSERT_TRUE(scene->trayInfo(&tray));
+    const auto board = scene->boardNumbers();
 
     bool heard = false, stoppedFirst = false;
     auto* listener = director()->getEventDispatcher()->addCustomEventListener(
@@ -176,12 +184,201 @@ TEST_F(GameAppTest, BackgroundStopsEverythingBeforeTellingTheGameWhichSavesAtOnc
     EXPECT_TRUE(stoppedFirst);
     EXPECT_EQ(audio.calls(), (std::vector<std::string>{"pauseMusic", "pauseAllEffects"}));
     // The play scene saved inside the call, before any further frame.
-    EXPECT_FALSE(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey).empty());
+    EXPECT_EQ(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey),
+              rules::formatSavedGame(scene->savedGame()));
 
     audio.clearRecords();
     app.applicationWillEnterForeground();
     EXPECT_TRUE(director()->isAnimating());
     EXPECT_EQ(audio.calls(), (std::vector<std::string>{"resumeMusic", "resumeAllEffects"}));
-    EXPECT_EQ(director()->getRunningScene(), scene) << "the same game goes on, not reloaded";
+    // The same game goes on, not reloaded: the same scene, board and waiting piece.
+    EXPECT_EQ(director()->getRunningScene(), scene);
+    EXPECT_EQ(scene->boardNumbers(), board);
+    GameScene::TrayInfo after;
+    ASSERT_TRUE(scene->trayInfo(&after));
+    EXPECT_EQ(after.nums, tray.nums);
+    step();
+    EXPECT_EQ(director()->getRunningScene(), scene);
     director()->getEventDispatcher()->removeEventListener(listener);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of the writable directory with its bytes: what "no record changed" compares.
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        Data bytes;
+        FileUtils::readFile(e.path().string(), &bytes);
+        files[e.path().filename().string()] = std::string(bytes.begin(), bytes.end());
+    }
+    return files;
+}
+
+std::string readText(const std::string& path) {
+    Data bytes;
+    FileUtils::readFile(path, &bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(FileUtils::writeStringToFile(text, path));
+}
+
+// The header of a 1 x 1 PNG: enough for the size the headless back end reads.
+std::string onePixelPngHeader() {
+    const unsigned char h[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                               0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0};
+    return std::string(reinterpret_cast<const char*>(h), sizeof h);
+}
+
+}  // namespace
+
+// A launch that cannot load its pictures stops with a reason before anything is written:
+// the saved game, coins and first-launch stamp stay as they were, and the repaired
+// assets launch the same game again.
+TEST_F(GameAppTest, DamagedAtlasStopsTheLaunchAndTouchesNoRecord) {
+    const std::string source = FileUtils::getInstance()->getDefaultResourceRootPath();
+    char pattern[] = "/tmp/vexel-assets-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string assets = pattern;
+    fs::copy(source, assets, fs::copy_options::recursive);
+    const std::string plist = assets + "/fhd/texture.plist", png = assets + "/fhd/texture.png";
+    const std::string goodPlist = readText(plist), goodPng = readText(png);
+
+    // A store holding a game between moves.
+    const std::string saved = "120|0|0|10|10|0|3,|2,1,0,0,0,2,0,0,0,0,0,0,0,0,0,0,0,0,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,8,";
+    ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey, saved));
+    ASSERT_TRUE(Player::changeCoins(25));
+    InfoUtils::destroyInstance();
+    UserDefault::destroyInstance();
+    const auto before = snapshot(dataDir);
+
+    std::string badFrame = goodPlist;
+    const size_t rect = badFrame.find("<string>{{");
+    ASSERT_NE(rect, std::string::npos);
+    badFrame.replace(rect, badFrame.find("</string>", rect) - rect, "<string>{{0,0},{0,40}}");
+    std::string outside = goodPlist;
+    const size_t name = outside.find("<string>texture.png</string>");
+    ASSERT_NE(name, std::string::npos);
+    outside.replace(name, 28, "<string>../fhd/texture.png</string>");
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"truncated atlas", [&] { writeText(plist, goodPlist.substr(0, goodPlist.size() / 2)); }},
+        {"no atlas", [&] { fs::remove(plist); }},
+        {"no picture", [&] { fs::remove(png); }},
+        {"1 x 1 picture", [&] { writeText(png, onePixelPngHeader()); }},
+        {"picture is no PNG", [&] { writeText(png, "GIF89a, or anything but a PNG"); }},
+        {"picture is a fifo", [&] { fs::remove(png); ASSERT_EQ(::mkfifo(png.c_str(), 0644), 0); }},
+        {"one bad frame rectangle", [&] { writeText(plist, badFrame); }},
+        {"picture named outside the folder", [&] { writeText(plist, outside); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.damage();
+        FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+        EXPECT_FALSE(launchWithFrame(1080, 1920));
+        EXPECT_NE(app.launchProblem().find("texture.plist"), std::string::npos) << app.launchProblem();
+        EXPECT_EQ(director()->getRunningScene(), nullptr);
+        // Nothing listens, and nothing would save: the next background writes nothing.
+        app.applicationDidEnterBackground();
+        InfoUtils::destroyInstance();
+        UserDefault::destroyInstance();
+        EXPECT_EQ(snapshot(dataDir), before);
+
+        fs::remove(png);
+        writeText(png, goodPng);
+        writeText(plist, goodPlist);
+        TearDown();
+        SetUp();
+        fs::remove_all(dataDir);
+        fs::create_directories(dataDir);
+        for (const auto& [file, bytes] : before) writeText(dataDir + "/" + file, bytes);
+    }
+
+    // Repaired: the same game comes back.
+    FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+    ASSERT_TRUE(launchWithFrame(1080, 1920));
+    GameScene* game = GameScene::create();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getScore(), 120u);
+    EXPECT_EQ(game->boardNumbers()[36], 8);
+    EXPECT_EQ(Player::getCoins(), 75);
+    fs::remove_all(assets);
+}
+
+namespace {
+
+// Notes, at each call the launch makes into the sound player, how far the launch has
+// got: geometry, search paths, atlas, first-launch stamp and the running scene.
+class LaunchWatcher : public RecordingAudioPlayer {
+public:
+    struct Seen {
+        std::string call;
+        Size design;
+        std::vector<std::string> paths;
+        float effectsVolume = 0;
+        bool atlas = false, stamped = false, home = false;
+    };
+    std::vector<Seen> seen;
+
+    void preloadMusic(const char* path) override {
+        note("preloadMusic");
+        RecordingAudioPlayer::preloadMusic(path);
+    }
+    void preloadEffect(const char* path) override {
+        note("preloadEffect");
+        RecordingAudioPlayer::preloadEffect(path);
+    }
+    void playMusic(const char* path, bool loop) override {
+        note("playMusic");
+        RecordingAudioPlayer::playMusic(path, loop);
+    }
+
+private:
+    void note(const char* call) {
+        Director* d = Director::getInstance();
+        Seen s;
+        s.call = call;
+        s.design = d->getDesignResolutionSize();
+        s.paths = FileUtils::getInstance()->getSearchPaths();
+        s.effectsVolume = getEffectsVolume();
+        s.atlas = SpriteFrameCache::getInstance()->getSpriteFrameByName("home-title.png") != nullptr;
+        s.stamped = !InfoUtils::getInstance()->stringForKey(playerkeys::kRecord, playerkeys::kFirstLaunch).empty();
+        s.home = dynamic_cast<MenuScene*>(d->getRunningScene()) != nullptr;
+        seen.push_back(s);
+    }
+};
+
+}  // namespace
+
+// Geometry, search paths and the sound switches come before any sound is preloaded;
+// every sound before the atlas; the atlas and the first-launch stamp before the home
+// scene; the music last, over the running home scene.
+TEST_F(GameAppTest, LaunchRunsItsStepsInOrder) {
+    LaunchWatcher watcher;
+    AudioPlayer::setCurrent(&watcher);
+    UserDefault::getInstance()->setBoolForKey("Sound", false);
+    ASSERT_TRUE(launchWithFrame(1080, 2340));
+    ASSERT_EQ(watcher.seen.size(), 1u + GameApp::effectNames().size() + 1u);
+    for (size_t i = 0; i < watcher.seen.size(); ++i) {
+        const LaunchWatcher::Seen& s = watcher.seen[i];
+        SCOPED_TRACE(std::to_string(i) + " " + s.call);
+        const bool last = i + 1 == watcher.seen.size();
+        EXPECT_EQ(s.call, i == 0 ? "preloadMusic" : last ? "playMusic" : "preloadEffect");
+        EXPECT_EQ(s.design, Size(768, 1663));
+        EXPECT_EQ(s.paths, (std::vector<std::string>{"res", "sound", "fhd"}));
+        EXPECT_FLOAT_EQ(s.effectsVolume, 0.001f) << "the stored switch is applied first";
+        EXPECT_EQ(s.atlas, last);
+        EXPECT_EQ(s.stamped, last);
+        EXPECT_EQ(s.home, last);
+    }
+    EXPECT_EQ(watcher.preloadedMusic(), (std::vector<std::string>{"bgm.mp3"}));
+    AudioPlayer::setCurrent(&audio);
 }

@@ -180,14 +180,21 @@ TEST(DriverGame, PlayButtonsAreFoundByName) {
     DriverProcess d(gameArgs("8,9"));
     d.send("settle");
     d.send("state");
-    for (const char* name : {"pause", "recycle", "hammer"}) {
+    // Pause last: its window takes every touch after it.
+    for (const char* name : {"recycle", "hammer", "pause"}) {
         Json j = d.send(std::string("press ") + name);
         EXPECT_TRUE(j["ok"].b) << name << ": " << j["error"].str;
         EXPECT_EQ(j["at"].size(), 2u);
         d.send("settle");
-        EXPECT_TRUE(contains(d.send("state")["sounds"].asStrings(), "click")) << name;
+        Json state = d.send("state");
+        EXPECT_TRUE(contains(state["sounds"].asStrings(), "click")) << name;
+        // A tool's first press opens its help page, which the next press must not meet.
+        if (std::string(name) != "pause" && !state["windows"].asStrings().empty()) {
+            EXPECT_TRUE(d.send("press close")["ok"].b);
+        }
     }
     EXPECT_EQ(d.send("press play")["error"].str, "no button \"play\" is on screen");
+    EXPECT_EQ(d.send("state")["windows"].asStrings(), std::vector<std::string>{"PauseLayer"});
 }
 
 TEST(DriverGame, BackgroundSavesAndAFreshProcessRestoresEvenMidMove) {

@@ -10,7 +10,8 @@ using drivertest::Json;
 TEST(DriverJava, CallsAreListedOnceInOrderAndReportsAreTaken) {
     DriverProcess d({"--start", "game", "--urandom", "1,2"});
     Json s = d.send("state");
-    ASSERT_TRUE(s.has("java")) << "the desktop Java side started";
+    ASSERT_TRUE(s.has("java")) << "The driver's Java side did not start: this test needs a Java 17 "
+                                  "virtual machine for this processor (JAVA_HOME, or /usr/lib/jvm/default-java).";
     std::vector<std::string> calls = s["java"].asStrings();
     // The play scene asks for an interstitial and a video while it is built.
     auto at = [&](const std::string& name) {

@@ -1,6 +1,7 @@
 #include "DriverProcess.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,7 +200,7 @@ std::string vexelBinary() {
     return std::string(VEXEL_BINARY_DIR) + "/src/vexel";
 }
 
-DriverProcess::DriverProcess(const std::vector<std::string>& args) {
+DriverProcess::DriverProcess(const std::vector<std::string>& args, const std::string& errorFile) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0) return;
     if (pipe(fromChild) != 0) {
@@ -214,6 +215,10 @@ DriverProcess::DriverProcess(const std::vector<std::string>& args) {
     if (pid == 0) {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
+        if (!errorFile.empty()) {
+            int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (err >= 0) dup2(err, 2);
+        }
         close(toChild[0]);
         close(toChild[1]);
         close(fromChild[0]);

@@ -40,8 +40,9 @@ std::string vexelBinary();
 
 class DriverProcess {
 public:
-    // Starts the binary with `drive` and args.
-    explicit DriverProcess(const std::vector<std::string>& args);
+    // Starts the binary with `drive` and args; its standard error goes to errorFile when
+    // one is named.
+    explicit DriverProcess(const std::vector<std::string>& args, const std::string& errorFile = "");
     ~DriverProcess();
     DriverProcess(const DriverProcess&) = delete;
     DriverProcess& operator=(const DriverProcess&) = delete;

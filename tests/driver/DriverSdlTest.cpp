@@ -2,10 +2,15 @@
 // the frame a window would show.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
 #include "DriverProcess.h"
+#include "board/rules/Geometry.h"
 
 using drivertest::DriverProcess;
 using drivertest::Json;
@@ -69,4 +74,95 @@ TEST(DriverState, HeadlessDrawCallsCountRunsOfOneTextureAndBlend) {
     DriverProcess d({"--no-java", "--start", "demo"});
     d.send("frames 2");
     EXPECT_EQ(d.send("state")["drawCalls"].asInt(), 1);
+}
+
+namespace {
+
+// A screenshot's pixels, read back with SDL_image.
+class Picture {
+public:
+    explicit Picture(const std::string& path) {
+        if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+            surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+        }
+    }
+    ~Picture() { SDL_FreeSurface(surface_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    bool ok() const { return surface_ != nullptr; }
+    // Red + green + blue at a pixel (rows from the top).
+    int level(int x, int y) const {
+        const auto* p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return p[0] + p[1] + p[2];
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+struct Screen {
+    double scaleX, scaleY, designH, originX, originY;
+    // The pixel under a board-layer point.
+    std::pair<int, int> pixel(double x, double y) const {
+        return {static_cast<int>(std::floor((originX + x) * scaleX)),
+                static_cast<int>(std::floor((designH - (originY + y)) * scaleY))};
+    }
+};
+
+Screen screenOf(const Json& state, int frameW, int frameH) {
+    const double w = state["design"][0].num, h = state["design"][1].num;
+    return Screen{frameW / w, frameH / h, h, state["boardOrigin"][0].num, state["boardOrigin"][1].num};
+}
+
+}  // namespace
+
+TEST(DriverSdl, TheTutorialsVeilHasItsHolesExactlyOnTheCells) {
+    TempDir out;
+    const int fw = 1080, fh = 1920;  // a design of 768.375 points: the veil is not whole points wide
+    const std::string frame = std::to_string(fw) + "x" + std::to_string(fh);
+    const std::string bare = out.path() + "/game.png", veiled = out.path() + "/course.png";
+    {
+        DriverProcess d({"--backend", "sdl", "--no-java", "--start", "game", "--frame", frame, "--urandom", "3,4"});
+        d.send("settle");
+        ASSERT_TRUE(d.send("screenshot " + bare)["ok"].b);
+    }
+    DriverProcess d({"--backend", "sdl", "--no-java", "--start", "course", "--frame", frame, "--urandom", "3,4"});
+    d.send("settle");
+    ASSERT_TRUE(d.send("screenshot " + veiled)["ok"].b);
+    const Json s = d.send("state");
+    EXPECT_EQ(s["design"][0].num, 768.375);
+    const Screen screen = screenOf(s, fw, fh);
+    Picture game(bare), course(veiled);
+    ASSERT_TRUE(game.ok() && course.ok());
+
+    // The hole cell (18) shows the board as the play scene does; every other cell is dimmed
+    // by the veil's 216 of 255.
+    for (int cell = 0; cell < rules::kCellCount; ++cell) {
+        const rules::Point c = rules::cellCentre(cell);
+        const auto [x, y] = screen.pixel(c.x, c.y);
+        if (cell == 18) {
+            EXPECT_NEAR(course.level(x, y), game.level(x, y), 3) << cell;
+        } else {
+            EXPECT_NEAR(course.level(x, y), game.level(x, y) * 39 / 255, 4) << cell;
+            EXPECT_GT(game.level(x, y), 40) << cell;
+        }
+    }
+    // Through the hole's centre, its clear span is centred on the cell to the pixel.
+    const rules::Point c = rules::cellCentre(18);
+    const auto [cx, cy] = screen.pixel(c.x, c.y);
+    const double centreX = (screen.originX + c.x) * screen.scaleX;
+    const double centreY = (screen.designH - (screen.originY + c.y)) * screen.scaleY;
+    auto clear = [&](int x, int y) {
+        return std::abs(course.level(x, y) - game.level(x, y)) <= 3 && game.level(x, y) > 40;
+    };
+    int left = cx, right = cx, top = cy, bottom = cy;
+    while (clear(left - 1, cy)) --left;
+    while (clear(right + 1, cy)) ++right;
+    while (clear(cx, top - 1)) --top;
+    while (clear(cx, bottom + 1)) ++bottom;
+    EXPECT_GT(right - left, 100);
+    EXPECT_GT(bottom - top, 100);
+    EXPECT_NEAR((left + right + 1) / 2.0, centreX, 1.0);
+    EXPECT_NEAR((top + bottom + 1) / 2.0, centreY, 1.0);
 }

@@ -71,6 +71,41 @@ TEST(DriverSoak, BotGamesKeepTheBoardWholeAndSurviveRestores) {
             std::vector<int> cells = bot.choose(*game, &state, &turns);
             if (cells.empty()) break;
             const rules::MoveResult expected = GameBot::predict(state, cells);
+            if (moves % 7 == 3) {
+                // The app goes away at a random frame of the move and is killed there; the
+                // fresh process must end up where the move ends.
+                ASSERT_TRUE(game->send(GameBot::command("drop", cells))["ok"].b);
+                const int frame = static_cast<int>(bot.next() % 40);
+                game->send("frames " + std::to_string(frame));
+                const bool finished = game->send("state")["gameOver"].b;
+                ASSERT_TRUE(game->send("background")["ok"].b);
+                if (finished) {  // a finished game is never saved: nothing to restore
+                    over = true;
+                    break;
+                }
+                game->send("quit");
+                EXPECT_EQ(game->finish(), 0);
+                game = launch(data.path(), std::to_string(moves) + "," + std::to_string(g * 977 + moves));
+                ASSERT_TRUE(game->send("settle")["settled"].b);
+                SCOPED_TRACE("background at frame " + std::to_string(frame) + " of move " + std::to_string(moves));
+                ++moves;
+                state = game->send("state");
+                std::vector<int> expectedBoard(expected.board.begin(), expected.board.end());
+                EXPECT_EQ(state["board"].asInts(), expectedBoard);
+                EXPECT_EQ(state["score"].num, lastScore + static_cast<double>(expected.payout));
+                // The record has no field for maxNum: a restore takes it from the board, which
+                // differs only when an explosion took the highest tile away.
+                if (rules::highestNumber(expected.board) >= expected.maxNum) {
+                    EXPECT_EQ(state["maxNum"].asInt(), expected.maxNum);
+                }
+                EXPECT_EQ(state["gameOver"].b, expected.full);
+                lastScore = state["score"].num;
+                if (state["gameOver"].b) {
+                    over = true;
+                    break;
+                }
+                continue;
+            }
             Json placed = game->send(GameBot::command("place", cells));
             ASSERT_TRUE(placed["ok"].b) << GameBot::command("place", cells) << ": " << placed["error"].str;
             ASSERT_TRUE(placed["settled"].b) << "move " << moves;

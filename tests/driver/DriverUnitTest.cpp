@@ -60,12 +60,13 @@ TEST(DriverJson, WriterNestsAndFormatsNumbers) {
     w.key("neg0").value(-0.0f);
     w.key("inf").value(1.0 / 0.0);
     w.key("big").value(static_cast<int64_t>(9007199254740993LL));
+    w.key("top").value(static_cast<uint64_t>(18446744073709551615ULL));
     w.key("list").beginArray().value(true).null().beginObject().endObject().beginArray().endArray().endArray();
     w.key("s").value("x");
     w.endObject();
     EXPECT_EQ(w.str(),
               "{\"n\":3,\"f\":0.1,\"d\":0.3333333333333333,\"neg0\":0,\"inf\":null,"
-              "\"big\":9007199254740993,\"list\":[true,null,{},[]],\"s\":\"x\"}");
+              "\"big\":9007199254740993,\"top\":18446744073709551615,\"list\":[true,null,{},[]],\"s\":\"x\"}");
 }
 
 TEST(DriverOptions, GoodAndBadCommandLines) {
@@ -86,6 +87,9 @@ TEST(DriverOptions, GoodAndBadCommandLines) {
     EXPECT_EQ(o.lang, "zh-TW");
     EXPECT_EQ(o.windowScale, 0.5f);
     EXPECT_EQ(o.quitAfterFrames, 30);
+    driver::Options course;
+    ASSERT_TRUE(driver::parseOptions({"--start", "course"}, &course, &err)) << err;
+    EXPECT_TRUE(course.startCourse && !course.startGame && !course.startDemo);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--frame"},

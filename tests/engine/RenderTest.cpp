@@ -13,6 +13,7 @@
 #include "EngineFixture.h"
 #include "TestNodes.h"
 #include "engine/ActionInterval.h"
+#include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -154,12 +155,17 @@ TEST_F(RenderTest, TexturesLoadSizesFromFilesAndLiveWhileUsed) {
     const std::string notPng = (dir / "tile.txt").string();
     writePngHeader(png, 216, 242);
     std::ofstream(notPng) << "not a picture at all, but long enough";
+    auto pngSize = [](const std::string& path, int& w, int& h) {
+        Data bytes;
+        FileUtils::readFile(path, &bytes);
+        return readPngSize(bytes.data(), bytes.size(), w, h);
+    };
     int w = 0, h = 0;
-    EXPECT_TRUE(readPngSize(png, w, h));
+    EXPECT_TRUE(pngSize(png, w, h));
     EXPECT_EQ(w, 216);
     EXPECT_EQ(h, 242);
     for (const std::string& bad : {notPng, (dir / "missing.png").string(), std::string()})
-        EXPECT_FALSE(readPngSize(bad, w, h)) << bad;
+        EXPECT_FALSE(pngSize(bad, w, h)) << bad;
 
     TextureCache* cache = director()->getTextureCache();
     director()->setContentScaleFactor(2.f);

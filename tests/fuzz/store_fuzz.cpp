@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(flags & 8)) FileUtils::writeStringToFile(mainBytes, main);
     if (flags & 1) FileUtils::writeStringToFile(sideBytes, side);
     std::string token = "not a token";
-    if (flags & 2) token = InfoUtils::tokenForBytes(mainBytes, InfoUtils::deviceId());
-    if (flags & 4) token = InfoUtils::tokenForBytes(sideBytes, InfoUtils::deviceId());
+    if (flags & 2) token = InfoUtils::tokenForBytes(mainBytes, InfoUtils::getInstance()->deviceId());
+    if (flags & 4) token = InfoUtils::tokenForBytes(sideBytes, InfoUtils::getInstance()->deviceId());
     UserDefault::getInstance()->setStringForKey("VexelInfoBase", token);
     UserDefault::getInstance()->flush();
     restart();

@@ -1,5 +1,12 @@
 #include "GameFixture.h"
 
+#include "GameEnvironment.h"
+
+#include <algorithm>
+
+#include "app/GameApp.h"
+#include "pieces/MaxTileIntro.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,21 +24,15 @@ using namespace engine;
 
 void GameFixture::SetUp() {
     EngineFixture::SetUp();
-    char pattern[] = "/tmp/vexel-game-test-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    dataDir = made;
-
-    FileUtils* files = FileUtils::getInstance();
-    const char* assets = std::getenv("VEXEL_ASSETS");
-    files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
-    files->setSearchPaths({"res", "sound", "hd"});
-    files->setWritablePath(dataDir);
-    UserDefault::destroyInstance();
-    InfoUtils::destroyInstance();
-    AudioEngine::destroyInstance();
+    dataDir = gametest::makeDataDir("game-test");
+    ASSERT_FALSE(dataDir.empty());
+    gametest::useGameAssets(dataDir, {"res", "sound", "hd"});
+    gametest::forgetServices();
     AudioPlayer::setCurrent(&audio);
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist"));
+    // A player who has seen the 8's hint and both tools' help: the board and the tray stay
+    // free of overlays unless a test asks for them (introduceEverything(false)).
+    introduceEverything(true);
 
     // The first value seeds the tile engine, the next ones the scenes.
     platform::setRandomSourceValues({12345u, 777u, 4242u, 99u});
@@ -39,16 +40,19 @@ void GameFixture::SetUp() {
 }
 
 void GameFixture::TearDown() {
+    // Whatever a test made the game play, the launch has it preloaded.
+    const std::vector<std::string>& preloaded = GameApp::effectNames();
+    for (const auto& effect : audio.effects()) {
+        std::string name = std::filesystem::path(effect.path).filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
+        EXPECT_NE(std::find(preloaded.begin(), preloaded.end(), name), preloaded.end())
+            << "\"" << name << "\" is played but never preloaded";
+    }
     EngineFixture::TearDown();
-    AnimationCache::getInstance()->removeAll();
-    SpriteFrameCache::destroyInstance();
+    gametest::forgetServices();
     AudioPlayer::setCurrent(nullptr);
-    AudioEngine::destroyInstance();
-    InfoUtils::destroyInstance();
-    UserDefault::destroyInstance();
     platform::setRandomSourceValues({});
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
+    gametest::removeDataDir(dataDir);
 }
 
 std::vector<int> GameFixture::boardWith(const std::map<int, int>& cells) {
@@ -81,9 +85,9 @@ GameScene* GameFixture::startGame() {
     return scene;
 }
 
-void GameFixture::waitForTray(GameScene* scene) {
+void GameFixture::waitForTray(PieceTray* tray) {
     for (int i = 0; i < 60; ++i) {
-        engine::Node* node = scene->getNextBlockNode();
+        engine::Node* node = tray->getNextBlockNode();
         if (node && node->getNumberOfRunningActions() == 0) return;
         step();
     }
@@ -100,24 +104,33 @@ std::vector<std::string> GameFixture::takeSounds() {
     return names;
 }
 
-bool GameFixture::dragTo(GameScene* scene, const std::vector<int>& cells) {
-    GameScene::TrayInfo tray;
+bool GameFixture::dragTo(PieceTray* piece, const std::vector<int>& cells, Vec2 grab) {
+    PieceTray::TrayInfo tray;
     Vec2 end;
-    if (!scene->trayInfo(&tray) || !scene->dragEndFor(cells, &end)) return false;
-    touchDown(tray.position.x, tray.position.y);
+    if (!piece->trayInfo(&tray) || !piece->dragEndFor(cells, &end)) return false;
+    const Vec2 at = tray.position + grab;
+    touchDown(at.x, at.y);
     // Past the pick-up distance first, then to the end point.
-    touchMove(tray.position.x + 30.f, tray.position.y + 30.f);
+    touchMove(at.x + 30.f, at.y + 30.f);
     step();
     touchMove(end.x, end.y);
     step();
     return true;
 }
 
-bool GameFixture::dropOn(GameScene* scene, const std::vector<int>& cells) {
-    GameScene::TrayInfo tray;
+bool GameFixture::dropOn(PieceTray* piece, const std::vector<int>& cells, Vec2 grab) {
     Vec2 end;
-    if (!scene->trayInfo(&tray) || !scene->dragEndFor(cells, &end)) return false;
-    if (!dragTo(scene, cells)) return false;
+    if (!piece->dragEndFor(cells, &end) || !dragTo(piece, cells, grab)) return false;
     touchUp(end.x, end.y);
     return true;
+}
+
+void GameFixture::introduceEverything(bool seen) {
+    InfoUtils* store = InfoUtils::getInstance();
+    for (const char* key : {MaxTileIntro::kHintKey, "DeleteIntro", "BreakIntro"}) {
+        if (seen)
+            store->setStringForKey("Base", key, "1766455200");
+        else
+            store->setValueForKey("Base", key, engine::Value());
+    }
 }

@@ -32,20 +32,25 @@ protected:
     void storeBoard(const std::map<int, int>& cells, std::vector<int> trayNums, int trayTag = 0,
                     unsigned long long score = 0);
     std::string savedRecord();
+    // Marks the 8's hint and the tools' help as seen (the default) or as never seen.
+    void introduceEverything(bool seen);
 
     // Creates the play scene and runs it (nullptr on failure).
     GameScene* startGame();
     // Steps frames until the pop-in of the current piece has ended (at most 1 s).
-    void waitForTray(GameScene* scene);
+    void waitForTray(PieceTray* tray);
+    void waitForTray(GameScene* scene) { waitForTray(scene->getTray()); }
 
     // Effect names (no folder, no suffix) started since the last call.
     std::vector<std::string> takeSounds();
 
-    // Picks the tray piece up at its centre and drags it so that its tiles end over
-    // `cells`, leaving the finger down. False when the piece cannot cover them.
-    bool dragTo(GameScene* scene, const std::vector<int>& cells);
+    // Picks the tray piece up at `grab` from its centre and drags it so that its tiles end
+    // over `cells`, leaving the finger down. False when the piece cannot cover them.
+    bool dragTo(PieceTray* tray, const std::vector<int>& cells, engine::Vec2 grab = engine::Vec2::ZERO);
     // dragTo, then lifts the finger there.
-    bool dropOn(GameScene* scene, const std::vector<int>& cells);
+    bool dropOn(PieceTray* tray, const std::vector<int>& cells, engine::Vec2 grab = engine::Vec2::ZERO);
+    bool dragTo(GameScene* scene, const std::vector<int>& cells) { return dragTo(scene->getTray(), cells); }
+    bool dropOn(GameScene* scene, const std::vector<int>& cells) { return dropOn(scene->getTray(), cells); }
 
     engine::RecordingAudioPlayer audio;
     std::string dataDir;

@@ -1,9 +1,12 @@
 // The play scene's screen: where everything stands, the tools' badges, the buttons'
 // clicks and the rewarded-video registration.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "GameFixture.h"
+#include "app/GameApp.h"
 #include "board/BlockSprite.h"
 #include "board/rules/Geometry.h"
 #include "engine/Label.h"
@@ -11,7 +14,9 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/PauseLayer.h"
 #include "services/AdUtils.h"
+#include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
 #include "services/NxAdsVideoDelegate.h"
 #include "services/Player.h"
@@ -41,75 +46,103 @@ Label* labelWithText(Scene* scene, const std::string& text) {
 
 class LayoutTest : public GameFixture {};
 
-TEST_F(LayoutTest, EverythingStandsWhereTheLayoutPutsIt) {
-    Player::setScore(777);
-    GameScene* scene = startGame();
-    ASSERT_NE(scene, nullptr);
-    const float W = scene->getContentSize().width;
-    const float H = scene->getContentSize().height;
+// What the player sees of the play scene, as boxes in world coordinates.
+struct Part {
+    const char* name;
+    Rect box;
+};
 
-    Node* pause = scene->getButton("pause");
-    ASSERT_NE(pause, nullptr);
-    const Size ps = pause->getContentSize();
-    EXPECT_EQ(ps, Size(84, 84));
-    EXPECT_EQ(pause->getPosition(), Vec2(W - ps.width / 2 - 10, H - ps.height / 2 - 10));
-
-    Label* score = labelWithText(scene, "0");
-    ASSERT_NE(score, nullptr);
-    EXPECT_EQ(score->getAnchorPoint(), Vec2::ANCHOR_MIDDLE_RIGHT);
-    EXPECT_EQ(score->getPosition(), Vec2(pause->getPositionX() - (ps.width / 2 + 20), pause->getPositionY()));
-    EXPECT_FLOAT_EQ(score->getSystemFontSize(), 105.f);
-
-    Label* best = labelWithText(scene, "777");
-    ASSERT_NE(best, nullptr);
-    EXPECT_EQ(scene->getBestAtStart(), 777u);
-    EXPECT_EQ(best->getAnchorPoint(), Vec2::ANCHOR_MIDDLE_LEFT);
-    EXPECT_EQ(best->getTextColor(), Color4B(118, 140, 189, 255));
-    // The cup is 60 wide: centre at 50, the label 10 beyond its right edge.
-    EXPECT_EQ(best->getPosition(), Vec2(50 + 30 + 10, pause->getPositionY()));
-
-    // The board: centred, its top 30 below the pause button.
-    Layer* board = scene->getBoardLayer();
-    EXPECT_EQ(board->getContentSize(), Size(756, 685));
-    EXPECT_FLOAT_EQ(board->getPositionX(), (W - 756) / 2);
-    EXPECT_FLOAT_EQ(board->getPositionY() + 685, pause->getPositionY() - ps.height / 2 - 30);
-    EXPECT_EQ(scene->boardOrigin(), board->getPosition());
-    EXPECT_EQ(countFrames(board, "game-square-bg-bg.png"), 37);
-    for (int cell : {0, 3, 18, 36}) {
-        const rules::Point c = rules::cellCentre(cell);
-        EXPECT_EQ(scene->cellWorldCentre(cell), board->getPosition() + Vec2(c.x, c.y));
-    }
-
-    // The tray's home under the board, and the tools at the bottom corners above the banner.
-    const float base = AdUtils::bannerHeight();
-    GameScene::TrayInfo tray;
-    ASSERT_TRUE(scene->trayInfo(&tray));
-    EXPECT_EQ(tray.position, Vec2(W / 2, (base + board->getPositionY()) * 3 / 5));
-    Node* recycle = scene->getButton("recycle");
-    Node* hammer = scene->getButton("hammer");
-    ASSERT_TRUE(recycle && hammer);
-    EXPECT_EQ(recycle->getContentSize(), Size(116, 116));
-    EXPECT_EQ(recycle->getPosition(), Vec2(58 + 20, base + 58));
-    EXPECT_EQ(hammer->getPosition(), Vec2(W - recycle->getPositionX(), base + 58));
-    EXPECT_EQ(countFrames(recycle, "game-recycle-bg.png"), 1);
-    EXPECT_EQ(countFrames(hammer, "game-hammer.png"), 1);
+Rect worldBox(Node* node) {
+    const Rect r = node->getBoundingBox();
+    Node* parent = node->getParent();
+    const Vec2 a = parent->convertToWorldSpace(r.origin);
+    const Vec2 b = parent->convertToWorldSpace(Vec2(r.origin.x + r.size.width, r.origin.y + r.size.height));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
 }
 
-TEST_F(LayoutTest, ATallScreenTakesTheTopMarginOnceForThePauseAndAgainForTheBoard) {
-    director()->setFrameSize(Size(1080.f, 2340.f));  // 0.46 wide per unit of height: tall
-    GameScene* scene = startGame();
-    ASSERT_NE(scene, nullptr);
-    const float W = scene->getContentSize().width;
-    const float H = scene->getContentSize().height;
-    Node* pause = scene->getButton("pause");
-    const Size ps = pause->getContentSize();
-    EXPECT_EQ(pause->getPosition(), Vec2(W - ps.width / 2 - 10, H - ps.height / 2 - 10 - 90));
-    Layer* board = scene->getBoardLayer();
-    EXPECT_FLOAT_EQ(board->getPositionX(), (W - 756) / 2);
-    EXPECT_FLOAT_EQ(board->getPositionY() + 685, pause->getPositionY() - ps.height / 2 - 30 - 90);
+bool overlap(const Rect& a, const Rect& b) {
+    return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+           a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
+    // On 20:9 screens the tall design is 748 wide, so the board's widest row (756) loses
+    // under 4 units of each rim tile to the screen edges; nothing else gets close.
+    struct Screen {
+        Size frame;
+        float rimCut;
+    };
+    const Screen screens[] = {{{720, 1280}, 0}, {{1080, 1920}, 0}, {{768, 1366}, 0}, {{1080, 2340}, 0},
+                              {{1536, 2048}, 0}, {{600, 1024}, 0}, {{1080, 2400}, 4}, {{1440, 3200}, 4}};
+    for (const Screen& screen : screens) {
+        const Size& frame = screen.frame;
+        SCOPED_TRACE(std::to_string(int(frame.width)) + "x" + std::to_string(int(frame.height)));
+        freshStart();
+        director()->setFrameSize(frame);
+        // The design the launch picks for this frame.
+        director()->setDesignResolutionSize(
+            GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight : GameApp::kDesignHeight);
+        // Wide scores and a double in the tray: the largest things each row must hold. (Six
+        // digits of score beside six of best would meet: the row holds five beside five.)
+        Player::setScore(98765ull);
+        storeBoard({{0, 7}, {18, 8}, {36, 5}}, {3, 6}, 0, 12345ull);
+        GameScene* scene = startGame();
+        ASSERT_NE(scene, nullptr);
+        waitForTray(scene);
+        const Size win = scene->getContentSize();
+        const float top = win.height - CommonUtils::designMarginTopCompact();
+        const float bottom = CommonUtils::designMarginBottom() + AdUtils::bannerHeight();
+
+        Label* score = labelWithText(scene, "12345");
+        Label* best = labelWithText(scene, "98765");
+        ASSERT_TRUE(score && best);
+        Node* cup = nullptr;
+        for (Node* child : scene->getChildren())
+            if (auto* sprite = dynamic_cast<Sprite*>(child);
+                sprite && sprite->getSpriteFrame() == SpriteFrameCache::getInstance()->getSpriteFrameByName("game-cup.png"))
+                cup = sprite;
+        ASSERT_NE(cup, nullptr);
+        Node* piece = scene->getNextBlockNode();
+        ASSERT_NE(piece, nullptr);
+        const std::vector<Part> parts = {
+            {"pause", worldBox(scene->getButton("pause"))},
+            {"score", worldBox(score)},
+            {"cup", worldBox(cup)},
+            {"best", worldBox(best)},
+            {"board", worldBox(scene->getBoardLayer())},
+            {"piece", worldBox(piece)},
+            {"recycle", worldBox(scene->getButton("recycle"))},
+            {"hammer", worldBox(scene->getButton("hammer"))},
+        };
+        for (const Part& p : parts) {
+            SCOPED_TRACE(p.name);
+            EXPECT_GT(p.box.size.width, 0.f);
+            const float cut = p.name == std::string("board") ? screen.rimCut : 0.f;
+            EXPECT_GE(p.box.origin.x + cut, 0.f);
+            EXPECT_LE(p.box.origin.x + p.box.size.width - cut, win.width);
+            // Clear of the banner strip and, on tall screens, of the top margin.
+            // (A label's box is its line, taller than its digits: only its middle counts.)
+            const bool label = p.name == std::string("score") || p.name == std::string("best");
+            const float low = label ? p.box.origin.y + p.box.size.height / 2 : p.box.origin.y;
+            const float high = label ? low : p.box.origin.y + p.box.size.height;
+            EXPECT_GE(low + 0.01f, bottom);
+            EXPECT_LE(high, top + 0.01f);
+        }
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t k = i + 1; k < parts.size(); ++k)
+                EXPECT_FALSE(overlap(parts[i].box, parts[k].box)) << parts[i].name << " / " << parts[k].name;
+        // Every cell's tile stands on its cell of the board.
+        for (int cell : {0, 18, 36}) {
+            const Rect tile = worldBox(scene->getBlocks()[cell].tile);
+            EXPECT_NEAR(tile.origin.x + tile.size.width / 2, scene->cellWorldCentre(cell).x, 0.01f);
+            EXPECT_NEAR(tile.origin.y + tile.size.height / 2, scene->cellWorldCentre(cell).y, 0.01f);
+        }
+        EXPECT_EQ(scene->boardOrigin(), scene->getBoardLayer()->getPosition());
+    }
 }
 
 TEST_F(LayoutTest, BadgesShowUntilTheToolWasIntroduced) {
+    introduceEverything(false);
     GameScene* scene = startGame();
     EXPECT_EQ(countFrames(scene->getButton("recycle"), "game-props-help.png"), 1);
     EXPECT_EQ(countFrames(scene->getButton("hammer"), "game-props-help.png"), 1);
@@ -128,13 +161,19 @@ TEST_F(LayoutTest, ToolAndPauseButtonsClick) {
     GameScene* scene = startGame();
     waitForTray(scene);
     takeSounds();
-    for (const char* name : {"pause", "recycle", "hammer"}) {
+    // Pause last: its window takes every touch after it.
+    for (const char* name : {"recycle", "hammer", "pause"}) {
         SCOPED_TRACE(name);
         Node* button = scene->getButton(name);
         const Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
         tap(at.x, at.y);
         EXPECT_EQ(takeSounds(), std::vector<std::string>{"click"});
+        advance(2.f);  // the tools' "no video" toast goes
     }
+    const auto& children = scene->getChildren();
+    EXPECT_EQ(std::count_if(children.begin(), children.end(),
+                            [](Node* n) { return dynamic_cast<PauseLayer*>(n) != nullptr; }),
+              1);
 }
 
 TEST_F(LayoutTest, TheSceneHearsVideosOnlyWhileOnScreen) {

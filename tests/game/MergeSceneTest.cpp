@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GameFixture.h"
+#include "app/GameApp.h"
 #include "board/BlockSprite.h"
 #include "board/rules/Merge.h"
 #include "engine/Director.h"
@@ -46,8 +47,11 @@ TEST_F(MergeSceneTest, ALineOfThreeSlidesMeltsAndPaysOnTime) {
     EXPECT_EQ(scene->getComboCount(), 0);
     EXPECT_EQ(asVector(scene->boardNumbers()), boardWith({{0, 2}, {1, 2}, {2, 2}}));
     step(1);
-    // It has left its cell; the melt has begun and the step finished at its start.
-    EXPECT_EQ(asVector(scene->boardNumbers()), boardWith({{0, 3}, {1, 2}}));
+    // The melt has begun and the step finished at its start: the board holds the step's
+    // result while the melting tile is still on screen.
+    EXPECT_EQ(asVector(scene->boardNumbers()), boardWith({{0, 3}}));
+    EXPECT_EQ(blocks[2].tile, nullptr);
+    EXPECT_NE(blocks[1].tile, nullptr);
     EXPECT_EQ(scene->getComboCount(), 1);
     EXPECT_EQ(scene->getComboPoints(), 6u);
     EXPECT_EQ(takeSounds(), std::vector<std::string>{"combo1"});
@@ -208,7 +212,7 @@ TEST_F(MergeSceneTest, FillingTheLastCellLatchesGameOver) {
 
     // A finished game is never saved.
     const std::string before = savedRecord();
-    director()->getEventDispatcher()->dispatchCustomEvent(GameScene::kBackgroundEvent);
+    director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
     EXPECT_EQ(savedRecord(), before);
 }
 

@@ -19,8 +19,10 @@ namespace {
 
 class BridgeCalls : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(startJava()); }
+    // Started in every test's own set-up, not once for the suite: a suite set-up that
+    // fails makes GoogleTest report its tests as skipped, and ctest counts those as passed.
     void SetUp() override {
+        ASSERT_TRUE(startJava());
         vm = jnitest::vm();
         ASSERT_NE(vm, nullptr);
         javabridge::setJavaVM(vm, kTestNx);

@@ -3,8 +3,11 @@
 // mode, plus small raw-JNI helpers that set up the Java test classes without going
 // through the code under test.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "services/JniSupport.h"
@@ -29,11 +32,34 @@ inline JavaVM*& vm() {
     return v;
 }
 
-// Starts (or restarts) the desktop side; the JVM itself is created only once.
-inline bool startJava(const DesktopJava::Options& options = driverOptions()) {
-    bool ok = DesktopJava::start(VEXEL_DESKTOP_JAR_FILE, options);
-    if (ok) vm() = javabridge::javaVM();
-    return ok;
+// Why the desktop side cannot start here, as one sentence. These tests need a real JVM:
+// without one they fail (a machine without Java must not look green).
+inline std::string whyJavaCannotStart() {
+    struct stat st;
+    if (stat(VEXEL_DESKTOP_JAR_FILE, &st) != 0)
+        return std::string("The desktop jar ") + VEXEL_DESKTOP_JAR_FILE + " is missing: build the vexel_desktop_jar target.";
+    const char* home = std::getenv("JAVA_HOME");
+    const std::string where = std::string("JAVA_HOME ") + (home && *home ? home : "(unset)") + " or /usr/lib/jvm/default-java";
+    const std::string lib = DesktopJava::findJvmLibrary();
+    if (lib.empty())
+        return "No Java virtual machine was found (no lib/server/libjvm.so under " + where +
+               "): these tests need one, so install a Java 17 runtime or point JAVA_HOME at one.";
+    if (void* h = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        ::dlclose(h);
+        return "The Java virtual machine " + lib + " loads but the desktop side did not start in it.";
+    }
+    const char* err = ::dlerror();
+    return "The Java virtual machine " + lib + " cannot be loaded (" + (err ? err : "unknown error") +
+           "): these tests need one built for this processor; point JAVA_HOME at one.";
+}
+
+// Starts (or restarts) the desktop side; the JVM itself is created only once. A failure
+// says why.
+inline ::testing::AssertionResult startJava(const DesktopJava::Options& options = driverOptions()) {
+    if (!DesktopJava::start(VEXEL_DESKTOP_JAR_FILE, options))
+        return ::testing::AssertionFailure() << whyJavaCannotStart();
+    vm() = javabridge::javaVM();
+    return ::testing::AssertionSuccess();
 }
 
 // The test thread created the JVM, so it is attached for good.

@@ -53,7 +53,7 @@ private:
 
 class VideoDelivery : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(startJava()); }
+    // No suite set-up: its failure would mark the tests skipped, which ctest passes.
     void SetUp() override {
         engine::Director::getInstance()->reset();
         ASSERT_TRUE(startJava());
@@ -141,6 +141,27 @@ TEST_F(VideoDelivery, DelegatesMayChangeTheSetDuringDelivery) {
     EXPECT_EQ(c.completed, once);
     EXPECT_EQ(late.completed, once);
     VideoAds::removeDelegate(&late);
+}
+
+// A window that closes itself on its reward may take another delegate with it: a delegate
+// destroyed during the walk is not called (a removed one that is still alive is).
+TEST_F(VideoDelivery, ADelegateDestroyedDuringTheWalkIsNotCalled) {
+    auto* doomed = new RecordingDelegate();
+    bool doomedCalled = false;
+    doomed->onCompletedHook = [&] { doomedCalled = true; };
+    a.onCompletedHook = [&] {
+        delete doomed;
+        doomed = nullptr;
+    };
+    VideoAds::addDelegate(&a);
+    VideoAds::addDelegate(doomed);
+    VideoAds::addDelegate(&b);
+    VideoAds::show(4);
+    ASSERT_TRUE(DesktopJava::reportReward());
+    frame();
+    EXPECT_FALSE(doomedCalled);
+    EXPECT_EQ(b.completed, (std::vector<Heard>{{0, 4}}));
+    EXPECT_EQ(NxAdsVideoDelegate::getInstance()->hasDelegate(doomed), false);
 }
 
 // A delegate that starts the next video inside its callback does not change the

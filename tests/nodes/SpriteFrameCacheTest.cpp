@@ -1,5 +1,9 @@
 #include "NodeTestSupport.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 using namespace nodetest;
 
 TEST(AtlasStrings, RectAndVecParsing) {
@@ -81,6 +85,8 @@ TEST_F(AtlasTest, DamagedOrIncompleteAtlasAddsNothing) {
     SpriteFrame* before = cache->getSpriteFrameByName("plain");
     ASSERT_NE(before, nullptr);
     ASSERT_TRUE(writePng(dir + "small.png", 16, 16));
+    ASSERT_EQ(::mkfifo((dir + "fifo.png").c_str(), 0644), 0);
+    const std::string dirName = std::filesystem::path(dir).parent_path().filename().string();
 
     const std::string good = "{{0,0},{8,8}}";
     struct Case {
@@ -110,6 +116,11 @@ TEST_F(AtlasTest, DamagedOrIncompleteAtlasAddsNothing) {
         {"trim outside the original", atlasXml({{"new", good, false, "{9,0}", "{10,10}"}}, "sheet.png", "")},
         {"bad offset", atlasXml({{"new", good, false, "{a,0}"}}, "sheet.png", "")},
         {"missing picture", atlasXml({{"new", good}}, "nothere.png", "{64,32}"), "nothere.png"},
+        // A fifo would block the reader for ever; the picture names below reach a real
+        // sheet, but only by leaving the atlas's folder.
+        {"picture is a fifo", atlasXml({{"new", good}}, "fifo.png", "{64,32}"), "fifo.png"},
+        {"picture outside the folder", atlasXml({{"new", good}}, "../" + dirName + "/sheet.png", "{64,32}")},
+        {"picture at a path of its own", atlasXml({{"new", good}}, dir + "sheet.png", "{64,32}")},
         // One bad entry spoils the whole file, good entries and replacements included.
         {"one bad among good", atlasXml({{"plain", good}, {"new", good}, {"worse", "{{0,0},{8,-8}}"}},
                                         "sheet.png", "{64,32}")},

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "TempDir.h"
 #include "engine/FileUtils.h"
 
@@ -138,4 +140,86 @@ TEST_F(FileUtilsTest, ReplaceIsWholeOrNothing) {
     EXPECT_TRUE(FileUtils::writeStringToFile("nosync", path));
     FileUtils::setSyncWrites(true);
     EXPECT_EQ(fu->getStringFromFile(path), "nosync");
+}
+
+// A fifo, a device or a directory where a file should be fails at once (a blocking open
+// of a fifo would hang the caller for ever); only missing files read as missing.
+TEST_F(FileUtilsTest, ReadsTakeRegularFilesOnlyAndNeverBlock) {
+    writeText(dir.file("res/plain.txt"), "plain");
+    ASSERT_EQ(::mkfifo(dir.file("res/fifo.txt").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir.file("res/dir.txt"));
+    std::filesystem::create_symlink(dir.file("res/fifo.txt"), dir.file("res/to-fifo.txt"));
+    fu->setSearchPaths({"res"});
+
+    struct Case {
+        const char* path;
+        FileUtils::ReadStatus status;
+    };
+    const Case cases[] = {
+        {"res/plain.txt", FileUtils::ReadStatus::Ok},
+        {"res/missing.txt", FileUtils::ReadStatus::Missing},
+        {"res/plain.txt/below", FileUtils::ReadStatus::Missing},
+        {"res/fifo.txt", FileUtils::ReadStatus::Failed},
+        {"res/to-fifo.txt", FileUtils::ReadStatus::Failed},
+        {"res/dir.txt", FileUtils::ReadStatus::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::Data out{1, 2, 3};
+        EXPECT_EQ(FileUtils::readFile(dir.file(c.path), &out), c.status);
+        EXPECT_EQ(out.empty(), c.status != FileUtils::ReadStatus::Ok);
+    }
+    engine::Data out;
+    EXPECT_EQ(FileUtils::readFile("/dev/zero", &out), FileUtils::ReadStatus::Failed);
+    for (const char* name : {"fifo.txt", "to-fifo.txt", "dir.txt"}) {
+        EXPECT_TRUE(fu->getDataFromFile(name).empty()) << name;
+        EXPECT_TRUE(fu->getDataFromFile(dir.file(std::string("res/") + name)).empty()) << name;
+    }
+    EXPECT_EQ(fu->getStringFromFile("plain.txt"), "plain");
+}
+
+// Names are looked up below the search paths only: nothing climbs out of them.
+TEST_F(FileUtilsTest, RelativeNamesStayInsideTheSearchPaths) {
+    writeText(dir.file("res/in.txt"), "in");
+    writeText(dir.file("res/sub/deep.txt"), "deep");
+    writeText(dir.file("secret.txt"), "secret");
+    fu->setDefaultResourceRootPath(dir.file("res/"));
+    fu->setSearchPaths({"sub"});
+    EXPECT_EQ(fu->getStringFromFile("deep.txt"), "deep");
+    EXPECT_EQ(fu->getStringFromFile("sub/deep.txt"), "deep");
+    for (const char* name : {"../secret.txt", "../res/in.txt", "sub/../in.txt", "./in.txt", "sub//deep.txt",
+                             "sub/./deep.txt", "..", "sub/", "/"}) {
+        EXPECT_EQ(fu->fullPathForFilename(name), "") << name;
+        EXPECT_FALSE(FileUtils::isPlainRelativeName(name)) << name;
+    }
+    EXPECT_FALSE(FileUtils::isPlainRelativeName(std::string("in\0.txt", 7)));
+    EXPECT_FALSE(FileUtils::isPlainRelativeName(""));
+    for (const char* name : {"in.txt", "a/b.png", "..x", "x..", ".hidden"})
+        EXPECT_TRUE(FileUtils::isPlainRelativeName(name)) << name;
+}
+
+// A link planted where the temporary file goes is removed, not written through, and a
+// link at the target is replaced by the file: the linked file keeps its content.
+TEST_F(FileUtilsTest, WritesNeverFollowLinks) {
+    const std::string path = dir.file("record.plist");
+    const std::string victim = dir.file("victim.txt");
+    writeText(victim, "precious");
+    std::filesystem::create_symlink(victim, path + ".tmp");
+    ASSERT_TRUE(FileUtils::writeStringToFile("record", path));
+    EXPECT_EQ(fu->getStringFromFile(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
+
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(victim, path);
+    ASSERT_TRUE(FileUtils::writeStringToFile("record 2", path));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(fu->getStringFromFile(path), "record 2");
+    EXPECT_EQ(fu->getStringFromFile(victim), "precious");
+
+    // A dangling link at the temporary name is no obstacle either.
+    std::filesystem::create_symlink(dir.file("nowhere/x"), path + ".tmp");
+    ASSERT_TRUE(FileUtils::writeStringToFile("record 3", path));
+    EXPECT_EQ(fu->getStringFromFile(path), "record 3");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,26 @@ TEST(Merge, MoveEndFullBoardAndRestoredCounters) {
   // A resumed move that merges adds its steps to the restored ones: (15 + 6) x 3.
   const Board busy = boardWith({{0, 2}, {1, 2}, {2, 2}});
   EXPECT_EQ(resolveMove(busy, occupiedCells(busy), 2, 15).payout, 63u);
+}
+
+// Score arithmetic stops at the top instead of wrapping round to a small number.
+TEST(Merge, PointsSaturateAtTheLargestScore) {
+  constexpr uint64_t kTop = std::numeric_limits<uint64_t>::max();
+  struct Case { uint64_t a, b, sum, product; };
+  for (Case c : {Case{0, 0, 0, 0}, Case{2, 3, 5, 6}, Case{kTop, 0, kTop, 0}, Case{kTop - 1, 1, kTop, kTop - 1},
+                 Case{kTop, 15, kTop, kTop}, Case{kTop / 2 + 1, 2, kTop / 2 + 3, kTop},
+                 Case{uint64_t{1} << 32, uint64_t{1} << 32, uint64_t{1} << 33, kTop}}) {
+    EXPECT_EQ(saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    EXPECT_EQ(saturatingAdd(c.b, c.a), c.sum) << c.b << " + " << c.a;
+    EXPECT_EQ(saturatingMultiply(c.a, c.b), c.product) << c.a << " x " << c.b;
+    EXPECT_EQ(saturatingMultiply(c.b, c.a), c.product) << c.b << " x " << c.a;
+  }
+  // A resumed move from forged counters: the pending points and the payout stop at the top.
+  const Board busy = boardWith({{0, 2}, {1, 2}, {2, 2}});
+  const MoveResult m = resolveMove(busy, occupiedCells(busy), kMaxMoveSteps - 1, kTop - 3);
+  EXPECT_EQ(m.comboCount, 0);
+  EXPECT_EQ(m.payout, kTop);
+  EXPECT_EQ(m.steps.back().comboCount, kMaxMoveSteps);
 }
 
 TEST(Merge, MaxNumNeverFalls) {

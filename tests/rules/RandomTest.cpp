@@ -45,12 +45,49 @@ TEST(Random, EngineStepsAndSeedsLikeTheMinimalStandard) {
 }
 
 TEST(Random, UniformValueCombinesTwoOutputsFirstAsLowPart) {
+  // Exact bits, the same on every processor: the product is rounded before the sum
+  // (a fused multiply-add would round once and differ in the last bit).
   MinStd one(1);
-  EXPECT_DOUBLE_EQ(uniformReal(one), (182605793.0 * 2147483646.0 + 48270.0) /
-                                         (2147483646.0 * 2147483646.0));
+  EXPECT_EQ(uniformReal(one), 0x1.5c4afc25715b1p-4);  // (182605793 R + 48270) / R^2
   EXPECT_EQ(one.state(), 182605794u);  // exactly two outputs used
   MinStd minusOne(kMinusOne);
-  EXPECT_NEAR(uniformReal(minusOne), 0.9149676, 1e-7);
+  EXPECT_EQ(uniformReal(minusOne), 0x1.d476a07b51d4ap-1);  // ~0.9149676
+
+  // About a quarter of the values would change their last bit if fused.
+  MinStd e(20240601u), copy(20240601u);
+  for (int i = 0; i < 20000; ++i) {
+    const double first = copy.next() - 1.0;
+    volatile double high = (copy.next() - 1.0) * 2147483646.0;  // stored: rounded on its own
+    const double expected = (first + high) / (2147483646.0 * 2147483646.0);
+    ASSERT_EQ(uniformReal(e), expected) << "value " << i;
+  }
+}
+
+TEST(Random, BinomialBoundsLieExactlyOnMultiplesOfTheTrialProbability) {
+  // The walk's order and the cumulative counts out of 2^t at which each draw ends.
+  // Each bound itself already gives the next draw, one ulp below it the draw before:
+  // only exact probabilities (C(t,k) / 2^t, no lgamma) put every bound in its place.
+  struct Case { int t; std::vector<int> order; std::vector<int> bounds; };
+  const Case cases[] = {
+      {1, {1, 0}, {1}},
+      {2, {1, 0, 2}, {2, 3}},
+      {3, {2, 1, 3, 0}, {3, 6, 7}},
+      {4, {2, 1, 3, 0, 4}, {6, 10, 14, 15}},
+      {5, {3, 2, 4, 1, 5, 0}, {10, 20, 25, 30, 31}},
+      {6, {3, 2, 4, 1, 5, 0, 6}, {20, 35, 50, 56, 62, 63}},
+      {7, {4, 3, 5, 2, 6, 1, 7, 0}, {35, 70, 91, 112, 119, 126, 127}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("t " + std::to_string(c.t));
+    const double whole = std::ldexp(1.0, c.t);
+    EXPECT_EQ(binomialFromUniform(c.t, 0.0), c.order.front());
+    EXPECT_EQ(binomialFromUniform(c.t, std::nextafter(1.0, 0.0)), c.order.back());
+    for (size_t i = 0; i < c.bounds.size(); ++i) {
+      const double bound = c.bounds[i] / whole;
+      EXPECT_EQ(binomialFromUniform(c.t, std::nextafter(bound, 0.0)), c.order[i]) << c.bounds[i];
+      EXPECT_EQ(binomialFromUniform(c.t, bound), c.order[i + 1]) << c.bounds[i];
+    }
+  }
 }
 
 TEST(Random, BinomialWalkIntervalsForSevenTrials) {
@@ -66,9 +103,9 @@ TEST(Random, BinomialWalkIntervalsForSevenTrials) {
   // One trial: the mode is 1 with probability 1/2; below it 1, above it 0.
   EXPECT_EQ(binomialFromUniform(1, 0.49), 1);
   EXPECT_EQ(binomialFromUniform(1, 0.51), 0);
-  // The sliver left by rounding just below 1 still ends inside 0..t.
+  // The sliver left by rounding just below 1 still ends inside 0..t, up to the cap.
   const double top = std::nextafter(1.0, 0.0);
-  for (int t = 1; t <= 40; ++t) {
+  for (int t = 1; t <= kMaxTrials; ++t) {
     const int d = binomialFromUniform(t, top);
     EXPECT_GE(d, 0);
     EXPECT_LE(d, t);
@@ -109,6 +146,10 @@ TEST(Random, RandomNumPinnedForFixedSeeds) {
     EXPECT_EQ(randomNum(n, e), 1);
     EXPECT_EQ(e.state(), 1u) << "no draw below 2";
   }
+  // Past the cap the draw takes 63 trials: U 0.085 is below the mode's C(63,32) / 2^63
+  // (about 0.0993), so 32, plus 1.
+  MinStd e(1);
+  EXPECT_EQ(randomNum(1000000, e), 33);
 }
 
 TEST(Random, WeightedDrawCountsCumulativeSumsAtOrBelowTheValue) {

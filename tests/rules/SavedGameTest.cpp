@@ -101,9 +101,9 @@ TEST(SavedGame, RestoreRulesOfValidRecords) {
        game(0, 0, 0, 10, 10, 0, {}, boardList({{11, 3}}))},
       {"leading zeros are still decimal", "007|0|0|0100|10|0|03,|" + cells({}),
        game(7, 0, 0, 100, 10, 0, {3}, empty37)},
-      {"the largest values that fit", "18446744073709551615|2147483647|18446744073709551615|"
+      {"the largest values that fit", "18446744073709551615|18|18446744073709551615|"
        "-2147483648|2147483647|0||" + cells({}),
-       game(18446744073709551615ull, 2147483647, 18446744073709551615ull, 10, 800, 0, {}, empty37)},
+       game(18446744073709551615ull, 18, 18446744073709551615ull, 10, 800, 0, {}, empty37)},
   };
   for (const Case& c : cases) {
     const std::optional<SavedGame> g = parseSavedGame(c.text);
@@ -133,6 +133,8 @@ TEST(SavedGame, DamagedRecordsAreNoSavedGame) {
       "0|0|99999999999999999999|10|10|0||" + board,  // points too large
       "0|-1|0|10|10|0||" + board,              // negative move counter
       "0|2147483648|0|10|10|0||" + board,      // count past int
+      "0|2147483647|0|10|10|0||" + board,      // count no move reaches (would overflow)
+      "0|19|0|10|10|0||" + board,              // one step more than a move can have
       "0|0|0|2147483648|10|0||" + board,       // carried past int
       "0|0|0|10|-2147483649|0||" + board,      // carried below int
       "0|0|0|10|10|-|" + board,                // lone minus

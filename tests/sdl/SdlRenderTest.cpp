@@ -183,6 +183,33 @@ TEST_F(SdlRenderTest, SpritesFromFileAndTintedRotatedSpriteLandWhereTheTreeSaysW
     EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 2);
 }
 
+TEST_F(SdlRenderTest, ATextureStretchedSmoothBlendsNeighbourTexelsAndNearestKeepsThemApart) {
+    // Two texels, black then white, stretched over 160 points: smooth sampling ramps
+    // between them, nearest shows a hard edge in the middle.
+    const uint8_t px[] = {0, 0, 0, 255, 255, 255, 255, 255};
+    Texture2D* two = Director::getInstance()->getTextureCache()->addTextureFromPixels("two", 2, 1, px);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->getFilter(), Texture2D::Filter::Smooth);
+    Sprite* sprite = Sprite::createWithTexture(two);
+    sprite->setScale(80.f, 40.f);  // 20..180 x 80..120
+    sprite->setPosition(Vec2(100, 100));
+    scene_->addChild(sprite);
+
+    shoot();
+    const Rgb smooth = at(90, 100);
+    EXPECT_GT(smooth.r, 60);
+    EXPECT_LT(smooth.r, 200);
+
+    two->setFilter(Texture2D::Filter::Nearest);
+    shoot();
+    EXPECT_THAT(at(90, 100), IsRgb(0, 0, 0));
+    EXPECT_THAT(at(110, 100), IsRgb(255, 255, 255));
+
+    two->setFilter(Texture2D::Filter::Smooth);
+    shoot();
+    EXPECT_THAT(at(90, 100), IsRgb(smooth.r, smooth.g, smooth.b));
+}
+
 TEST_F(SdlRenderTest, QuadsJoinAnEarlierRunOfTheirTextureAndBlendUnlessAQuadBetweenOverlaps) {
     Texture2D* a = solidTexture("a", Color4B(255, 0, 0, 255));
     Texture2D* b = solidTexture("b", Color4B(0, 0, 255, 255));

@@ -104,7 +104,7 @@ TEST_F(InfoUtilsTest, EditedForeignOrTokenlessRecordLoadsEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         restart();
-        InfoUtils::setDeviceIdFunctionForTesting(nullptr);
+        InfoUtils::setDeviceIdFunctionForTesting([] { return std::string("this-phone"); });
         FileUtils::removeFile(dir.file("VexelInfoBase.plist"));
         FileUtils::removeFile(dir.file("UserDefault.xml"));
         ASSERT_TRUE(store()->setStringForKey("Base", kKey, "777"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rules {
 namespace {
@@ -118,6 +119,16 @@ std::vector<int> chooseGroup(const Board& board, const std::vector<int>& input) 
   return best;
 }
 
+uint64_t saturatingAdd(uint64_t a, uint64_t b) {
+  const uint64_t sum = a + b;
+  return sum < a ? std::numeric_limits<uint64_t>::max() : sum;
+}
+
+uint64_t saturatingMultiply(uint64_t a, uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) return std::numeric_limits<uint64_t>::max();
+  return a * b;
+}
+
 uint64_t stepPoints(int v, int n) {
   const uint64_t value = static_cast<uint64_t>(v);
   if (n <= 4) return value * static_cast<uint64_t>(n);
@@ -194,7 +205,7 @@ MoveResult resolveMove(const Board& board, const std::vector<int>& input, int co
   MergeStep step;
   while (resolvePass(result.board, input, comboCount, step)) {
     comboCount = step.comboCount;
-    comboPoints += step.points;
+    comboPoints = saturatingAdd(comboPoints, step.points);
     result.steps.push_back(std::move(step));
   }
   result.maxNum = raiseMaxNum(maxNum, result.board);
@@ -203,7 +214,7 @@ MoveResult resolveMove(const Board& board, const std::vector<int>& input, int co
     result.comboCount = comboCount;
     result.comboPoints = comboPoints;
   } else {
-    result.payout = comboPoints * static_cast<uint64_t>(comboCount);
+    result.payout = saturatingMultiply(comboPoints, static_cast<uint64_t>(comboCount));
   }
   return result;
 }

@@ -94,6 +94,15 @@ std::vector<std::vector<int>> findGroups(const Board& board, const std::vector<i
 // The group a pass resolves: smallest seed number, the first found among equals; empty if none.
 std::vector<int> chooseGroup(const Board& board, const std::vector<int>& input);
 
+// Every step removes at least two tiles from a board of 37 cells, so no move (a resumed
+// one included) has more steps than this.
+constexpr int kMaxMoveSteps = kCellCount / 2;
+
+// Score arithmetic stops at the largest unsigned 64-bit value instead of wrapping to a
+// small number (a forged or damaged saved game may start near it).
+uint64_t saturatingAdd(uint64_t a, uint64_t b);
+uint64_t saturatingMultiply(uint64_t a, uint64_t b);
+
 // Points of a merge step of n tiles numbered v (before explosion extras).
 uint64_t stepPoints(int v, int n);
 // Sound of a step given the move's step count before it: "combo1".."combo6".

@@ -1,13 +1,25 @@
 #include "board/rules/Random.h"
 
-#include <cmath>
-#include <limits>
 #include <utility>
 
 namespace rules {
 namespace {
 
 constexpr double kOutputs = 2147483646.0;  // number of distinct engine outputs
+constexpr double kBelowOne = 0x1.fffffffffffffp-1;  // the largest double below 1
+
+// C(t, k) / 2^t for t <= kMaxTrials: the integer is exact in 64 bits, its conversion is
+// correctly rounded (exact while its odd part fits 53 bits, so for every t the game
+// reaches) and the power of two divides exactly. No lgamma, exp or log, whose last bits
+// differ between C libraries.
+double binomialProbability(int t, int k) {
+  uint64_t c = 1;  // C(t - k + i, i), split so that the product never overflows
+  for (uint64_t i = 1; i <= static_cast<uint64_t>(k); ++i) {
+    const uint64_t n = static_cast<uint64_t>(t - k) + i;
+    c = c / i * n + c % i * n / i;
+  }
+  return static_cast<double>(c) / static_cast<double>(uint64_t{1} << t);
+}
 
 struct Shared {
   MinStd engine;
@@ -36,15 +48,15 @@ double uniformReal(MinStd& engine) {
   const double first = static_cast<double>(engine.next() - 1u);
   const double second = static_cast<double>(engine.next() - 1u);
   double u = (first + second * kOutputs) / (kOutputs * kOutputs);
-  if (u >= 1.0) u = std::nextafter(1.0, 0.0);
+  if (u >= 1.0) u = kBelowOne;
   return u;
 }
 
 int binomialFromUniform(int t, double uniform) {
   if (t < 1) return 0;
-  const int r0 = static_cast<int>(std::floor((t + 1) * 0.5));
-  const double pr = std::exp(std::lgamma(t + 1.0) - std::lgamma(r0 + 1.0) -
-                             std::lgamma(t - r0 + 1.0) - t * std::log(2.0));
+  if (t > kMaxTrials) t = kMaxTrials;
+  const int r0 = (t + 1) / 2;
+  const double pr = binomialProbability(t, r0);
   double u = uniform - pr;
   if (u < 0) return r0;
   double pd = pr, pu = pr;

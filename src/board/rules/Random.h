@@ -31,13 +31,19 @@ class MinStd {
 // in [0, 1) (a sum that rounds up to 1 is returned as the largest double below 1).
 double uniformReal(MinStd& engine);
 
-// 1 + a binomial draw of n - 1 fair trials, by the walk outward from the mode.
-// n < 2 returns 1 without touching the engine. Result always in 1..max(n, 1).
+// The most trials a binomial draw takes: C(63, k) is exact in 64 bits. Tile numbers only
+// go to 8, so the cap never shows in a game.
+constexpr int kMaxTrials = 63;
+
+// 1 + a binomial draw of n - 1 fair trials (at most kMaxTrials), by the walk outward
+// from the mode, whose probability is computed exactly. n < 2 returns 1 without
+// touching the engine. Result always in 1..max(n, 1).
 int randomNum(int n, MinStd& engine);
 // The same draw from the process-wide tile engine.
 int randomNum(int n);
 
-// randomNum's walk for a given uniform value u in [0, 1): a count of t fair trials, 0..t.
+// randomNum's walk for a given uniform value u in [0, 1): a count of t fair trials, 0..t
+// (t above kMaxTrials counts as kMaxTrials).
 int binomialFromUniform(int t, double u);
 // weightedDraw's search for a given uniform value u.
 int weightedIndex(const double* weights, int count, double u);

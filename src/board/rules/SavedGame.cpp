@@ -79,7 +79,10 @@ std::optional<SavedGame> parseSavedGame(std::string_view text) {
   uint64_t score = 0, comboPoints = 0;
   int comboCount = 0, carried1 = 0, carried2 = 0, tag = 0;
   std::vector<int> nums, board;
+  // A move counter beyond what a move can reach is forged or damaged (and would overflow
+  // as the move goes on).
   if (!parseUnsigned(fields[0], score) || !parseInt(fields[1], comboCount) || comboCount < 0 ||
+      comboCount > kMaxMoveSteps ||
       !parseUnsigned(fields[2], comboPoints) || !parseInt(fields[3], carried1) ||
       !parseInt(fields[4], carried2) || !parseInt(fields[5], tag) || !parseList(fields[6], nums) ||
       nums.size() > kMaxTrayTiles || !parseList(fields[7], board))

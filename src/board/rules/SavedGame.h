@@ -41,7 +41,8 @@ std::string formatSavedGame(const SavedGame& game);
 
 // Reads a record into the values a new scene takes. nullopt (start a new game) for the empty
 // text, a text cut short before its seventh "|", a field or piece that is not a decimal number
-// or does not fit its type, a negative move counter, or more than two tray numbers.
+// or does not fit its type, a move counter below 0 or above kMaxMoveSteps, or more than two
+// tray numbers.
 // A board list of other than 37 numbers keeps only the tray piece (everything else default).
 // Carried values are clamped into 10..800, board numbers into 0..8, tray numbers into 1..8.
 std::optional<SavedGame> parseSavedGame(std::string_view text);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/FileUtils.h"
+
 namespace engine {
 
 PngDecoder::~PngDecoder() {
@@ -13,10 +15,18 @@ PngDecoder::~PngDecoder() {
 }
 
 bool PngDecoder::decode(const std::string& fullPath, DecodedPicture& out) {
+    // Through the file layer's reader like all content: regular files only, never blocking.
+    Data bytes;
+    if (FileUtils::readFile(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return false;
+    return decode(bytes.data(), bytes.size(), out);
+}
+
+bool PngDecoder::decode(const unsigned char* bytes, size_t size, DecodedPicture& out) {
+    if (!bytes || size == 0) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, fullPath.c_str())) return false;
+    if (!png_image_begin_read_from_memory(&image, bytes, size)) return false;
     image.format = PNG_FORMAT_RGBA;
     if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
         png_image_free(&image);

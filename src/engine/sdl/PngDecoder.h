@@ -24,6 +24,8 @@ public:
 
     // Decodes now, on the calling thread; false for a missing or damaged file.
     static bool decode(const std::string& fullPath, DecodedPicture& out);
+    // The same from a PNG file's bytes.
+    static bool decode(const unsigned char* bytes, size_t size, DecodedPicture& out);
 
 private:
     struct Result {

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 #include "engine/FileUtils.h"
@@ -19,6 +20,17 @@ int mixerVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX
 std::string resolve(const char* path) {
     if (!path || !*path) return "";
     return FileUtils::getInstance()->fullPathForFilename(path);
+}
+
+// Sound files are read through the file layer like all content (regular files only),
+// never opened by the mixer itself.
+bool readSound(const std::string& full, Data* bytes) {
+    return FileUtils::readFile(full, bytes) == FileUtils::ReadStatus::Ok && !bytes->empty() &&
+           bytes->size() <= static_cast<size_t>(INT32_MAX);
+}
+
+SDL_RWops* memoryOf(const Data& bytes) {
+    return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 }  // namespace
@@ -59,7 +71,9 @@ Mix_Chunk* SdlAudioPlayer::load(const std::string& path) {
     // SDL_mixer's decoders set themselves up on first use and share state: one
     // decode at a time.
     std::lock_guard<std::mutex> decoding(_decodeLock);
-    return Mix_LoadWAV(path.c_str());
+    Data bytes;
+    // A chunk is decoded whole, so the bytes may go at once.
+    return readSound(path, &bytes) ? Mix_LoadWAV_RW(memoryOf(bytes), 1) : nullptr;
 }
 
 Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
@@ -210,9 +224,10 @@ void SdlAudioPlayer::preloadMusic(const char* path) {
     std::string full = resolve(path);
     if (full.empty() || full == _musicPath) return;
     Mix_Music* m = nullptr;
+    Data bytes;
     {
         std::lock_guard<std::mutex> decoding(_decodeLock);
-        m = Mix_LoadMUS(full.c_str());
+        m = readSound(full, &bytes) ? Mix_LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
     }
     if (!m) return;
     if (_music) {
@@ -221,6 +236,7 @@ void SdlAudioPlayer::preloadMusic(const char* path) {
         _musicStarted = false;
     }
     _music = m;
+    _musicData = std::move(bytes);
     _musicPath = full;
 }
 
@@ -239,7 +255,12 @@ void SdlAudioPlayer::playMusic(const char* path, bool loop) {
         Mix_HaltMusic();
         if (_music) Mix_FreeMusic(_music);
         std::lock_guard<std::mutex> decoding(_decodeLock);
-        _music = Mix_LoadMUS(full.c_str());
+        _music = nullptr;
+        _musicData.clear();
+        Data bytes;
+        _music = readSound(full, &bytes) ? Mix_LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
+        // Music streams from its bytes while it plays: they stay with it.
+        if (_music) _musicData = std::move(bytes);
         _musicPath = _music ? full : "";
     }
     if (!_music || Mix_PlayMusic(_music, loop ? -1 : 1) != 0) {
@@ -269,6 +290,7 @@ void SdlAudioPlayer::stopMusic(bool release) {
     if (release && _music) {
         Mix_FreeMusic(_music);
         _music = nullptr;
+        _musicData.clear();
         _musicPath.clear();
     }
 }

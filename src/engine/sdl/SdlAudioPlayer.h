@@ -83,6 +83,7 @@ private:
 
     std::string _musicPath;
     Mix_Music* _music = nullptr;
+    std::vector<unsigned char> _musicData;  // the bytes _music streams from
     bool _musicStarted = false;
     bool _musicPaused = false;
     bool _musicLoop = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Director.h"
 #include "engine/PictureDecoder.h"
@@ -1152,15 +1153,14 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     }
 }
 
-TextureInfo SdlRenderBackend::createTexture(const std::string& fullPath) {
+TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t size) {
     TextureInfo info;
-    // A picture decoded ahead (the atlas, while the window opened), else a PNG now;
-    // other formats through SDL_image.
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return info;
+    // A PNG straight to RGBA; other formats through SDL_image.
     DecodedPicture picture;
-    PictureDecoder* ahead = PictureDecoder::current();
-    if ((ahead && ahead->take(fullPath, picture)) || PngDecoder::decode(fullPath, picture))
+    if (PngDecoder::decode(bytes, size, picture))
         return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
-    SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
     if (!loaded) return info;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
@@ -1174,6 +1174,10 @@ TextureInfo SdlRenderBackend::createTexture(const std::string& fullPath) {
     info = createTextureFromPixels(rgba->w, rgba->h, packed.data());
     SDL_FreeSurface(rgba);
     return info;
+}
+
+TextureInfo SdlRenderBackend::createTextureFromPicture(DecodedPicture& picture) {
+    return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
 }
 
 TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, const uint8_t* rgba) {
@@ -1216,6 +1220,14 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     info.width = width;
     info.height = height;
     return info;
+}
+
+void SdlRenderBackend::setTextureFilter(void* handle, bool smooth) {
+    Tex* t = static_cast<Tex*>(handle);
+    if (!t) return;
+    // Quads still waiting in a run were drawn with the old filter.
+    if (usesTexture(t->texture)) flush();
+    SDL_SetTextureScaleMode(t->texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 void SdlRenderBackend::releaseTexture(void* handle) {

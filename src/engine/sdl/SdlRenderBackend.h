@@ -47,10 +47,12 @@ public:
     void beginFrame(const Size& designSize, const Color4B& clearColor) override;
     void execute(const std::vector<DrawCommand>& commands) override;
     void endFrame() override;
-    TextureInfo createTexture(const std::string& fullPath) override;
+    TextureInfo createTexture(const unsigned char* bytes, size_t size) override;
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
+    TextureInfo createTextureFromPicture(DecodedPicture& picture) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;
+    void setTextureFilter(void* handle, bool smooth) override;
     int drawCallsLastFrame() const override { return _drawCallsLast; }
 
     int framesDrawn() const { return _frames; }

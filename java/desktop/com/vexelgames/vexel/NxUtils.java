@@ -98,6 +98,8 @@ public final class NxUtils {
 
     public static String getMobileId() {
         synchronized (LOCK) {
+            // Derived once, started or not: the game must get the same text on every call.
+            if (mobileId.isEmpty()) mobileId = machineId();
             return mobileId;
         }
     }

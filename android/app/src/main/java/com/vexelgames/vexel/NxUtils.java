@@ -8,7 +8,6 @@ import android.content.Context;
 import android.content.Intent;
 import android.net.Uri;
 import android.os.Build;
-import android.provider.Settings;
 
 /**
  * Static methods the native game calls over JNI, on its game thread. Names and
@@ -157,11 +156,9 @@ public final class NxUtils {
         });
     }
 
+    /** Read once per process from the application context: no activity needed. */
     public static String getMobileId() {
-        Activity a = activity;
-        if (a == null) return "";
-        String id = Settings.Secure.getString(a.getContentResolver(), Settings.Secure.ANDROID_ID);
-        return id == null ? "" : id;
+        return DeviceIdentifier.get();
     }
 
     private static void reportShareDone() {

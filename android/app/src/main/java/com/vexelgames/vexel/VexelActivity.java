@@ -22,6 +22,8 @@ public class VexelActivity extends Activity {
     @Override
     protected void onCreate(Bundle savedInstanceState) {
         super.onCreate(savedInstanceState);
+        // Normally done by VexelApplication already; this covers a manifest without it.
+        VexelApplication.installIdentifier(this);
         current = this;
         NxUtils.attach(this);
     }

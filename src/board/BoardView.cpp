@@ -1,0 +1,246 @@
+#include "board/BoardView.h"
+
+#include "board/BlockSprite.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Animation.h"
+#include "engine/Sprite.h"
+#include "services/AudioEngine.h"
+#include "services/CommonUtils.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kMergingZ = 88;
+constexpr int kTargetZ = 99;
+
+// The melting tiles' six "game-mix" frames; a plain wait of the same length when the
+// frames are missing, so the timing of the move never depends on the art.
+FiniteTimeAction* mixAnimation() {
+    Action* animate = CommonUtils::createFSAnimate("game-mix", 6, 1.f / 24.f, false, nullptr);
+    if (auto* finite = dynamic_cast<FiniteTimeAction*>(animate)) return finite;
+    return DelayTime::create(rules::kMeltPhaseSeconds);
+}
+
+}  // namespace
+
+BoardView* BoardView::create() {
+    BoardView* view = new (std::nothrow) BoardView();
+    if (view && view->init()) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+bool BoardView::init() {
+    if (!Layer::init()) return false;
+    setContentSize(Size(rules::kBoardWidth, rules::kBoardHeight));
+    blocks.clear();
+    blocks.reserve(rules::kCellCount);
+    for (int i = 0; i < rules::kCellCount; ++i) {
+        const rules::Point centre = rules::cellCentre(i);
+        Sprite* bg = Sprite::createOrEmpty("game-square-bg-bg.png");
+        bg->setPosition(centre.x, centre.y);
+        addChild(bg);
+
+        Block block;
+        block.index = i;
+        for (int n : rules::neighbours(i)) block.neighbours.push_back(n);
+        block.position = bg->getPosition();
+        blocks.push_back(block);
+    }
+    return true;
+}
+
+bool BoardView::showBoard(const rules::Board& board) {
+    bool all = true;
+    for (int i = 0; i < rules::kCellCount; ++i) {
+        if (BlockSprite* old = takeTile(i)) old->removeFromParent();
+        if (board[i] < 1) continue;
+        if (BlockSprite* tile = BlockSprite::createWithNum(board[i]))
+            putTile(tile, i);
+        else
+            all = false;
+    }
+    return all;
+}
+
+void BoardView::putTile(BlockSprite* tile, int cell) {
+    RefPtr<BlockSprite> keep(tile);
+    if (tile->getParent()) tile->removeFromParentAndCleanup(false);
+    tile->setPosition(blocks.at(cell).position);
+    addChild(tile);
+    blocks[cell].tile = tile;
+    if (tileAdded) tileAdded(tile, cell);
+}
+
+BlockSprite* BoardView::takeTile(int cell) {
+    BlockSprite* tile = blocks.at(cell).tile;
+    blocks[cell].tile = nullptr;
+    return tile;
+}
+
+BlockSprite* BoardView::tileAt(int cell) const {
+    return cell >= 0 && cell < static_cast<int>(blocks.size()) ? blocks[cell].tile : nullptr;
+}
+
+Vec2 BoardView::cellPosition(int cell) const {
+    return cell >= 0 && cell < static_cast<int>(blocks.size()) ? blocks[cell].position : Vec2::ZERO;
+}
+
+Vec2 BoardView::cellWorldCentre(int cell) const {
+    if (cell < 0 || cell >= static_cast<int>(blocks.size())) return Vec2::ZERO;
+    return convertToWorldSpace(blocks[cell].position);
+}
+
+int BoardView::getBlockIndex(const Vec2& point) const {
+    // blocks hold the same centres as the rules' geometry, so its cell test is ours.
+    return rules::cellAt(point.x, point.y);
+}
+
+void BoardView::buildActions(const std::vector<rules::MergePhase>& phases, int v,
+                             std::vector<FiniteTimeAction*>& actions) {
+    const Color3B grown = BlockSprite::getBGColor(v + 1);
+    for (const rules::MergePhase& phase : phases) {
+        std::vector<FiniteTimeAction*> parts;
+        for (const rules::MergeMove& move : phase.moves) {
+            BlockSprite* t = blocks.at(move.from).tile;
+            if (!t) continue;
+            const Vec2 D = blocks.at(move.to).position;
+            const Vec2 P = t->getPosition();
+            const Vec2 half = (P - D) / 2.f;
+            const float theta = move.angle;
+
+            t->setLocalZOrder(kMergingZ);
+            t->extSprite->setVisible(true);
+            t->extSprite->setPosition(t->extSprite->getPosition() - half);
+            t->extSprite->setRotation(t->extSprite->getRotation() - theta);
+            t->numSprite->setVisible(false);
+
+            const int cell = move.from;
+            auto clear = CallFunc::create([this, cell, t] {
+                if (blocks.at(cell).tile == t) blocks[cell].tile = nullptr;
+                t->removeFromParent();
+            });
+            if (phase.melt) {
+                parts.push_back(TargetedAction::create(
+                    t, TintTo::create(rules::kMeltPhaseSeconds, grown.r, grown.g, grown.b)));
+                parts.push_back(TargetedAction::create(
+                    t, Sequence::create(CallFunc::create([t, theta] {
+                                            t->extSprite->setVisible(false);
+                                            t->setRotation(t->getRotation() - theta);
+                                        }),
+                                        mixAnimation(), clear, nullptr)));
+            } else {
+                parts.push_back(TargetedAction::create(t->extSprite, MoveBy::create(rules::kSlidePhaseSeconds, half)));
+                parts.push_back(TargetedAction::create(
+                    t, Sequence::create(MoveTo::create(rules::kSlidePhaseSeconds, D), clear, nullptr)));
+            }
+        }
+        if (!parts.empty()) actions.push_back(Spawn::create(parts));
+    }
+}
+
+void BoardView::buildActions(const rules::Board& board, int dest, const std::vector<int>& group,
+                             std::vector<int>& visited, std::vector<FiniteTimeAction*>& actions) {
+    if (group.empty()) return;
+    const int target = group.front();
+    std::vector<rules::MergePhase> phases;
+    rules::mergeWalk(dest, target, group, visited, phases);
+    buildActions(phases, board[target], actions);
+}
+
+void BoardView::playSteps(std::vector<rules::MergeStep> moveSteps, const StepLook& look,
+                          std::function<void(const rules::MergeStep&)> finish, std::function<void()> done) {
+    steps = std::move(moveSteps);
+    stepLook = look;
+    stepFinish = std::move(finish);
+    movePlayed = std::move(done);
+    playFrom(0);
+}
+
+void BoardView::playFrom(size_t stepIndex) {
+    if (stepIndex >= steps.size()) {
+        // `done` may start the next move, which refills these members.
+        std::function<void()> done = std::move(movePlayed);
+        movePlayed = nullptr;
+        stepFinish = nullptr;
+        steps.clear();
+        if (done) done();
+        return;
+    }
+    playStep(
+        steps[stepIndex], stepLook,
+        [this, stepIndex] {
+            if (stepFinish) stepFinish(steps.at(stepIndex));
+        },
+        [this, stepIndex] { playFrom(stepIndex + 1); });
+}
+
+void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
+                         std::function<void()> next) {
+    const int v = step.number;
+    std::vector<FiniteTimeAction*> actions;
+    buildActions(step.phases, v, actions);
+
+    auto finishing = CallFunc::create(std::move(finish));
+    auto hold = DelayTime::create(rules::kFinishSeconds);
+    if (!actions.empty() && v < rules::kMaxNumber) {
+        FiniteTimeAction* melt = actions.back();
+        actions.pop_back();
+        actions.push_back(Spawn::create(melt, finishing, hold, nullptr));
+    } else {
+        actions.push_back(Spawn::create(finishing, hold, nullptr));
+    }
+
+    if (BlockSprite* target = blocks.at(step.target).tile) {
+        if (v == rules::kMaxNumber && look.eightTreatment) {
+            target->numSprite->stopAllActions();
+            target->numSprite->removeAllChildren();
+            target->numSprite->setSpriteFrame("game-square-8-color.png");
+        }
+        if (look.raiseTarget) target->setLocalZOrder(kTargetZ);
+    }
+    actions.push_back(CallFunc::create(std::move(next)));
+    runAction(Sequence::create(actions));
+}
+
+BlockSprite* BoardView::finishStepTiles(const rules::MergeStep& step) {
+    BlockSprite* t = blocks.at(step.target).tile;
+    if (!t) {
+        for (int c : step.cleared)
+            if (BlockSprite* victim = takeTile(c)) victim->removeFromParent();
+        return nullptr;
+    }
+    t->setLocalZOrder(0);
+    if (!step.explodes) {
+        t->addOne();
+        return t;
+    }
+    t->addOne();  // an 8: starts its explosion and removes itself
+    blocks[step.target].tile = nullptr;
+    for (int c : step.cleared) {
+        BlockSprite* victim = takeTile(c);
+        if (!victim) continue;
+        victim->runAction(Sequence::create(DelayTime::create(0.125f), ScaleTo::create(0.125f, 0.f),
+                                           RemoveSelf::create(), nullptr));
+    }
+    return nullptr;
+}
+
+void BoardView::breakTile(int cell) {
+    BlockSprite* victim = takeTile(cell);
+    if (!victim) return;
+    AudioEngine::getInstance()->playEffect("bomb", 0.6f, false);
+    Sprite* burst = Sprite::create();
+    burst->setPosition(blocks[cell].position);
+    burst->setColor(BlockSprite::getBGColor(victim->num));
+    addChild(burst);
+    Action* change = CommonUtils::createFSAnimate("game-change", 6, 1.f / 24.f, false, nullptr);
+    auto* frames = dynamic_cast<FiniteTimeAction*>(change);
+    burst->runAction(Sequence::create(frames ? frames : DelayTime::create(0.25f), RemoveSelf::create(), nullptr));
+    victim->removeFromParent();
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The board on screen: the 37 cell backgrounds, a tile node per occupied cell, and the
+// player of a move's merge steps. It shows a board the scene holds as plain numbers; it
+// decides nothing about the game. The layer's origin is the board's lower-left corner.
+
+#include <functional>
+#include <vector>
+
+#include "board/rules/Merge.h"
+#include "engine/Layer.h"
+#include "engine/Types.h"
+
+namespace engine {
+class FiniteTimeAction;
+}
+
+class BlockSprite;
+
+class BoardView : public engine::Layer {
+public:
+    // One cell of the board. `tile` is not owning: tiles are children of the view.
+    struct Block {
+        int index = 0;
+        std::vector<int> neighbours;
+        engine::Vec2 position;
+        BlockSprite* tile = nullptr;
+    };
+
+    // How a move's steps look: the play scene switches an exploding 8's picture before its
+    // melt and lifts the target above the tiles flowing into it; the tutorial does neither.
+    struct StepLook {
+        bool eightTreatment = true;
+        bool raiseTarget = true;
+    };
+
+    static BoardView* create();
+    bool init() override;
+
+    // Called for every tile that lands in a cell (restore, placement): the scene hooks its
+    // listeners on it.
+    void setTileAdded(std::function<void(BlockSprite*, int cell)> onAdded) { tileAdded = std::move(onAdded); }
+
+    // Tiles for the occupied cells of a board. False when a tile could not be made: the
+    // cell then shows empty while the board still holds its number.
+    bool showBoard(const rules::Board& board);
+    // Moves a tile node into a cell (its parent, if any, gives it up first).
+    void putTile(BlockSprite* tile, int cell);
+    // Takes a cell's tile off the board at once; returns it (still alive until the pool drains).
+    BlockSprite* takeTile(int cell);
+    BlockSprite* tileAt(int cell) const;
+
+    // The cell under a point of the view, -1 when none.
+    int getBlockIndex(const engine::Vec2& point) const;
+    const std::vector<Block>& getBlocks() const { return blocks; }
+    engine::Vec2 cellPosition(int cell) const;
+    // Where a cell's centre is on the screen.
+    engine::Vec2 cellWorldCentre(int cell) const;
+
+    // Appends the merge animation of one walk's phases (number v's group) to actions:
+    // slides of 0.125 s towards the target, then the melt into it.
+    void buildActions(const std::vector<rules::MergePhase>& phases, int v,
+                      std::vector<engine::FiniteTimeAction*>& actions);
+    // The same for a group of `board` found from its first cell, walked from dest
+    // (visited is extended as the walk goes).
+    void buildActions(const rules::Board& board, int dest, const std::vector<int>& group,
+                      std::vector<int>& visited, std::vector<engine::FiniteTimeAction*>& actions);
+    // Plays one step: the walk, then `finish` (at the start of the melt for v <= 7, after it
+    // for 8, followed by 0.25 s), then `next`.
+    void playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
+                  std::function<void()> next);
+    // Plays a move: its steps one after another, each as playStep with `finish(step)`, then
+    // `done` (at once when there is no step). One move at a time: `done` may start the next.
+    void playSteps(std::vector<rules::MergeStep> steps, const StepLook& look,
+                   std::function<void(const rules::MergeStep&)> finish, std::function<void()> done);
+    // The step's result on the tiles: the target grows (returns it) or explodes and its
+    // neighbours shrink away (returns nullptr).
+    BlockSprite* finishStepTiles(const rules::MergeStep& step);
+    // The hammer's break: "bomb", the burst in the tile's colour, the tile gone at once.
+    void breakTile(int cell);
+
+protected:
+    BoardView() = default;
+
+private:
+    void playFrom(size_t stepIndex);
+
+    std::vector<Block> blocks;
+    std::function<void(BlockSprite*, int)> tileAdded;
+    // The move being played.
+    std::vector<rules::MergeStep> steps;
+    StepLook stepLook;
+    std::function<void(const rules::MergeStep&)> stepFinish;
+    std::function<void()> movePlayed;
+};

@@ -1,0 +1,61 @@
+#pragma once
+// The window that ends a game, added over the play scene that holds the finished game.
+// On arrival it settles that game once: the saved game is deleted, the coins are paid,
+// a new best is recorded, "over" plays. It then shows the final score and the best as it
+// was when the game began, the new-record or game-over words, the crown with fireworks,
+// home, share and retry, and the double offer when a video is ready at that moment. It
+// takes every touch while it is up and stays until home or retry replaces the scene.
+
+#include <cstdint>
+
+#include "engine/Button.h"
+#include "engine/Layer.h"
+#include "services/VideoAdsDelegate.h"
+
+namespace engine {
+class Label;
+class Ref;
+class Sprite;
+}  // namespace engine
+
+class OverLayer : public engine::LayerColor, private VideoAdsDelegate {
+public:
+    static constexpr int kDoublePlacement = 3;
+
+    ENGINE_CREATE_FUNC(OverLayer)
+    // Backdrop and touch blocker; false only when the backdrop cannot be made.
+    bool init() override;
+    // Arrival: settles the game and builds the content (once, however often it enters).
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+
+    void homeBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
+    void shareBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
+    void retryBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
+    void doubleBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
+
+    // The number the big label shows (doubled once the reward came).
+    uint64_t getShownScore() const { return shownScore; }
+    engine::Label* getScoreLabel() const { return scoreLabel; }
+    // nullptr when no video was ready at arrival, or once the reward has come.
+    engine::Button* getDoubleButton() const { return doubleBtn; }
+    engine::Sprite* getWordPicture() const { return wordPicture; }
+
+protected:
+    OverLayer() = default;
+
+private:
+    void onCompleted(int status, int placement) override;
+    void settle(uint64_t score, uint64_t best);
+    void build(uint64_t score, uint64_t best);
+    void showScore(uint64_t score);
+
+    engine::Label* scoreLabel = nullptr;
+    engine::Button* doubleBtn = nullptr;
+    engine::Sprite* wordPicture = nullptr;
+    uint64_t shownScore = 0;
+    uint64_t finalScore = 0;
+    uint64_t bestAtStart = 0;
+    float scoreMaxWidth = 0.f;
+    bool arrived = false;
+};

@@ -1,0 +1,57 @@
+#include "screens/PauseLayer.h"
+
+#include <vector>
+
+#include "board/GameScene.h"
+#include "engine/Director.h"
+#include "engine/Value.h"
+#include "screens/MenuColumn.h"
+#include "screens/MenuScene.h"
+#include "services/CommonUtils.h"
+#include "services/InfoUtils.h"
+#include "services/LocalLanguage.h"
+
+using namespace engine;
+
+bool PauseLayer::init() {
+    if (!initWithTitle("window-title-pause.png", LocalLanguage::getInstance()->localizedString("Pause"), kHeight,
+                       true))
+        return false;
+    const std::vector<menucolumn::Entry> entries{
+        {"window-home.png", "Home", "home"},
+        menucolumn::soundEntry(),
+        {"window-retry.png", "Restart", "restart"},
+    };
+    std::vector<Sprite*> icons;
+    if (!menucolumn::build(
+            window, entries, [this](Ref* sender, Button::EventType event) { funcBtnTouchUpInside(sender, event); },
+            &icons))
+        return false;
+    soundIcon = icons[kSoundTag];
+    return true;
+}
+
+void PauseLayer::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
+    CommonUtils::playClickSound();
+    auto* node = dynamic_cast<Node*>(sender);
+    if (!node) return;
+    Director* director = Director::getInstance();
+    switch (node->getTag()) {
+        case kHomeTag: {
+            // Saved on the way out, so that play on the home scene resumes this board.
+            if (auto* game = dynamic_cast<GameScene*>(getParent())) game->save();
+            if (Scene* home = MenuScene::create()) director->replaceScene(home);
+            break;
+        }
+        case kSoundTag:
+            menucolumn::toggleSound(soundIcon);
+            break;
+        case kRestartTag: {
+            InfoUtils::getInstance()->setValueForKey(GameScene::kSaveRecord, GameScene::kSaveKey, Value());
+            if (Scene* game = GameScene::create()) director->replaceScene(game);
+            break;
+        }
+        default:
+            break;
+    }
+}

@@ -1,0 +1,96 @@
+#include "screens/PopupLayer.h"
+
+#include <new>
+
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
+#include "services/AdUtils.h"
+#include "services/CommonUtils.h"
+
+using namespace engine;
+
+PopupLayer* PopupLayer::create(const std::string& titleIcon, const std::string& title, float height,
+                               bool showClose) {
+    auto* popup = new (std::nothrow) PopupLayer();
+    if (popup && popup->initWithTitle(titleIcon, title, height, showClose)) {
+        popup->autorelease();
+        return popup;
+    }
+    delete popup;
+    return nullptr;
+}
+
+bool PopupLayer::initWithTitle(const std::string& titleIcon, const std::string& title, float height,
+                               bool showClose) {
+    if (!initWithColor(Color4B(0, 0, 0, 204))) return false;
+    // The backdrop's black and its alpha are its own; the panel shows in its own colours.
+    setCascadeColorEnabled(false);
+    setCascadeOpacityEnabled(false);
+    const Size screen = getContentSize();
+    const float W = kWindowWidth, H = height;
+
+    // Centred in the part of the screen above the bottom banner.
+    window = Node::create();
+    window->setContentSize(Size(W, H));
+    window->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    window->setPosition(screen.width / 2, screen.height / 2 + AdUtils::bannerHeight() / 2);
+    addChild(window);
+
+    // Only the texel at (53, 53) stretches.
+    if (Scale9Sprite* background = Scale9Sprite::createWithSpriteFrameName("window-bg.png", Rect(53, 53, 1, 1))) {
+        background->setPreferredSize(window->getContentSize());
+        background->setNormalizedPosition(Vec2(0.5f, 0.5f));
+        window->addChild(background);
+    }
+
+    Sprite* strip = Sprite::createOrEmpty("window-fg1.png");
+    strip->setPosition(W / 2, H - strip->getContentSize().height / 2);
+    window->addChild(strip);
+
+    // Icon and title as one group centred on the panel, 10 apart.
+    Sprite* icon = Sprite::createOrEmpty(titleIcon);
+    Label* label = Label::createWithSystemFont(title, CommonUtils::getSystemFont(), 44);
+    if (!label) return false;
+    label->setTextColor(Color4B(255, 255, 255, 255));
+    label->enableOutline(Color4B(0, 0, 0, 102), 1.f);
+    icon->setPosition(W / 2 - label->getContentSize().width / 2 - 5, H - 55);
+    label->setPosition(W / 2 + icon->getContentSize().width / 2 + 5, H - 55);
+    window->addChild(icon);
+    window->addChild(label);
+
+    if (showClose) {
+        Button* close = Button::create();
+        if (!close) return false;
+        Sprite* cross = Sprite::createOrEmpty("window-close.png");
+        close->addContentNode(cross);
+        // A hit area half as large again as the picture.
+        close->setPreferredSize(Size(cross->getContentSize().width * 1.5f, cross->getContentSize().height * 1.5f));
+        close->setTouchUpInsideCallback(
+            [this](Ref* sender, Button::EventType event) { closeBtnTouchUpInside(sender, event); });
+        close->setPosition(W - 60, H - 55);
+        close->setName("close");
+        window->addChild(close, 1);
+    }
+
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    // Drawn above what it covers, the window hears every touch first and keeps it; its own
+    // buttons lie above it in the tree and hear theirs before it.
+    auto* blocker = EventListenerTouchOneByOne::create();
+    blocker->setSwallowTouches(true);
+    blocker->onTouchBegan = [](Touch*, Event*) { return true; };
+    dispatcher->addEventListenerWithSceneGraphPriority(blocker, this);
+
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [](KeyCode, Event* event) { event->stopPropagation(); };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    return true;
+}
+
+void PopupLayer::closeBtnTouchUpInside(Ref*, Button::EventType) {
+    CommonUtils::playClickSound();
+    removeFromParent();
+}

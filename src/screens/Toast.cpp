@@ -1,0 +1,95 @@
+#include "screens/Toast.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Touch.h"
+#include "services/CommonUtils.h"
+
+using namespace engine;
+
+Toast* Toast::create(const std::string& text, float seconds, std::function<void()> callback) {
+    auto* toast = new (std::nothrow) Toast();
+    if (toast && toast->init(text, seconds, std::move(callback))) {
+        toast->autorelease();
+        return toast;
+    }
+    delete toast;
+    return nullptr;
+}
+
+bool Toast::init(const std::string& text, float seconds, std::function<void()> onGone) {
+    if (!Layer::init()) return false;
+    callback = std::move(onGone);
+    const Size screen = getContentSize();
+
+    bar = Scale9Sprite::createWithSpriteFrameName("tips-bar.png", Rect(13, 13, 2.5f, 2.5f));
+    label = Label::createWithSystemFont(text, CommonUtils::getSystemFont(), 32);
+    if (!bar || !label) return false;
+    bar->setName(kBarName);
+
+    const float maxWidth = std::min(screen.width - 120.f, 738.f);
+    if (label->getContentSize().width > maxWidth) label->setDimensions(maxWidth, label->getDimensions().height);
+    const Size textSize = label->getContentSize();
+    // 30 of space on every side, and never smaller than 99 x 99.
+    bar->setPreferredSize(Size(std::max(textSize.width + 60.f, 99.f), std::max(textSize.height + 60.f, 99.f)));
+    label->setNormalizedPosition(Vec2(0.5f, 0.5f));
+    bar->addChild(label);
+    bar->setPosition(screen.width / 2, screen.height / 2);
+    addChild(bar);
+
+    runAction(Sequence::create(DelayTime::create(seconds), CallFunc::create([this] { finish(); }), nullptr));
+
+    auto* taps = EventListenerTouchOneByOne::create();
+    taps->setSwallowTouches(true);
+    taps->onTouchBegan = [](Touch*, Event*) { return true; };
+    taps->onTouchEnded = [this](Touch* touch, Event*) {
+        const int id = touch->getId();
+        const Vec2 at = touch->getLocation();
+        if (finish()) return;
+        // The toast is gone, so this reaches whatever lies beneath; the cancel right after
+        // releases whatever claimed it, since this touch has already ended.
+        EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+        dispatcher->handleTouchBegan(id, at);
+        dispatcher->handleTouchCancelled(id, at);
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(taps, this);
+    return true;
+}
+
+void Toast::inheritCallback(std::function<void()> earlier) {
+    if (!earlier) return;
+    if (!callback) {
+        callback = std::move(earlier);
+        return;
+    }
+    callback = [first = std::move(earlier), second = std::move(callback)] {
+        first();
+        second();
+    };
+}
+
+std::function<void()> Toast::withdraw() {
+    std::function<void()> pending = std::move(callback);
+    callback = nullptr;
+    removeFromParent();
+    return pending;
+}
+
+bool Toast::finish() {
+    std::function<void()> pending = std::move(callback);
+    callback = nullptr;
+    // Removing stops the timer (or, from the timer, the tap listener): one of them runs.
+    RefPtr<Toast> keep(this);
+    removeFromParent();
+    if (!pending) return false;
+    pending();
+    return true;
+}

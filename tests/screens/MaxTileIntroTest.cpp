@@ -1,0 +1,161 @@
+// The 8 tile's introduction: the tap on every 8, the hint over the first 8 of a run and
+// of an installation, and the window both open.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScreensFixture.h"
+#include "board/BlockSprite.h"
+#include "engine/ActionInterval.h"
+#include "engine/ActionTimeline.h"
+#include "engine/Label.h"
+#include "engine/Scene.h"
+#include "pieces/MaxTileIntro.h"
+#include "screens/Hint.h"
+#include "screens/MaxIntroLayer.h"
+#include "services/InfoUtils.h"
+#include "services/LocalLanguage.h"
+
+using namespace engine;
+
+namespace {
+
+class MaxTileIntroTest : public ScreensFixture {
+protected:
+    BlockSprite* tileAt(int num, float x, float y) {
+        BlockSprite* tile = BlockSprite::createWithNum(num);
+        tile->setPosition(x, y);
+        scene->addChild(tile);
+        return tile;
+    }
+    // What the scene does with "open": the window on the scene.
+    std::function<void()> opener() {
+        return [this] {
+            ++opened;
+            if (Node* w = MaxIntroLayer::create()) scene->addChild(w);
+        };
+    }
+    void closeWindows() {
+        for (MaxIntroLayer* w : childrenOfType<MaxIntroLayer>(scene)) w->removeFromParent();
+    }
+    int opened = 0;
+};
+
+}  // namespace
+
+TEST_F(MaxTileIntroTest, TheFirstEightOfARunGetsTheHintAndEveryEightTheTap) {
+    BlockSprite* seven = tileAt(7, 100, 400);
+    BlockSprite* first = tileAt(8, 300, 400);
+    BlockSprite* second = tileAt(8, 500, 400);
+
+    MaxTileIntro::introduce(seven, opener());
+    EXPECT_FALSE(MaxTileIntro::hintTried());
+    tapOn(seven);
+    EXPECT_EQ(opened, 0) << "only 8s are tappable";
+
+    MaxTileIntro::introduce(first, opener());
+    EXPECT_TRUE(MaxTileIntro::hintTried());
+    std::vector<Hint*> hints = childrenOfType<Hint>(scene);
+    ASSERT_EQ(hints.size(), 1u);
+    // Centred on the tile, as wide as its larger side.
+    const Vec2 c = centreOf(first);
+    const float side = std::max(first->getContentSize().width, first->getContentSize().height);
+    EXPECT_EQ(hints[0]->getTapSquare(), Rect(c.x - side / 2, c.y - side / 2, side, side));
+
+    MaxTileIntro::introduce(second, opener());
+    EXPECT_EQ(childrenOfType<Hint>(scene).size(), 1u) << "one hint per run";
+    tapOn(second);
+    EXPECT_EQ(opened, 0) << "the hint keeps every other tap";
+
+    // Tapping through the hint opens the window once and records the hint.
+    tapOn(first);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
+    EXPECT_EQ(childrenOfType<MaxIntroLayer>(scene).size(), 1u);
+    EXPECT_TRUE(InfoUtils::getInstance()->valueForKey("Base", MaxTileIntro::kHintKey).asBool());
+
+    closeWindows();
+    tapOn(second);
+    closeWindows();
+    tapOn(first);
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(probe.began, 1) << "only the tap on the 7 went past the tiles";
+}
+
+TEST_F(MaxTileIntroTest, OnceRecordedTheHintIsNotShownAgainEvenInAFreshRun) {
+    ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value(true)));
+    InfoUtils::destroyInstance();  // a new process reads it from disk
+    BlockSprite* eight = tileAt(8, 300, 400);
+    MaxTileIntro::introduce(eight, opener());
+    EXPECT_TRUE(MaxTileIntro::hintTried()) << "the attempt counts even when nothing shows";
+    EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
+    tapOn(eight);
+    EXPECT_EQ(opened, 1);
+
+    // Without the record, a run that already tried shows no hint either.
+    ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value()));
+    MaxTileIntro::introduce(tileAt(8, 500, 400), opener());
+    EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
+}
+
+TEST_F(MaxTileIntroTest, ATapThatStartsWhileTheTileAnimatesOrEndsOffItOpensNothing) {
+    MaxTileIntro::resetHintTriedForTesting();
+    ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value(true)));
+    BlockSprite* eight = tileAt(8, 300, 400);
+    MaxTileIntro::introduce(eight, opener());
+    eight->runAction(ScaleTo::create(0.25f, 1.f));
+    step();
+    tapOn(eight);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(probe.began, 1) << "refused, the touch goes on to what lies beneath";
+    advance(0.5f);
+    const Vec2 c = centreOf(eight);
+    touchDown(c.x, c.y);
+    touchUp(c.x + 200, c.y);
+    EXPECT_EQ(opened, 0);
+    tapOn(eight);
+    EXPECT_EQ(opened, 1);
+
+    // The window it opens.
+    auto windows = childrenOfType<MaxIntroLayer>(scene);
+    ASSERT_EQ(windows.size(), 1u);
+    Node* window = windows[0]->getWindow();
+    EXPECT_EQ(window->getContentSize(), Size(618, 600));
+    std::vector<Label*> labels = childrenOfType<Label>(window);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0]->getString(), LocalLanguage::getInstance()->localizedString("Bomb"));
+    Label* text = labels[1];
+    EXPECT_EQ(text->getString(), LocalLanguage::getInstance()->localizedString("BombIntro"));
+    EXPECT_EQ(text->getSystemFontSize(), 40);
+    EXPECT_EQ(text->getHorizontalAlignment(), TextHAlignment::CENTER);
+    EXPECT_EQ(text->getPositionX(), 309);
+    EXPECT_FLOAT_EQ(text->getBoundingBox().getMaxY(), 600 - 165);
+    Node* demo = window->getChildByName("root");
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(demo->getPosition(), Vec2(309, 180));
+    ActionTimeline* timeline = windows[0]->getTimeline();
+    ASSERT_NE(timeline, nullptr);
+    advance(6.f);  // past its 64 frames
+    EXPECT_TRUE(timeline->isPlaying());
+    EXPECT_TRUE(timeline->isLooping());
+    EXPECT_EQ(timeline->getStartFrame(), 0);
+}
+
+TEST_F(MaxTileIntroTest, AnEightOfASceneStillBeingBuiltGetsItsHintOnceThatSceneRuns) {
+    // As a restored board does: the tiles are introduced while the new scene is made.
+    Scene* next = Scene::create();
+    BlockSprite* eight = BlockSprite::createWithNum(8);
+    eight->setPosition(250, 650);
+    next->addChild(eight);
+    MaxTileIntro::introduce(eight, opener());
+    EXPECT_TRUE(MaxTileIntro::hintTried());
+    EXPECT_TRUE(childrenOfType<Hint>(scene).empty()) << "not on the scene being replaced";
+
+    runScene(next);
+    step();
+    std::vector<Hint*> hints = childrenOfType<Hint>(next);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0]->getTapSquare().origin + Vec2(60.5f, 60.5f), centreOf(eight));
+}

@@ -1,0 +1,205 @@
+// The home scene after a real launch: its layout on normal and tall screens, the best
+// score, the first-play record and the function row.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "HomeFixture.h"
+#include "board/GameScene.h"
+#include "engine/Button.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "screens/MenuScene.h"
+#include "screens/SettingLayer.h"
+#include "services/AdUtils.h"
+#include "services/InfoUtils.h"
+#include "services/Player.h"
+
+using namespace engine;
+
+namespace {
+
+class MenuSceneTest : public HomeFixture {
+protected:
+    Sprite* spriteShowing(const std::string& frame) const {
+        SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+        for (Node* child : running()->getChildren())
+            if (auto* s = dynamic_cast<Sprite*>(child); s && wanted && s->getSpriteFrame() == wanted) return s;
+        return nullptr;
+    }
+    // Left and right edges in world units.
+    static float left(const Node* n) { return n->getBoundingBox().getMinX(); }
+    static float right(const Node* n) { return n->getBoundingBox().getMaxX(); }
+
+    bool firstPlayStored() {
+        return !InfoUtils::getInstance()->valueForKey(MenuScene::kFirstPlayRecord, MenuScene::kFirstPlayKey).isNull();
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuSceneTest, LayoutOnNormalAndTallScreens) {
+    struct Case {
+        float w, h;
+        bool tall;
+    } cases[] = {
+        {1080, 1920, false},
+        {720, 1280, false},
+        {1080, 2340, true},   // ratio below 0.55
+        {1125, 2436, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        ASSERT_TRUE(launch(c.w, c.h));
+        ASSERT_NE(home(), nullptr);
+        const Size win = director()->getWinSize();
+        const float W = win.width, H = win.height;
+        const float k = c.tall ? H / 1366.f : 1.f;
+        EXPECT_EQ(H, c.tall ? 1663.f : 1366.f);
+
+        auto* background = dynamic_cast<LayerColor*>(running()->getChildren().front());
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->getColor(), Color3B(25, 29, 41));
+        EXPECT_EQ(background->getContentSize(), win);
+
+        Sprite* title = spriteShowing("home-title.png");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getPosition(), Vec2(W / 2, 1120 * k));
+
+        // Cup and score form one group centred on the screen, 20 apart, on one line.
+        Sprite* cup = spriteShowing("home-cup.png");
+        auto* best = dynamic_cast<Label*>(button("best"));
+        ASSERT_NE(cup, nullptr);
+        ASSERT_NE(best, nullptr);
+        EXPECT_EQ(best->getString(), "0") << "nothing stored";
+        EXPECT_FLOAT_EQ(cup->getPositionY(), 900 * k);
+        EXPECT_FLOAT_EQ(best->getPositionY(), 900 * k);
+        EXPECT_NEAR(left(best) - right(cup), 20.f, 1e-3);
+        EXPECT_NEAR((left(cup) + right(best)) / 2, W / 2, 1e-3);
+
+        Node* play = button("play");
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->getPosition(), Vec2(W / 2, 600 * k));
+        auto* playButton = dynamic_cast<Button*>(play);
+        ASSERT_NE(playButton, nullptr);
+        ASSERT_NE(playButton->getBackground(), nullptr);
+        EXPECT_EQ(playButton->getBackground()->getRenderingType(), Scale9Sprite::RenderingType::SIMPLE);
+        EXPECT_EQ(playButton->getTitleLabel(), nullptr);
+
+        // The row is not stretched: it stands on the banner whatever the height.
+        const char* names[] = {"rate", "share", "settings"};
+        const float banner = AdUtils::bannerHeight();
+        EXPECT_GT(banner, 0.f);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(names[i]);
+            Node* func = button(names[i]);
+            ASSERT_NE(func, nullptr);
+            EXPECT_EQ(func->getTag(), i);
+            EXPECT_FLOAT_EQ(func->getPositionX(), W / 2 + 240.f * static_cast<float>(i - 1));
+            EXPECT_FLOAT_EQ(func->getBoundingBox().getMinY(), banner);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MenuSceneTest, TheLargestBestScoreIsShownInFullAndStaysOnScreen) {
+    for (uint64_t score : {uint64_t{7}, std::numeric_limits<uint64_t>::max()}) {
+        SCOPED_TRACE(score);
+        Player::setScore(score);
+        ASSERT_TRUE(launch());
+        auto* best = dynamic_cast<Label*>(button("best"));
+        ASSERT_NE(best, nullptr);
+        EXPECT_EQ(best->getString(), std::to_string(score));
+        Sprite* cup = spriteShowing("home-cup.png");
+        ASSERT_NE(cup, nullptr);
+        EXPECT_GE(left(cup), 0.f);
+        EXPECT_LE(right(best), director()->getWinSize().width);
+        EXPECT_NEAR(left(best) - right(cup), 20.f, 1e-3);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Only the record's presence counts, and it outlives the process: the first tap of an
+// install starts the tutorial and writes the time, every later one starts the game.
+TEST_F(MenuSceneTest, FirstPlayStartsTheTutorialOnceAcrossLaunches) {
+    ASSERT_TRUE(launch());
+    ASSERT_FALSE(firstPlayStored());
+    press("play");
+    EXPECT_EQ(takeSounds().front(), "click");
+    EXPECT_TRUE(tutorialRunning()) << runningClass();
+    EXPECT_EQ(InfoUtils::getInstance()->stringForKey(MenuScene::kFirstPlayRecord, MenuScene::kFirstPlayKey),
+              "1700000000");
+
+    // The next run resumes the game it finds.
+    std::vector<int> board(37, 0);
+    board[18] = 3;
+    storeGame(board, 40);
+    ASSERT_TRUE(relaunch());
+    ASSERT_NE(home(), nullptr);
+    press("play");
+    ASSERT_NE(game(), nullptr);
+    EXPECT_EQ(game()->boardNumbers()[18], 3);
+    EXPECT_EQ(game()->getScore(), 40u);
+
+    // Any value will do, even one that is no time at all.
+    ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey(MenuScene::kFirstPlayRecord, MenuScene::kFirstPlayKey,
+                                                         Value("not a time")));
+    ASSERT_TRUE(relaunch());
+    press("play");
+    EXPECT_NE(game(), nullptr);
+}
+
+TEST_F(MenuSceneTest, AFailedFirstPlayWriteStillStartsTheTutorialAndTheNextTapAgain) {
+    ASSERT_TRUE(launch());
+    FileUtils::setWriteFailureForTesting(ENOSPC);
+    press("play");
+    FileUtils::setWriteFailureForTesting(0);
+    EXPECT_TRUE(tutorialRunning()) << runningClass();
+    ASSERT_TRUE(relaunch());
+    EXPECT_FALSE(firstPlayStored());
+    press("play");
+    EXPECT_TRUE(tutorialRunning()) << runningClass();
+    EXPECT_TRUE(firstPlayStored());
+}
+
+TEST_F(MenuSceneTest, SettingsOpensItsWindowOverTheHomeScene) {
+    ASSERT_TRUE(launch());
+    press("settings");
+    EXPECT_EQ(takeSounds(), std::vector<std::string>{"click"});
+    EXPECT_EQ(windows(), std::vector<std::string>{"SettingLayer"});
+    ASSERT_NE(button("close"), nullptr);
+    EXPECT_EQ(button("close")->getParent()->getParent()->getParent(), home()) << "a child of the home scene";
+    // Beneath the window the row takes no touch.
+    press("share");
+    EXPECT_EQ(windows(), std::vector<std::string>{"SettingLayer"});
+    press("close");
+    EXPECT_TRUE(windows().empty());
+}
+
+TEST_F(MenuSceneTest, ShareTextFillsTheOnePlaceholderWithTheName) {
+    ASSERT_TRUE(launch());
+    const std::string text = MenuScene::shareText();
+    EXPECT_NE(text.find("Vexel"), std::string::npos) << text;
+    EXPECT_EQ(text.find('%'), std::string::npos) << text;
+    // Rate and share only reach the platform (no Java side here): a click, no window.
+    press("rate");
+    press("share");
+    EXPECT_EQ(takeSounds(), (std::vector<std::string>{"click", "click"}));
+    EXPECT_TRUE(windows().empty());
+    EXPECT_NE(home(), nullptr);
+}
+
+TEST_F(MenuSceneTest, AHomeSceneLeftAloneGoesStill) {
+    ASSERT_TRUE(launch());
+    step(2);
+    EXPECT_FALSE(director()->needsRedraw()) << "nothing moves on the home scene";
+}
