@@ -70,7 +70,7 @@ bool BoardView::showBoard(const rules::Board& board) {
 
 void BoardView::putTile(BlockSprite* tile, int cell) {
     RefPtr<BlockSprite> keep(tile);
-    if (tile->getParent()) tile->removeFromParentAndCleanup(false);
+    if (tile->getParent()) tile->removeFromParent(false);
     tile->setPosition(blocks.at(cell).position);
     addChild(tile);
     blocks[cell].tile = tile;

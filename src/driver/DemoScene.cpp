@@ -56,7 +56,7 @@ LayerColor* DemoScene::addBox(const std::string& name, float x, float y, float w
 
 bool DemoScene::init() {
     if (!Scene::init()) return false;
-    Size win = Director::getInstance()->getWinSize();
+    Size win = Director::getInstance()->getVisibleSize();
     if (LayerColor* bg = LayerColor::create(Color4B(30, 30, 40, 255))) addChild(bg, -1);
 
     // "back" first, "front" over its right half: a touch on the overlap goes to

@@ -435,7 +435,7 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
             j.endArray();
         }
         j.key("background").value(session_.inBackground());
-        engine::Size win = director->getWinSize();
+        engine::Size win = director->getVisibleSize();
         j.key("design").beginArray().value(win.width).value(win.height).endArray();
         j.key("contentScale").value(director->getContentScaleFactor());
         j.key("drawCalls").value(director->getRenderBackend()->drawCallsLastFrame());

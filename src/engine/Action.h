@@ -43,7 +43,6 @@ public:
     Node* getTarget() const { return _target; }
     // The node it was run on (differs from getTarget inside TargetedAction).
     Node* getOriginalTarget() const { return _originalTarget; }
-    void setOriginalTarget(Node* node) { _originalTarget = node; }
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
     // Between startWithTarget and stop.

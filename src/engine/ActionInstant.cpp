@@ -54,7 +54,7 @@ void CallFunc::update(float) {
 RemoveSelf* RemoveSelf::create() { return autoreleased(new (std::nothrow) RemoveSelf()); }
 RemoveSelf* RemoveSelf::clone() const { return create(); }
 void RemoveSelf::update(float) {
-    if (_target) _target->removeFromParentAndCleanup(true);
+    if (_target) _target->removeFromParent(true);
 }
 
 }  // namespace engine

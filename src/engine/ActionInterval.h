@@ -17,7 +17,6 @@ public:
     bool isDone() const override;
     // Default: update(seconds / duration), exactly 1 at the end.
     void advanceTo(double seconds) override;
-    double getElapsed() const { return _elapsed; }
     ActionInterval* clone() const override = 0;
 
 protected:
@@ -206,7 +205,6 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
-    FiniteTimeAction* getInnerAction() const { return _inner; }
 
 private:
     FiniteTimeAction* _inner = nullptr;

@@ -84,12 +84,10 @@ public:
     int getEndFrame() const { return _end; }
     float getFps() const { return _fps; }
     const std::vector<TimelineTrack>& getTracks() const { return _tracks; }
-    const std::vector<TimelineLabel>& getLabels() const { return _labels; }
 
     // Called when the end frame is reached: at the end of a single play, and in each
     // step in which a loop wraps. It may replay, stop the timeline or remove the nodes.
     void setLastFrameCallFunc(const std::function<void()>& fn) { _lastFrame = fn; }
-    void clearLastFrameCallFunc() { _lastFrame = nullptr; }
 
 private:
     ActionTimeline() = default;

@@ -65,8 +65,6 @@ public:
     void update(float t) override;
 
     Animation* getAnimation() const { return _animation; }
-    // Index of the frame shown now, -1 before the first step.
-    int getCurrentFrameIndex() const { return _shown; }
 
 private:
     Animate() = default;

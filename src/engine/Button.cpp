@@ -13,6 +13,8 @@ namespace engine {
 namespace {
 const char* const kDefaultTitleFont = "HelveticaNeue-Medium";
 constexpr float kDefaultTitleSize = 30.f;
+// The face shrinks a little while pressed.
+constexpr float kPressedScale = 0.95f;
 }  // namespace
 
 Button::Button() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
@@ -57,30 +59,25 @@ void Button::makeListener() {
         if (_pressed || !canTakeTouch() || !hitTest(touch->getLocation())) return false;
         _touchId = touch->getId();
         setPressed(true, true);
-        fire(EventType::TOUCH_DOWN);
         return true;
     };
     _listener->onTouchMoved = [this](Touch* touch, Event*) {
         if (!_pressed || touch->getId() != _touchId) return;
         const bool inside = hitTest(touch->getLocation());
-        if (inside != _inside) {
-            setPressed(true, inside);
-        }
-        fire(inside ? EventType::DRAG_INSIDE : EventType::DRAG_OUTSIDE);
+        if (inside != _inside) setPressed(true, inside);
     };
     _listener->onTouchEnded = [this](Touch* touch, Event*) {
         if (!_pressed || touch->getId() != _touchId) return;
         const bool inside = hitTest(touch->getLocation());
         setPressed(false, false);
         // The button may have been disabled or hidden by something else while held.
-        if (!canTakeTouch()) return;
+        if (!inside || !canTakeTouch()) return;
         RefPtr<Button> keep(this);  // a handler may remove the button
-        fire(inside ? EventType::TOUCH_UP_INSIDE : EventType::TOUCH_UP_OUTSIDE);
+        fireTouchUpInside();
     };
     _listener->onTouchCancelled = [this](Touch* touch, Event*) {
         if (!_pressed || touch->getId() != _touchId) return;
         setPressed(false, false);
-        fire(EventType::TOUCH_CANCEL);
     };
 }
 
@@ -113,20 +110,15 @@ bool Button::hitTest(const Vec2& worldPoint) const {
 void Button::setPressed(bool pressed, bool inside) {
     _pressed = pressed;
     _inside = pressed && inside;
-    if (_face) _face->setScale(isHighlighted() ? _pressedScale : 1.f);
+    if (_face) _face->setScale(isHighlighted() ? kPressedScale : 1.f);
     if (!pressed) _touchId = -1;
 }
 
-void Button::fire(EventType event) {
-    // Copies: a handler may add or replace handlers.
-    if (event == EventType::TOUCH_UP_INSIDE) {
-        std::vector<Handler> handlers = _upInside;
-        for (const Handler& h : handlers)
-            if (h) h(this, event);
-    }
-    std::vector<Handler> all = _anyEvent;
-    for (const Handler& h : all)
-        if (h) h(this, event);
+void Button::fireTouchUpInside() {
+    // A copy: a handler may add or replace handlers.
+    std::vector<Handler> handlers = _upInside;
+    for (const Handler& h : handlers)
+        if (h) h(this, EventType::TOUCH_UP_INSIDE);
 }
 
 void Button::setTitleText(const std::string& text) {
@@ -150,7 +142,7 @@ void Button::setTitleLabel(Label* label) {
     }
     _title = label;
     if (_title) {
-        if (_title->getParent()) _title->removeFromParentAndCleanup(false);
+        if (_title->getParent()) _title->removeFromParent(false);
         _face->addChild(_title, 1);
     }
     fitSize();
@@ -166,13 +158,6 @@ void Button::setTitleFontSize(float size) {
     if (!_title) setTitleText("");
     _title->setSystemFontSize(size);
     fitSize();
-}
-
-void Button::setTitleColor(const Color3B& color) { setTitleColor(Color4B(color, 255)); }
-
-void Button::setTitleColor(const Color4B& color) {
-    if (!_title) setTitleText("");
-    _title->setTextColor(color);
 }
 
 void Button::addContentNode(Node* node) {
@@ -237,10 +222,6 @@ void Button::addTouchUpInsideHandler(const Handler& handler) {
 void Button::setTouchUpInsideCallback(const Handler& handler) {
     _upInside.clear();
     addTouchUpInsideHandler(handler);
-}
-
-void Button::addTouchEventHandler(const Handler& handler) {
-    if (handler) _anyEvent.push_back(handler);
 }
 
 }  // namespace engine

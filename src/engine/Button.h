@@ -20,8 +20,8 @@ class EventListenerTouchOneByOne;
 
 class Button : public Node {
 public:
-    enum class EventType { TOUCH_DOWN, DRAG_INSIDE, DRAG_OUTSIDE, TOUCH_UP_INSIDE, TOUCH_UP_OUTSIDE, TOUCH_CANCEL };
-    // Handlers get the button and the event (TOUCH_UP_INSIDE for touch-up-inside handlers).
+    enum class EventType { TOUCH_UP_INSIDE };
+    // Handlers get the button and the event (always TOUCH_UP_INSIDE: the only one handled).
     using Handler = std::function<void(Ref* sender, EventType event)>;
 
     // backgroundFrame "" for no background; a name missing from the SpriteFrameCache
@@ -34,13 +34,9 @@ public:
     // Makes the title label on first use (system font, size 30, white).
     void setTitleText(const std::string& text);
     std::string getTitleText() const;
-    // Replaces the title label (nullptr removes it).
-    void setTitleLabel(Label* label);
     Label* getTitleLabel() const { return _title; }
     void setTitleFontName(const std::string& name);
     void setTitleFontSize(float size);
-    void setTitleColor(const Color3B& color);
-    void setTitleColor(const Color4B& color);
     Scale9Sprite* getBackground() const { return _background; }
     // Adds a node centred on the button (its anchor point is set to the centre).
     void addContentNode(Node* node);
@@ -51,8 +47,6 @@ public:
     void setPreferredSize(const Size& size);
     Size getPreferredSize() const { return getContentSize(); }
     void setContentSize(const Size& size) override;
-    // Scale of the face while pressed (1 turns the pressed look off).
-    void setPressedScale(float scale) { _pressedScale = scale; }
 
     // ---- behaviour ----
     void setEnabled(bool enabled);
@@ -61,8 +55,6 @@ public:
     void addTouchUpInsideHandler(const Handler& handler);
     // Replaces every touch-up-inside handler by this one (empty clears them).
     void setTouchUpInsideCallback(const Handler& handler);
-    // Gets every event kind.
-    void addTouchEventHandler(const Handler& handler);
 
     void onEnter() override;
 
@@ -79,7 +71,9 @@ private:
     void layoutChildren();
     void fitSize();
     void setPressed(bool pressed, bool inside);
-    void fire(EventType event);
+    // Replaces the title label (nullptr removes it).
+    void setTitleLabel(Label* label);
+    void fireTouchUpInside();
 
     Node* _face = nullptr;  // holds background, title and contents; scaled while pressed
     Scale9Sprite* _background = nullptr;
@@ -87,12 +81,10 @@ private:
     std::vector<Node*> _contentNodes;
     EventListenerTouchOneByOne* _listener = nullptr;
     std::vector<Handler> _upInside;
-    std::vector<Handler> _anyEvent;
     bool _enabled = true;
     bool _pressed = false;
     bool _inside = false;
     bool _sizeFixed = false;
-    float _pressedScale = 0.95f;
     int _touchId = -1;
 };
 

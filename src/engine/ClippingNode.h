@@ -21,7 +21,6 @@ public:
 
     Node* getStencil() const { return _stencil; }
     void setStencil(Node* stencil);
-    bool isInverted() const { return _inverted; }
     void setInverted(bool inverted);
     float getAlphaThreshold() const { return _alphaThreshold; }
     // Clamped to 0..1.

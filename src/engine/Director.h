@@ -39,9 +39,7 @@ public:
     void setDesignResolutionSize(float width, float height);
     Size getDesignResolutionSize() const { return _designSize; }
     // The visible design area after the fixed-height policy.
-    Size getWinSize() const { return _winSize; }
     Size getVisibleSize() const { return _winSize; }
-    Vec2 getVisibleOrigin() const { return Vec2::ZERO; }
     // Frame pixels (origin top-left, y down) -> design points (origin bottom-left, y up).
     Vec2 convertFrameToDesign(const Vec2& framePixel) const;
 
@@ -90,7 +88,6 @@ public:
         markDirty();
     }
 
-    Renderer* getRenderer() const { return _renderer.get(); }
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actionManager.get(); }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }

@@ -64,14 +64,11 @@ private:
 
 class EventCustom : public Event {
 public:
-    explicit EventCustom(const std::string& name, void* userData = nullptr)
-        : Event(Type::CUSTOM), _name(name), _userData(userData) {}
+    explicit EventCustom(const std::string& name) : Event(Type::CUSTOM), _name(name) {}
     const std::string& getEventName() const { return _name; }
-    void* getUserData() const { return _userData; }
 
 private:
     std::string _name;
-    void* _userData;
 };
 
 }  // namespace engine

@@ -294,8 +294,8 @@ void EventDispatcher::handleKey(KeyCode key, bool pressed) {
     dispatchEvent(&ev);
 }
 
-void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
-    EventCustom ev(eventName, userData);
+void EventDispatcher::dispatchCustomEvent(const std::string& eventName) {
+    EventCustom ev(eventName);
     dispatchEvent(&ev);
 }
 

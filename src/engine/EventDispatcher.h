@@ -49,8 +49,8 @@ public:
     void pauseEventListenersForTarget(Node* node);
     void resumeEventListenersForTarget(Node* node);
 
-    void dispatchCustomEvent(const std::string& eventName, void* userData = nullptr);
-    void dispatchEvent(Event* event);  // keyboard and custom events
+    // Custom events carry nothing but their name.
+    void dispatchCustomEvent(const std::string& eventName);
 
     // Input from a back end, in design points (y up).
     void handleTouchBegan(int id, const Vec2& point);
@@ -65,6 +65,7 @@ public:
     bool hasTouchInProgress() const { return !_touches.empty(); }
 
 private:
+    void dispatchEvent(Event* event);  // keyboard and custom events
     void addListener(EventListener* listener);
     void collect(int type, const std::string* customName, std::vector<EventListener*>& out);
     bool isDeliverable(const EventListener* l) const;

@@ -27,7 +27,6 @@ public:
     // The node of a scene-graph listener, nullptr for fixed priority.
     Node* getAssociatedNode() const { return _node; }
     int getFixedPriority() const { return _fixedPriority; }
-    bool isPaused() const { return _paused; }
 
 protected:
     explicit EventListener(Type type) : _type(type) {}
@@ -56,7 +55,6 @@ public:
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
     void setSwallowTouches(bool swallow) { _swallow = swallow; }
-    bool isSwallowTouches() const { return _swallow; }
 
 private:
     friend class EventDispatcher;

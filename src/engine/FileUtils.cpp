@@ -515,10 +515,6 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
     return replaceFile(data.data(), data.size(), fullPath);
 }
 
-bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
-    return replaceFile(reinterpret_cast<const char*>(data.data()), data.size(), fullPath);
-}
-
 bool FileUtils::renameFile(const std::string& from, const std::string& to) {
     if (int e = injectedFailure(to)) {
         errno = e;
@@ -546,8 +542,6 @@ bool FileUtils::createDirectory(const std::string& path) {
 }
 
 void FileUtils::setSyncWrites(bool on) { g_syncWrites = on; }
-bool FileUtils::getSyncWrites() { return g_syncWrites.load(); }
-
 void FileUtils::setWriteFailureForTesting(int errnoValue) { g_failErrno = errnoValue; }
 
 void FileUtils::setWriteFailurePredicateForTesting(std::function<int(const std::string&)> pred) {

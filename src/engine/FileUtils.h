@@ -75,7 +75,6 @@ public:
 
     // Crash-safe replace of `fullPath` with `data`.
     static bool writeStringToFile(const std::string& data, const std::string& fullPath);
-    static bool writeDataToFile(const Data& data, const std::string& fullPath);
     // rename(2) followed by a sync of the directory (when syncing is on).
     static bool renameFile(const std::string& from, const std::string& to);
     static bool removeFile(const std::string& fullPath);
@@ -83,7 +82,6 @@ public:
 
     // Off makes writes skip fsync (for measurements only); on by default.
     static void setSyncWrites(bool on);
-    static bool getSyncWrites();
 
     // Tests: a non-zero errno value makes every following write fail with it, as a
     // full disk (ENOSPC) or a read-only file system (EROFS) would; 0 switches it off.

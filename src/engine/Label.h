@@ -34,20 +34,17 @@ public:
     const std::string& getString() const { return _text; }
 
     void setSystemFontName(const std::string& name);
-    const std::string& getSystemFontName() const { return _style.fontName; }
     void setSystemFontSize(float size);
     float getSystemFontSize() const { return _style.fontSize; }
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return _style.textColor; }
     // width in design units; 0 turns the outline off.
     void enableOutline(const Color4B& color, float width = 1.f);
-    void disableOutline() { enableOutline(_style.outlineColor, 0.f); }
     float getOutlineWidth() const { return _style.outlineWidth; }
 
     void setDimensions(float width, float height);
     void setDimensions(const Size& size) { setDimensions(size.width, size.height); }
     const Size& getDimensions() const { return _style.dimensions; }
-    void setWidth(float width) { setDimensions(width, _style.dimensions.height); }
     void setHorizontalAlignment(TextHAlignment h);
     void setVerticalAlignment(TextVAlignment v);
     void setAlignment(TextHAlignment h) { setHorizontalAlignment(h); }

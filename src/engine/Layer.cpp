@@ -6,7 +6,7 @@ namespace engine {
 
 bool Layer::init() {
     if (!Node::init()) return false;
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(Director::getInstance()->getVisibleSize());
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setIgnoreAnchorPointForPosition(true);
     return true;

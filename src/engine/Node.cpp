@@ -8,9 +8,7 @@
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Renderer.h"
-#include "engine/Scene.h"
 #include "engine/Scheduler.h"
-#include "engine/Touch.h"
 
 namespace engine {
 namespace {
@@ -56,7 +54,6 @@ Node::~Node() {
         c->release();
     }
     _children.clear();
-    if (_userObject) _userObject->release();
     Director* d = Director::getInstance();
     d->getScheduler()->unscheduleAllForTarget(this);
     d->getEventDispatcher()->removeEventListenersForTarget(this);
@@ -144,45 +141,27 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (it != _children.end()) detachChild(static_cast<size_t>(it - _children.begin()), cleanup);
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) {
-    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
-}
-
 void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* c = getChildByName(name)) removeChild(c, cleanup);
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
-
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
+void Node::removeAllChildren() {
     while (!_children.empty()) {
         size_t before = _children.size();
-        detachChild(_children.size() - 1, cleanup);
+        detachChild(_children.size() - 1, true);
         // A callback re-added what we removed: stop rather than loop forever.
         if (_children.size() >= before) break;
     }
 }
 
-void Node::removeFromParentAndCleanup(bool cleanup) {
+void Node::removeFromParent(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
-}
-
-Node* Node::getChildByTag(int tag) const {
-    for (Node* c : _children)
-        if (c->_tag == tag) return c;
-    return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
     for (Node* c : _children)
         if (c->_name == name) return c;
     return nullptr;
-}
-
-Scene* Node::getScene() const {
-    const Node* n = this;
-    while (n->_parent) n = n->_parent;
-    return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
 void Node::setLocalZOrder(int z) {
@@ -202,12 +181,6 @@ void Node::setGlobalZOrder(float z) {
     if (z == _globalZOrder) return;
     _globalZOrder = z;
     markDirty();
-}
-
-void Node::setUserObject(Ref* object) {
-    if (object) object->retain();
-    if (_userObject) _userObject->release();
-    _userObject = object;
 }
 
 // ---- geometry ----
@@ -266,8 +239,6 @@ void Node::setScale(float scaleX, float scaleY) {
     markTransformDirty();
 }
 
-void Node::setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
-void Node::setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
 
 void Node::setRotation(float degreesClockwise) {
     if (degreesClockwise == _rotation) return;
@@ -347,8 +318,6 @@ const AffineTransform& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
-
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
     for (const Node* p = _parent; p; p = p->_parent) t = p->getNodeToParentTransform().concat(t);
@@ -365,21 +334,6 @@ Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
     return getNodeToWorldTransform().apply(nodePoint);
 }
 
-Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
-    return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
-}
-
-Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
-    return convertToWorldSpace(nodePoint + getAnchorPointInPoints());
-}
-
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::ZERO;
-}
-
-Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
-    return touch ? convertToNodeSpaceAR(touch->getLocation()) : Vec2::ZERO;
-}
 
 Rect Node::getBoundingBox() const {
     const AffineTransform& t = getNodeToParentTransform();

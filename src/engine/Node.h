@@ -51,20 +51,14 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     // cleanup: stop the child's actions, schedules and listeners (recursively).
     virtual void removeChild(Node* child, bool cleanup = true);
-    void removeChildByTag(int tag, bool cleanup = true);
     void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren();
-    void removeAllChildrenWithCleanup(bool cleanup);
-    void removeFromParent() { removeFromParentAndCleanup(true); }
-    void removeFromParentAndCleanup(bool cleanup);
+    void removeFromParent(bool cleanup = true);
 
     const std::vector<Node*>& getChildren() const { return _children; }
     size_t getChildrenCount() const { return _children.size(); }
-    Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return _parent; }
-    // The scene this node is in, or nullptr.
-    Scene* getScene() const;
 
     // A new z re-sorts the node among its siblings, after the others of that z
     // (setting the z it already has changes nothing).
@@ -78,16 +72,11 @@ public:
     void setName(const std::string& name) { _name = name; }
     const std::string& getName() const { return _name; }
 
-    // One retained object the node keeps for its owner (nullptr clears).
-    void setUserObject(Ref* object);
-    Ref* getUserObject() const { return _userObject; }
-
     // ---- geometry ----
     virtual void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const;
     void setPositionX(float x) { setPosition(Vec2(x, getPosition().y)); }
-    void setPositionY(float y) { setPosition(Vec2(getPosition().x, y)); }
     float getPositionX() const { return getPosition().x; }
     float getPositionY() const { return getPosition().y; }
     // Position as a fraction of the parent's content size, kept while the parent resizes.
@@ -100,12 +89,9 @@ public:
     // Scenes and layers place their bottom-left corner at `position` whatever the anchor
     // (they still scale and rotate around the anchor).
     void setIgnoreAnchorPointForPosition(bool ignore);
-    bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorForPosition; }
 
     virtual void setScale(float scale);
     virtual void setScale(float scaleX, float scaleY);
-    virtual void setScaleX(float scaleX);
-    virtual void setScaleY(float scaleY);
     // getScale() is scaleX; meaningful when both are equal.
     float getScale() const { return _scaleX; }
     float getScaleX() const { return _scaleX; }
@@ -126,24 +112,16 @@ public:
     Color3B getDisplayedColor() const;
     // Both default to true: this node passes its displayed opacity/colour to its children.
     void setCascadeOpacityEnabled(bool enabled);
-    bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
     void setCascadeColorEnabled(bool enabled);
-    bool isCascadeColorEnabled() const { return _cascadeColor; }
 
     // ---- transforms ----
     // Node space -> parent space: translate(position) * rotate * scale * translate(-anchor).
     const AffineTransform& getNodeToParentTransform() const;
-    AffineTransform getParentToNodeTransform() const;
     // Up to the root of the tree this node is in (the scene when it is in one).
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const;
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
     Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
-    // The same, relative to the anchor point instead of the bottom-left corner.
-    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
-    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
-    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
-    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
     // The content rectangle through getNodeToParentTransform, as an axis-aligned box.
     Rect getBoundingBox() const;
 
@@ -240,7 +218,6 @@ private:
 
     int _tag = INVALID_TAG;
     std::string _name;
-    Ref* _userObject = nullptr;
 
     void* _actionElement = nullptr;  // owned by the ActionManager
     uint32_t _visitOrder = 0;        // set by the event dispatcher before sorting listeners

@@ -20,6 +20,7 @@ constexpr double kFlickWindow = 0.1;     // seconds of movement a flick is judge
 constexpr float kFlickSpeed = 600.f;     // units per second
 constexpr float kFlickMinDistance = 12.f;
 constexpr float kPageSeconds = 0.3f;     // a whole page width of sliding
+constexpr float kTurnFraction = 0.25f;   // of the width: a longer drag turns the page
 
 // Moves a node's x to a value, decelerating.
 class SlideX : public ActionInterval {
@@ -82,21 +83,6 @@ void PageView::addPage(Node* page) {
     layoutPages();
 }
 
-void PageView::removePage(Node* page) {
-    if (!page || page->getParent() != _container) return;
-    _container->removeChild(page);
-    const int count = static_cast<int>(getPageCount());
-    _current = count == 0 ? -1 : std::min(_current, count - 1);
-    layoutPages();
-}
-
-void PageView::removeAllPages() {
-    stopSlide();
-    _container->removeAllChildren();
-    _current = -1;
-    layoutPages();
-}
-
 void PageView::setContentSize(const Size& size) {
     Node::setContentSize(size);
     if (_container) layoutPages();
@@ -111,8 +97,6 @@ void PageView::layoutPages() {
     stopSlide();
     _container->setPosition(offsetFor(_current), 0.f);
 }
-
-float PageView::getScrollThreshold() const { return _threshold > 0.f ? _threshold : getContentSize().width * 0.25f; }
 
 bool PageView::isScrolling() const { return _container->getActionByTag(kSlideTag) != nullptr; }
 
@@ -227,7 +211,7 @@ void PageView::onTouchEnded(Touch* touch, bool cancelled) {
             flick = std::fabs(speed) >= kFlickSpeed && std::fabs(delta) >= kFlickMinDistance &&
                     (speed < 0) == (delta < 0);
         }
-        if (std::fabs(delta) > getScrollThreshold() || flick) target += delta < 0.f ? 1 : -1;
+        if (std::fabs(delta) > getContentSize().width * kTurnFraction || flick) target += delta < 0.f ? 1 : -1;
         target = std::clamp(target, 0, static_cast<int>(getPageCount()) - 1);
     }
     const float w = getContentSize().width;

@@ -1,10 +1,10 @@
 #pragma once
 // Pages side by side, one view wide each, shown one at a time through the view's
 // rectangle (content outside it is clipped). A horizontal drag moves the pages with
-// the finger; on release, a drag longer than the turn threshold (a quarter of the
-// width unless set) or a flick (fast enough over the last tenth of a second, in
-// engine time) turns one page, anything else snaps back. The snap is an action on
-// the page container, so it ends like any other action under stepping.
+// the finger; on release, a drag longer than a quarter of the width or a flick
+// (fast enough over the last tenth of a second, in engine time) turns one page,
+// anything else snaps back. The snap is an action on the page container, so it
+// ends like any other action under stepping.
 //
 // The current page changes when a turn is decided (release, scrollToPage,
 // setCurrentPageIndex), and the event callback then runs once.
@@ -29,8 +29,6 @@ public:
 
     // Pages are placed by their bottom-left corner (anchor (0, 0) nodes or layers).
     void addPage(Node* page);
-    void removePage(Node* page);
-    void removeAllPages();
     const std::vector<Node*>& getPages() const;
     size_t getPageCount() const { return getPages().size(); }
     Node* getPage(int index) const;
@@ -50,9 +48,6 @@ public:
     // Off: the view ignores touches (they pass to what lies below); a drag in progress snaps back.
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return _touchEnabled; }
-    // Distance (design units) a drag must exceed to turn a page; <= 0 restores a quarter width.
-    void setCustomScrollThreshold(float distance) { _threshold = distance; }
-    float getScrollThreshold() const;
 
     void setContentSize(const Size& size) override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity,
@@ -76,7 +71,6 @@ private:
     EventListenerTouchOneByOne* _listener = nullptr;
     int _current = -1;
     bool _touchEnabled = true;
-    float _threshold = 0.f;
     EventCallback _callback;
 
     // The drag in progress.

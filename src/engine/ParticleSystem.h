@@ -64,7 +64,6 @@ public:
 
     // When set, the node removes itself once it has stopped and its last particle died.
     void setAutoRemoveOnFinish(bool on) { _autoRemove = on; }
-    bool isAutoRemoveOnFinish() const { return _autoRemove; }
 
     // Emitting (the duration has not run out and stopSystem was not called).
     bool isActive() const { return _active; }

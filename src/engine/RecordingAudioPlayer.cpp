@@ -46,7 +46,6 @@ void RecordingAudioPlayer::stopEffect(unsigned id) {
 
 void RecordingAudioPlayer::stopAllEffects() {
     calls_.push_back("stopAllEffects");
-    ++stopAllCount_;
     for (Effect& e : effects_) e.stopped = true;
 }
 
@@ -102,7 +101,6 @@ void RecordingAudioPlayer::clearRecords() {
     preloadedEffects_.clear();
     preloadedMusic_.clear();
     calls_.clear();
-    stopAllCount_ = 0;
 }
 
 }  // namespace engine

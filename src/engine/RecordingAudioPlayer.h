@@ -44,7 +44,6 @@ public:
     std::vector<std::string> effectPaths() const;
     // Ids stopped one by one through stopEffect, in order.
     const std::vector<unsigned>& stoppedIds() const { return stoppedIds_; }
-    int stopAllCount() const { return stopAllCount_; }
     bool effectsPaused() const { return effectsPaused_; }
     const std::vector<std::string>& preloadedEffects() const { return preloadedEffects_; }
     const std::vector<std::string>& preloadedMusic() const { return preloadedMusic_; }
@@ -69,7 +68,6 @@ private:
     std::vector<std::string> preloadedMusic_;
     std::vector<std::string> calls_;
     unsigned nextId_ = 1;
-    int stopAllCount_ = 0;
     bool effectsPaused_ = false;
     bool failEffects_ = false;
     float effectsVolume_ = 1.f;

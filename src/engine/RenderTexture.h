@@ -35,7 +35,6 @@ public:
     using Node::visit;
     // Sends what was visited since begin to the back end.
     void end();
-    bool isDrawing() const { return _drawing; }
 
     // Clears the texture to a colour at once (0..1 components).
     void clear(float r, float g, float b, float a);

@@ -79,7 +79,6 @@ public:
 
     // The global z of commands added next; the visit sets it from each node.
     void setGlobalZ(float z) { _globalZ = z; }
-    float getGlobalZ() const { return _globalZ; }
 
     void addCommand(const DrawCommand& command);
     // A quad of `rect` (node points) through `transform`; uv from `uvRect` in 0..1.

@@ -90,11 +90,6 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
 
 Size Scale9Sprite::getOriginalSize() const { return _frame ? _frame->getOriginalSize() : Size::ZERO; }
 
-void Scale9Sprite::setCapInsets(const Rect& insets) {
-    _capInsets = insets;
-    markDirty();
-}
-
 void Scale9Sprite::setContentSize(const Size& size) {
     _sized = true;
     Node::setContentSize(size);
@@ -103,12 +98,6 @@ void Scale9Sprite::setContentSize(const Size& size) {
 void Scale9Sprite::setRenderingType(RenderingType type) {
     _renderingType = type;
     markDirty();
-}
-
-std::vector<DrawCommand> Scale9Sprite::buildQuads() const {
-    std::vector<DrawCommand> quads;
-    appendQuads(quads);
-    return quads;
 }
 
 void Scale9Sprite::appendQuads(std::vector<DrawCommand>& quads) const {

@@ -33,7 +33,6 @@ public:
     void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
     SpriteFrame* getSpriteFrame() const { return _frame; }
 
-    void setCapInsets(const Rect& insets);
     const Rect& getCapInsets() const { return _capInsets; }
     // The same as setContentSize: the size the picture is stretched to.
     void setPreferredSize(const Size& size) { setContentSize(size); }
@@ -55,9 +54,6 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
               const Color3B& displayedColor) override;
-
-    // The quads draw() emits, in node space (colour unset), in row order from the bottom.
-    std::vector<DrawCommand> buildQuads() const;
 
 protected:
     Scale9Sprite();

@@ -132,35 +132,12 @@ void Sprite::setTexture(Texture2D* texture) {
     setSpriteFrame(SpriteFrame::createWithTexture(texture));
 }
 
-void Sprite::setFlippedX(bool flipped) {
-    if (_flippedX == flipped) return;
-    _flippedX = flipped;
-    markDirty();
-}
-
-void Sprite::setFlippedY(bool flipped) {
-    if (_flippedY == flipped) return;
-    _flippedY = flipped;
-    markDirty();
-}
-
 bool Sprite::getQuad(Vertex out[4]) const {
     if (!_frame || !_frame->getTexture()) return false;
     Rect r = _frame->getTrimmedRectInOriginal();
     if (r.size.width <= 0.f || r.size.height <= 0.f) return false;
-    const Size& cs = getContentSize();
     Vec2 uv[4];
     _frame->getCornerUVs(uv);
-    if (_flippedX) {
-        r.origin.x = cs.width - r.origin.x - r.size.width;
-        std::swap(uv[0], uv[1]);
-        std::swap(uv[2], uv[3]);
-    }
-    if (_flippedY) {
-        r.origin.y = cs.height - r.origin.y - r.size.height;
-        std::swap(uv[0], uv[3]);
-        std::swap(uv[1], uv[2]);
-    }
     const Vec2 corners[4] = {Vec2(r.getMinX(), r.getMinY()), Vec2(r.getMaxX(), r.getMinY()),
                              Vec2(r.getMaxX(), r.getMaxY()), Vec2(r.getMinX(), r.getMaxY())};
     for (int i = 0; i < 4; ++i) {

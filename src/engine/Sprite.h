@@ -50,11 +50,6 @@ public:
     // Shows the whole texture.
     void setTexture(Texture2D* texture);
 
-    void setFlippedX(bool flipped);
-    void setFlippedY(bool flipped);
-    bool isFlippedX() const { return _flippedX; }
-    bool isFlippedY() const { return _flippedY; }
-
     void setBlendMode(BlendMode mode) {
         if (mode == _blend) return;
         _blend = mode;
@@ -75,8 +70,6 @@ protected:
 
 private:
     SpriteFrame* _frame = nullptr;
-    bool _flippedX = false;
-    bool _flippedY = false;
     BlendMode _blend = BlendMode::Normal;
 };
 

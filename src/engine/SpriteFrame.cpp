@@ -40,13 +40,6 @@ SpriteFrame::~SpriteFrame() {
     if (_texture) _texture->release();
 }
 
-Rect SpriteFrame::getRect() const {
-    const float s = contentScale();
-    return Rect(_rect.origin / s, Size(_rect.size.width / s, _rect.size.height / s));
-}
-
-Vec2 SpriteFrame::getOffset() const { return _offset / contentScale(); }
-
 Size SpriteFrame::getOriginalSize() const {
     const float s = contentScale();
     return Size(_originalSize.width / s, _originalSize.height / s);

@@ -25,12 +25,8 @@ public:
     Texture2D* getTexture() const { return _texture; }
     const Rect& getRectInPixels() const { return _rect; }
     bool isRotated() const { return _rotated; }
-    const Vec2& getOffsetInPixels() const { return _offset; }
-    const Size& getOriginalSizeInPixels() const { return _originalSize; }
 
     // Design units (pixels / content scale factor).
-    Rect getRect() const;
-    Vec2 getOffset() const;
     Size getOriginalSize() const;
     // Where the trimmed image sits inside the original, in design units (origin bottom-left).
     Rect getTrimmedRectInOriginal() const;

@@ -57,11 +57,11 @@ public:
 
     // Drops the frames a plist added (by its name as passed in).
     void removeSpriteFramesFromFile(const std::string& plist);
-    void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFrames();
     size_t size() const { return _frames.size(); }
 
 private:
+    void removeSpriteFrameByName(const std::string& name);
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     bool addFromDescription(const AtlasDescription& atlas, const std::string& texturePath,

@@ -26,12 +26,12 @@ public:
     // Makes (or replaces) a texture from width*height*4 bytes of RGBA, rows top first.
     Texture2D* addTextureFromPixels(const std::string& key, int width, int height, const uint8_t* rgba);
     Texture2D* getTextureForKey(const std::string& key) const;
-    void removeTextureForKey(const std::string& key);
     // Drops the cache's references; textures still used by nodes live on until released.
     void removeAll();
     size_t size() const { return _textures.size(); }
 
 private:
+    void removeTextureForKey(const std::string& key);
     std::unordered_map<std::string, Texture2D*> _textures;
 };
 

@@ -192,7 +192,6 @@ double Value::asDouble() const {
     }
 }
 
-float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 std::string Value::asString() const {
     switch (type_) {

@@ -54,7 +54,6 @@ public:
     int asInt() const;
     int64_t asInt64() const;
     unsigned asUnsignedInt() const;
-    float asFloat() const;
     double asDouble() const;
     // Numbers in their shortest round-trip decimal form, bools as "true"/"false",
     // null and containers as "".

@@ -13,7 +13,7 @@ float AdUtils::bannerHeight() {
     const engine::Director* director = engine::Director::getInstance();
     const float frameWidth = director->getFrameSize().width;
     if (!(frameWidth > 0.f)) return 0.f;
-    const float winWidthInPixels = director->getWinSize().width * director->getContentScaleFactor();
+    const float winWidthInPixels = director->getVisibleSize().width * director->getContentScaleFactor();
     return 100.f * (winWidthInPixels / frameWidth);
 }
 

@@ -83,8 +83,8 @@ TEST_F(GameAppTest, FrameSizeDecidesDesignArtFolderAndScale) {
         director()->setContentScaleFactor(1.5f);
         ASSERT_TRUE(launchWithFrame(c.w, c.h));
         EXPECT_EQ(director()->getDesignResolutionSize(), Size(768.f, c.designHeight));
-        EXPECT_EQ(director()->getWinSize().height, c.designHeight);
-        EXPECT_FLOAT_EQ(director()->getWinSize().width, c.designHeight * c.w / c.h);
+        EXPECT_EQ(director()->getVisibleSize().height, c.designHeight);
+        EXPECT_FLOAT_EQ(director()->getVisibleSize().width, c.designHeight * c.w / c.h);
         EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(),
                   (std::vector<std::string>{"res", "sound", c.folder}));
         EXPECT_EQ(director()->getContentScaleFactor(), c.scale);

@@ -48,7 +48,7 @@ TEST_F(Geometry, BannerHeightScalesWithThePixelsPerFramePixel) {
     d->setDesignResolutionSize(768, 1366);
     d->setContentScaleFactor(2.f);
     // Visible width 1366 * 1080 / 1920 = 768.375 points, 1536.75 pixels.
-    const float win = d->getWinSize().width;
+    const float win = d->getVisibleSize().width;
     EXPECT_FLOAT_EQ(win, 768.375f);
     EXPECT_FLOAT_EQ(AdUtils::bannerHeight(), 100.f * (win * 2.f / 1080.f));
     d->setContentScaleFactor(1.f);

@@ -70,10 +70,15 @@ TEST(DriverSdl, FramesDrawnCountOnlyFramesThatChanged) {
 }
 
 TEST(DriverState, HeadlessDrawCallsCountRunsOfOneTextureAndBlend) {
-    // Every quad of the demo scene is a plain colour drawn normally: one run.
+    // Headless, a frame counts its runs of quads that share a texture and a blend mode:
+    // never 0 for a scene that shows something, and one more picture over it adds runs.
     DriverProcess d({"--no-java", "--start", "demo"});
     d.send("frames 2");
-    EXPECT_EQ(d.send("state")["drawCalls"].asInt(), 1);
+    const int alone = d.send("state")["drawCalls"].asInt();
+    EXPECT_GT(alone, 0);
+    ASSERT_TRUE(d.send("press openHelp")["ok"].b);
+    d.send("frames 2");
+    EXPECT_GT(d.send("state")["drawCalls"].asInt(), alone);
 }
 
 namespace {

@@ -94,7 +94,7 @@ TEST_F(EventTest, ListenersFollowTheirNodesLifecycle) {
     n->pause();
     tap(0.f, 0.f);
     n->resume();
-    n->removeFromParentAndCleanup(false);  // off the tree: paused, still registered
+    n->removeFromParent(false);  // off the tree: paused, still registered
     tap(0.f, 0.f);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(dispatcher()->getListenerCount(), before);
@@ -108,7 +108,7 @@ TEST_F(EventTest, ListenersFollowTheirNodesLifecycle) {
     Node* temp = child(scene);
     listen(temp, "temp", true, true);
     temp->retain();
-    temp->removeFromParentAndCleanup(false);
+    temp->removeFromParent(false);
     temp->release();
     step();  // the pool's reference goes
     EXPECT_EQ(dispatcher()->getListenerCount(), before - 1);
@@ -200,18 +200,12 @@ TEST_F(EventTest, KeyStopPropagationAndCustomEvents) {
     EXPECT_EQ(keys, (std::vector<std::string>{"below:press", "below:release"}));
 
     int saves = 0, coins = 0;
-    void* data = nullptr;
-    dispatcher()->addCustomEventListener("ApplicationEnterBackground", [&](EventCustom* e) {
-        ++saves;
-        data = e->getUserData();
-    });
+    dispatcher()->addCustomEventListener("ApplicationEnterBackground", [&](EventCustom*) { ++saves; });
     auto* coinL = dispatcher()->addCustomEventListener("CoinChanged", [&](EventCustom*) { ++coins; });
-    int marker = 0;
-    dispatcher()->dispatchCustomEvent("ApplicationEnterBackground", &marker);
+    dispatcher()->dispatchCustomEvent("ApplicationEnterBackground");
     dispatcher()->dispatchCustomEvent("CoinChanged");
     dispatcher()->dispatchCustomEvent("Nobody");
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(data, &marker);
     EXPECT_EQ(coins, 1);
     dispatcher()->removeEventListener(coinL);
     dispatcher()->removeCustomEventListeners("ApplicationEnterBackground");

@@ -143,10 +143,9 @@ TEST_F(NodeTreeTest, ChildrenSortByLocalZWithStableTiesAndLookupByTagAndName) {
     expected = {n[4], n[0], n[2], n[1], n[3]};
     EXPECT_EQ(p->getChildren(), expected);
 
-    EXPECT_EQ(p->getChildByTag(103), n[3]);
     EXPECT_EQ(p->getChildByName("n2"), n[2]);
-    EXPECT_EQ(p->getChildByTag(7), nullptr);
-    p->removeChildByTag(103);
+    EXPECT_EQ(p->getChildByName("n7"), nullptr);
+    p->removeChild(n[3]);
     p->removeChildByName("n2");
     p->removeChildByName("missing");
     expected = {n[4], n[0], n[1]};
@@ -195,14 +194,13 @@ TEST_F(NodeTreeTest, TransformsConvertBetweenSpaces) {
 
     // Outer's centre sits on its position whatever the rotation and scale.
     expectNear(outer->convertToWorldSpace(Vec2(100.f, 50.f)), Vec2(300.f, 400.f));
-    expectNear(outer->convertToWorldSpaceAR(Vec2::ZERO), Vec2(300.f, 400.f));
     // +x of outer points down the screen after a clockwise quarter turn, doubled.
     expectNear(outer->convertToWorldSpace(Vec2(110.f, 50.f)), Vec2(300.f, 380.f));
     expectNear(inner->convertToWorldSpace(Vec2::ZERO), Vec2(300.f - 100.f, 400.f + 180.f));
     // Round trips.
     for (Vec2 p : {Vec2(0.f, 0.f), Vec2(123.f, -45.f), Vec2(700.f, 1300.f)}) {
         expectNear(inner->convertToWorldSpace(inner->convertToNodeSpace(p)), p);
-        expectNear(outer->convertToNodeSpaceAR(outer->convertToWorldSpaceAR(p)), p);
+        expectNear(outer->convertToNodeSpace(outer->convertToWorldSpace(p)), p);
     }
 
     // Bounding box in the parent's space: rotated and scaled extents.
@@ -264,9 +262,8 @@ TEST_F(NodeTreeTest, RefCountsAndAutorelease) {
         EXPECT_EQ(n->getReferenceCount(), 2u);
         Node* parent = Node::create();
         parent->addChild(n);
-        parent->setUserObject(Node::create());
         EXPECT_EQ(n->getReferenceCount(), 3u);
-        AutoreleasePool::getInstance().drain();  // frees parent and its user object
+        AutoreleasePool::getInstance().drain();  // frees parent
         EXPECT_EQ(n->getReferenceCount(), 2u);
         EXPECT_EQ(n->getParent(), nullptr);
     }

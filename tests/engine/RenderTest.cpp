@@ -220,7 +220,7 @@ TEST_F(RenderTest, RedrawsOnlyWhenSomethingChanged) {
     step();
     Director::markDirty();
     EXPECT_TRUE(director()->needsRedraw());
-    EXPECT_EQ(backend()->lastDesignSize(), director()->getWinSize());
+    EXPECT_EQ(backend()->lastDesignSize(), director()->getVisibleSize());
 }
 
 // Each change is made on a still screen; the next step draws exactly when the change
@@ -283,13 +283,12 @@ TEST_F(RenderTest, FixedHeightDesignPolicy) {
     for (const Case& c : {Case{{1080.f, 1920.f}, 768.375f}, Case{{1080.f, 2340.f}, 630.4615f}, Case{{1536.f, 2048.f}, 1024.5f}}) {
         director()->setFrameSize(c.frame);
         director()->setDesignResolutionSize(768.f, 1366.f);
-        EXPECT_NEAR(director()->getWinSize().width, c.visibleWidth, 1e-2f);
+        EXPECT_NEAR(director()->getVisibleSize().width, c.visibleWidth, 1e-2f);
         EXPECT_EQ(director()->getVisibleSize().height, 1366.f);
-        EXPECT_EQ(director()->getVisibleOrigin(), Vec2::ZERO);
         // Frame pixels (y down) to design points (y up).
         Vec2 p = director()->convertFrameToDesign(Vec2(c.frame.width, 0.f));
         EXPECT_NEAR(p.x, c.visibleWidth, 1e-2f);
         EXPECT_NEAR(p.y, 1366.f, 1e-3f);
-        EXPECT_EQ(Scene::create()->getContentSize(), director()->getWinSize());
+        EXPECT_EQ(Scene::create()->getContentSize(), director()->getVisibleSize());
     }
 }

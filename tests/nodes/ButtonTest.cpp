@@ -164,7 +164,7 @@ TEST_F(ButtonTest, LayoutCentresBackgroundTitleAndContent) {
     EXPECT_EQ(b->getBackground()->getContentSize(), Size(300, 90));
     for (Node* n : {static_cast<Node*>(b->getBackground()), static_cast<Node*>(icon),
                     static_cast<Node*>(b->getTitleLabel())}) {
-        EXPECT_TRUE(near(b->convertToNodeSpace(n->convertToWorldSpaceAR(Vec2::ZERO)), Vec2(150, 45)));
+        EXPECT_TRUE(near(b->convertToNodeSpace(n->convertToWorldSpace(n->getAnchorPointInPoints())), Vec2(150, 45)));
     }
 
     // Without a background the button is as big as its content; a missing frame means none.

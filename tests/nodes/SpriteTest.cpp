@@ -99,12 +99,9 @@ TEST_F(SpriteTest, DrawsOneQuadWithTheFramesUvAndDisplayedColour) {
     }
 
     s->setBlendMode(BlendMode::Additive);
-    s->setFlippedX(true);
     quads = frameQuads();
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0].blend, BlendMode::Additive);
-    EXPECT_TRUE(near(quads[0].vertices[0].uv, Vec2(30 / 64.f, 14 / 32.f)));
-    EXPECT_TRUE(near(quads[0].vertices[1].uv, Vec2(10 / 64.f, 14 / 32.f)));
 
     parent->setVisible(false);
     EXPECT_TRUE(frameQuads().empty());
@@ -138,7 +135,4 @@ TEST_F(SpriteTest, RotatedAndTrimmedFramesDrawUpright) {
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_TRUE(near(quads[0].vertices[0].position, Vec2(6, 1)));
     EXPECT_TRUE(near(quads[0].vertices[2].position, Vec2(22, 11)));
-    trimmed->setFlippedX(true);
-    quads = frameQuads();
-    EXPECT_TRUE(near(quads[0].vertices[0].position, Vec2(2, 1)));
 }

@@ -150,7 +150,7 @@ TEST_F(ClipRenderTest, HoleVeilIsDrawnOnceIntoTheTextureAndShownThroughItsSprite
     // A fresh back end records exactly what is sent to it.
     HeadlessBackend own;
     director()->setRenderBackend(&own);
-    const Size win = director()->getWinSize();
+    const Size win = director()->getVisibleSize();
     const int w = static_cast<int>(win.width), h = static_cast<int>(win.height);
     const int livingBefore = own.liveTextures();
     {
