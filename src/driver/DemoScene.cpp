@@ -115,7 +115,7 @@ void DemoScene::addOpener(const std::string& name, float x, float y, std::functi
 }
 
 void DemoScene::addOpeners() {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Director::getInstance()->getVisibleSize();
     const float y = win.height - 100;
     float x = 20;
     auto next = [&x] {

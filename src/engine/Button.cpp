@@ -160,6 +160,11 @@ void Button::setTitleFontSize(float size) {
     fitSize();
 }
 
+void Button::setTitleColor(const Color4B& color) {
+    if (!_title) setTitleText("");
+    _title->setTextColor(color);
+}
+
 void Button::addContentNode(Node* node) {
     if (!node || node->getParent()) return;
     node->setAnchorPoint(Vec2::ANCHOR_MIDDLE);

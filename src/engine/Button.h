@@ -33,6 +33,7 @@ public:
     // ---- look ----
     // Makes the title label on first use (system font, size 30, white).
     void setTitleText(const std::string& text);
+    void setTitleColor(const Color4B& color);
     std::string getTitleText() const;
     Label* getTitleLabel() const { return _title; }
     void setTitleFontName(const std::string& name);

@@ -199,7 +199,7 @@ Vec2 CourseScene::homeInHintLayer() const {
 }
 
 void CourseScene::addVeil(const std::vector<int>& holes) {
-    const Size win = Director::getInstance()->getWinSize();
+    const Size win = Director::getInstance()->getVisibleSize();
     const int w = static_cast<int>(std::ceil(win.width));
     const int h = static_cast<int>(std::ceil(win.height));
     RenderTexture* texture = RenderTexture::create(w, h);

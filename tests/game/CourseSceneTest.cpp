@@ -242,7 +242,7 @@ TEST_F(CourseSceneTest, TheVeilIsDrawnOnceWithItsHolesOnTheCells) {
     EXPECT_EQ(scene->getHintLayer()->getParent(), scene);
     EXPECT_EQ(scene->getBoardLayer()->getLocalZOrder(), 0);
 
-    const Size win = director()->getWinSize();
+    const Size win = director()->getVisibleSize();
     for (int cell : {18, 19, 12}) {
         waitForTray(scene->getTray());
         ASSERT_TRUE(dropOn(scene->getTray(), {cell})) << cell;

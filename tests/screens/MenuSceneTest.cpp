@@ -59,7 +59,7 @@ TEST_F(MenuSceneTest, LayoutOnNormalAndTallScreens) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         ASSERT_TRUE(launch(c.w, c.h));
         ASSERT_NE(home(), nullptr);
-        const Size win = director()->getWinSize();
+        const Size win = director()->getVisibleSize();
         const float W = win.width, H = win.height;
         const float k = c.tall ? H / 1366.f : 1.f;
         EXPECT_EQ(H, c.tall ? 1663.f : 1366.f);
@@ -121,7 +121,7 @@ TEST_F(MenuSceneTest, TheLargestBestScoreIsShownInFullAndStaysOnScreen) {
         Sprite* cup = spriteShowing("home-cup.png");
         ASSERT_NE(cup, nullptr);
         EXPECT_GE(left(cup), 0.f);
-        EXPECT_LE(right(best), director()->getWinSize().width);
+        EXPECT_LE(right(best), director()->getVisibleSize().width);
         EXPECT_NEAR(left(best) - right(cup), 20.f, 1e-3);
         TearDown();
         SetUp();
