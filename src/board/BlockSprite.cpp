@@ -46,15 +46,12 @@ int BlockSprite::randomNum(int n) {
 }
 
 BlockSprite* BlockSprite::createWithNum(int n) {
-    BlockSprite* tile = new (std::nothrow) BlockSprite();
-    if (!tile) return nullptr;
-    tile->num = clampNumber(n);
-    if (!tile->init()) {
-        delete tile;
-        return nullptr;
-    }
-    tile->autorelease();
-    return tile;
+    return engine::autoreleaseIfInit(new (std::nothrow) BlockSprite(), &BlockSprite::initWithNum, n);
+}
+
+bool BlockSprite::initWithNum(int n) {
+    num = clampNumber(n);
+    return init();
 }
 
 BlockSprite* BlockSprite::create(int n) { return createWithNum(randomNum(n)); }

@@ -44,5 +44,6 @@ protected:
     ~BlockSprite() override;
 
 private:
+    bool initWithNum(int n);
     void explode();
 };

@@ -26,13 +26,7 @@ FiniteTimeAction* mixAnimation() {
 }  // namespace
 
 BoardView* BoardView::create() {
-    BoardView* view = new (std::nothrow) BoardView();
-    if (view && view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return engine::autoreleaseIfInit(new (std::nothrow) BoardView(), &BoardView::init);
 }
 
 bool BoardView::init() {

@@ -24,13 +24,7 @@
 using namespace engine;
 
 GameScene* GameScene::create() {
-    GameScene* scene = new (std::nothrow) GameScene();
-    if (scene && scene->init()) {
-        scene->autorelease();
-        return scene;
-    }
-    delete scene;
-    return nullptr;
+    return engine::autoreleaseIfInit(new (std::nothrow) GameScene(), &GameScene::init);
 }
 
 GameScene::GameScene() = default;

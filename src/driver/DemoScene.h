@@ -30,7 +30,7 @@ namespace driver {
 
 class DemoScene : public engine::Scene {
 public:
-    ENGINE_CREATE_FUNC(DemoScene)
+    static DemoScene* create() { return engine::autoreleaseIfInit(new (std::nothrow) DemoScene(), &DemoScene::init); }
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -64,7 +64,9 @@ private:
 // The demo's window: full screen, takes every touch, closes from its "close" box.
 class DemoPopupLayer : public engine::Layer {
 public:
-    ENGINE_CREATE_FUNC(DemoPopupLayer)
+    static DemoPopupLayer* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) DemoPopupLayer(), &DemoPopupLayer::init);
+    }
     bool init() override;
 };
 

@@ -5,14 +5,6 @@
 #include "engine/Node.h"
 
 namespace engine {
-namespace {
-template <class T>
-T* autoreleased(T* p) {
-    if (p) p->autorelease();
-    return p;
-}
-}  // namespace
-
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     _fired = false;
@@ -26,24 +18,25 @@ void ActionInstant::advanceTo(double) {
     update(1.f);
 }
 
-Show* Show::create() { return autoreleased(new (std::nothrow) Show()); }
+Show* Show::create() { return autoreleaseIfInit(new (std::nothrow) Show(), &Show::init); }
 Show* Show::clone() const { return create(); }
 void Show::update(float) {
     if (_target) _target->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new (std::nothrow) Hide()); }
+Hide* Hide::create() { return autoreleaseIfInit(new (std::nothrow) Hide(), &Hide::init); }
 Hide* Hide::clone() const { return create(); }
 void Hide::update(float) {
     if (_target) _target->setVisible(false);
 }
 
 CallFunc* CallFunc::create(std::function<void()> fn) {
-    auto* c = new (std::nothrow) CallFunc();
-    if (!c) return nullptr;
     // Moved, not copied: a lambda with a few captures is allocated once, not twice.
-    c->_fn = std::move(fn);
-    return autoreleased(c);
+    return autoreleaseIfInit(new (std::nothrow) CallFunc(), &CallFunc::init, std::move(fn));
+}
+bool CallFunc::init(std::function<void()> fn) {
+    _fn = std::move(fn);
+    return true;
 }
 CallFunc* CallFunc::clone() const { return create(_fn); }
 void CallFunc::update(float) {
@@ -51,7 +44,9 @@ void CallFunc::update(float) {
     if (_fn) _fn();
 }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new (std::nothrow) RemoveSelf()); }
+RemoveSelf* RemoveSelf::create() {
+    return autoreleaseIfInit(new (std::nothrow) RemoveSelf(), &RemoveSelf::init);
+}
 RemoveSelf* RemoveSelf::clone() const { return create(); }
 void RemoveSelf::update(float) {
     if (_target) _target->removeFromParent(true);

@@ -19,6 +19,8 @@ public:
 
 protected:
     ActionInstant() = default;
+    // Set-up of the instant actions that need none.
+    bool init() { return true; }
     bool _fired = false;
 };
 
@@ -45,6 +47,7 @@ public:
     void update(float t) override;
 
 private:
+    bool init(std::function<void()> fn);
     std::function<void()> _fn;
 };
 

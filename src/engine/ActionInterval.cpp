@@ -11,12 +11,6 @@ namespace {
 
 constexpr double kEps = Action::TIME_EPSILON;
 
-template <class T>
-T* autoreleased(T* p) {
-    if (p) p->autorelease();
-    return p;
-}
-
 uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
     float v = static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * t;
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 255.f)));
@@ -81,21 +75,28 @@ void ActionInterval::advanceTo(double seconds) {
 // ---- DelayTime ----
 
 DelayTime* DelayTime::create(float duration) {
-    auto* a = new (std::nothrow) DelayTime();
-    if (a) a->initWithDuration(duration);
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) DelayTime(), &DelayTime::init, duration);
 }
+
+bool DelayTime::init(float duration) {
+    initWithDuration(duration);
+    return true;
+}
+
 DelayTime* DelayTime::clone() const { return create(_duration); }
 
 // ---- MoveBy / MoveTo ----
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
-    auto* a = new (std::nothrow) MoveBy();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_delta = delta;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) MoveBy(), &MoveBy::init, duration, delta);
 }
+
+bool MoveBy::init(float duration, const Vec2& delta) {
+    initWithDuration(duration);
+    _delta = delta;
+    return true;
+}
+
 MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
 
 void MoveBy::startWithTarget(Node* target) {
@@ -114,12 +115,15 @@ void MoveBy::update(float t) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    auto* a = new (std::nothrow) MoveTo();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_end = position;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) MoveTo(), &MoveTo::init, duration, position);
 }
+
+bool MoveTo::init(float duration, const Vec2& position) {
+    initWithDuration(duration);
+    _end = position;
+    return true;
+}
+
 MoveTo* MoveTo::clone() const { return create(_duration, _end); }
 
 void MoveTo::startWithTarget(Node* target) {
@@ -144,13 +148,16 @@ void MoveTo::update(float t) {
 ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    auto* a = new (std::nothrow) ScaleTo();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_endX = scaleX;
-    a->_endY = scaleY;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) ScaleTo(), &ScaleTo::init, duration, scaleX, scaleY);
 }
+
+bool ScaleTo::init(float duration, float scaleX, float scaleY) {
+    initWithDuration(duration);
+    _endX = scaleX;
+    _endY = scaleY;
+    return true;
+}
+
 ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
 
 void ScaleTo::startWithTarget(Node* target) {
@@ -172,12 +179,14 @@ void ScaleTo::update(float t) {
 ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
-    auto* a = new (std::nothrow) ScaleBy();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_fx = scaleX;
-    a->_fy = scaleY;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) ScaleBy(), &ScaleBy::init, duration, scaleX, scaleY);
+}
+
+bool ScaleBy::init(float duration, float scaleX, float scaleY) {
+    initWithDuration(duration);
+    _fx = scaleX;
+    _fy = scaleY;
+    return true;
 }
 
 ScaleBy* ScaleBy::clone() const { return create(_duration, _fx, _fy); }
@@ -195,12 +204,15 @@ void ScaleBy::startWithTarget(Node* target) {
 // ---- RotateTo / RotateBy ----
 
 RotateTo* RotateTo::create(float duration, float degrees) {
-    auto* a = new (std::nothrow) RotateTo();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_end = degrees;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) RotateTo(), &RotateTo::init, duration, degrees);
 }
+
+bool RotateTo::init(float duration, float degrees) {
+    initWithDuration(duration);
+    _end = degrees;
+    return true;
+}
+
 RotateTo* RotateTo::clone() const { return create(_duration, _end); }
 
 void RotateTo::startWithTarget(Node* target) {
@@ -219,12 +231,15 @@ void RotateTo::update(float t) {
 }
 
 RotateBy* RotateBy::create(float duration, float deltaDegrees) {
-    auto* a = new (std::nothrow) RotateBy();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_delta = deltaDegrees;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) RotateBy(), &RotateBy::init, duration, deltaDegrees);
 }
+
+bool RotateBy::init(float duration, float deltaDegrees) {
+    initWithDuration(duration);
+    _delta = deltaDegrees;
+    return true;
+}
+
 RotateBy* RotateBy::clone() const { return create(_duration, _delta); }
 
 void RotateBy::startWithTarget(Node* target) {
@@ -239,12 +254,15 @@ void RotateBy::update(float t) {
 // ---- TintTo ----
 
 TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
-    auto* a = new (std::nothrow) TintTo();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_to = Color3B(r, g, b);
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) TintTo(), &TintTo::init, duration, r, g, b);
 }
+
+bool TintTo::init(float duration, uint8_t r, uint8_t g, uint8_t b) {
+    initWithDuration(duration);
+    _to = Color3B(r, g, b);
+    return true;
+}
+
 TintTo* TintTo::clone() const { return create(_duration, _to.r, _to.g, _to.b); }
 
 void TintTo::startWithTarget(Node* target) {
@@ -264,12 +282,15 @@ void TintTo::update(float t) {
 // ---- FadeTo / FadeIn / FadeOut ----
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* a = new (std::nothrow) FadeTo();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_to = opacity;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) FadeTo(), &FadeTo::init, duration, opacity);
 }
+
+bool FadeTo::init(float duration, uint8_t opacity) {
+    initWithDuration(duration);
+    _to = opacity;
+    return true;
+}
+
 FadeTo* FadeTo::clone() const { return create(_duration, _to); }
 
 void FadeTo::startWithTarget(Node* target) {
@@ -282,21 +303,27 @@ void FadeTo::update(float t) {
 }
 
 FadeIn* FadeIn::create(float duration) {
-    auto* a = new (std::nothrow) FadeIn();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_to = 255;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) FadeIn(), &FadeIn::init, duration);
 }
+
+bool FadeIn::init(float duration) {
+    initWithDuration(duration);
+    _to = 255;
+    return true;
+}
+
 FadeIn* FadeIn::clone() const { return create(_duration); }
 
 FadeOut* FadeOut::create(float duration) {
-    auto* a = new (std::nothrow) FadeOut();
-    if (!a) return nullptr;
-    a->initWithDuration(duration);
-    a->_to = 0;
-    return autoreleased(a);
+    return autoreleaseIfInit(new (std::nothrow) FadeOut(), &FadeOut::init, duration);
 }
+
+bool FadeOut::init(float duration) {
+    initWithDuration(duration);
+    _to = 0;
+    return true;
+}
+
 FadeOut* FadeOut::clone() const { return create(_duration); }
 
 // ---- Sequence ----
@@ -314,21 +341,23 @@ Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
-    auto* s = new (std::nothrow) Sequence();
-    if (!s) return nullptr;
-    s->_actions.reserve(count);
-    s->_starts.reserve(count);
+    return autoreleaseIfInit(new (std::nothrow) Sequence(), &Sequence::init, actions, count);
+}
+
+bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
+    _actions.reserve(count);
+    _starts.reserve(count);
     double t = 0.0;
     for (size_t i = 0; i < count; ++i) {
         FiniteTimeAction* a = actions[i];
         if (!a) continue;
         a->retain();
-        s->_actions.push_back(a);
-        s->_starts.push_back(t);
+        _actions.push_back(a);
+        _starts.push_back(t);
         t += a->getDuration();
     }
-    s->initWithDuration(static_cast<float>(t));
-    return autoreleased(s);
+    initWithDuration(static_cast<float>(t));
+    return true;
 }
 
 Sequence::~Sequence() {
@@ -393,20 +422,22 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
 }
 
 Spawn* Spawn::create(FiniteTimeAction* const* actions, size_t count) {
-    auto* s = new (std::nothrow) Spawn();
-    if (!s) return nullptr;
-    s->_actions.reserve(count);
+    return autoreleaseIfInit(new (std::nothrow) Spawn(), &Spawn::init, actions, count);
+}
+
+bool Spawn::init(FiniteTimeAction* const* actions, size_t count) {
+    _actions.reserve(count);
     float longest = 0.f;
     for (size_t i = 0; i < count; ++i) {
         FiniteTimeAction* a = actions[i];
         if (!a) continue;
         a->retain();
-        s->_actions.push_back(a);
+        _actions.push_back(a);
         longest = std::max(longest, a->getDuration());
     }
-    s->_finished.assign(s->_actions.size(), false);
-    s->initWithDuration(longest);
-    return autoreleased(s);
+    _finished.assign(_actions.size(), false);
+    initWithDuration(longest);
+    return true;
 }
 
 Spawn::~Spawn() {
@@ -450,14 +481,16 @@ void Spawn::advanceTo(double s) {
 // ---- Repeat ----
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
-    if (!action) return nullptr;
-    auto* r = new (std::nothrow) Repeat();
-    if (!r) return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Repeat(), &Repeat::init, action, times);
+}
+
+bool Repeat::init(FiniteTimeAction* action, unsigned times) {
+    if (!action) return false;
     action->retain();
-    r->_inner = action;
-    r->_times = times;
-    r->initWithDuration(static_cast<float>(static_cast<double>(action->getDuration()) * times));
-    return autoreleased(r);
+    _inner = action;
+    _times = times;
+    initWithDuration(static_cast<float>(static_cast<double>(action->getDuration()) * times));
+    return true;
 }
 
 Repeat::~Repeat() {
@@ -502,12 +535,14 @@ void Repeat::advanceTo(double s) {
 // ---- RepeatForever ----
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
-    if (!action) return nullptr;
-    auto* r = new (std::nothrow) RepeatForever();
-    if (!r) return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) RepeatForever(), &RepeatForever::init, action);
+}
+
+bool RepeatForever::init(FiniteTimeAction* action) {
+    if (!action) return false;
     action->retain();
-    r->_inner = action;
-    return autoreleased(r);
+    _inner = action;
+    return true;
 }
 
 RepeatForever::~RepeatForever() {
@@ -552,15 +587,17 @@ void RepeatForever::step(float dt) {
 // ---- TargetedAction ----
 
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
-    if (!target || !action) return nullptr;
-    auto* t = new (std::nothrow) TargetedAction();
-    if (!t) return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) TargetedAction(), &TargetedAction::init, target, action);
+}
+
+bool TargetedAction::init(Node* target, FiniteTimeAction* action) {
+    if (!target || !action) return false;
     target->retain();
     action->retain();
-    t->_forced = target;
-    t->_inner = action;
-    t->initWithDuration(action->getDuration());
-    return autoreleased(t);
+    _forced = target;
+    _inner = action;
+    initWithDuration(action->getDuration());
+    return true;
 }
 
 TargetedAction::~TargetedAction() {

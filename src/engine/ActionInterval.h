@@ -30,6 +30,9 @@ public:
     static DelayTime* create(float duration);
     DelayTime* clone() const override;
     void update(float) override {}
+
+private:
+    bool init(float duration);
 };
 
 class MoveBy : public ActionInterval {
@@ -44,6 +47,9 @@ protected:
     Vec2 _origin;    // position at start
     Vec2 _start;     // _origin plus whatever else moved the node meanwhile
     Vec2 _previous;  // lets several moves on one node add up
+
+private:
+    bool init(float duration, const Vec2& delta);
 };
 
 class MoveTo : public MoveBy {
@@ -55,6 +61,7 @@ public:
     void update(float t) override;
 
 private:
+    bool init(float duration, const Vec2& position);
     Vec2 _end;
 };
 
@@ -70,6 +77,9 @@ protected:
     float _endX = 1.f, _endY = 1.f;
     float _startX = 1.f, _startY = 1.f;
     float _deltaX = 0.f, _deltaY = 0.f;
+
+private:
+    bool init(float duration, float scaleX, float scaleY);
 };
 
 // Multiplies the scale at start by the factors.
@@ -81,6 +91,7 @@ public:
     void startWithTarget(Node* target) override;
 
 private:
+    bool init(float duration, float scaleX, float scaleY);
     float _fx = 1.f, _fy = 1.f;
 };
 
@@ -93,6 +104,7 @@ public:
     void update(float t) override;
 
 private:
+    bool init(float duration, float degrees);
     float _end = 0.f, _start = 0.f, _delta = 0.f;
 };
 
@@ -104,6 +116,7 @@ public:
     void update(float t) override;
 
 private:
+    bool init(float duration, float deltaDegrees);
     float _delta = 0.f, _start = 0.f;
 };
 
@@ -115,6 +128,7 @@ public:
     void update(float t) override;
 
 private:
+    bool init(float duration, uint8_t r, uint8_t g, uint8_t b);
     Color3B _to, _from;
 };
 
@@ -127,6 +141,9 @@ public:
 
 protected:
     uint8_t _to = 255, _from = 255;
+
+private:
+    bool init(float duration, uint8_t opacity);
 };
 
 // To opacity 255 from the current opacity.
@@ -134,6 +151,9 @@ class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
     FadeIn* clone() const override;
+
+private:
+    bool init(float duration);
 };
 
 // To opacity 0 from the current opacity.
@@ -141,6 +161,9 @@ class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override;
+
+private:
+    bool init(float duration);
 };
 
 // Runs its parts one after the other. The list ends with nullptr in the variadic form.
@@ -155,6 +178,7 @@ public:
     void advanceTo(double seconds) override;
 
 private:
+    bool init(FiniteTimeAction* const* actions, size_t count);
     static Sequence* create(FiniteTimeAction* const* actions, size_t count);
     std::vector<FiniteTimeAction*> _actions;
     std::vector<double> _starts;  // start time of each part
@@ -174,6 +198,7 @@ public:
     void advanceTo(double seconds) override;
 
 private:
+    bool init(FiniteTimeAction* const* actions, size_t count);
     static Spawn* create(FiniteTimeAction* const* actions, size_t count);
     std::vector<FiniteTimeAction*> _actions;
     std::vector<bool> _finished;
@@ -189,6 +214,7 @@ public:
     void advanceTo(double seconds) override;
 
 private:
+    bool init(FiniteTimeAction* action, unsigned times);
     FiniteTimeAction* _inner = nullptr;
     unsigned _times = 0;
     unsigned _done = 0;
@@ -207,6 +233,7 @@ public:
     bool isDone() const override { return false; }
 
 private:
+    bool init(FiniteTimeAction* action);
     FiniteTimeAction* _inner = nullptr;
     double _elapsed = 0.0;  // within the current round
 };
@@ -222,6 +249,7 @@ public:
     void advanceTo(double seconds) override;
 
 private:
+    bool init(Node* target, FiniteTimeAction* action);
     Node* _forced = nullptr;  // retained
     FiniteTimeAction* _inner = nullptr;
 };

@@ -29,7 +29,8 @@ float applyTimelineEase(TimelineEase ease, float t) {
 
 ActionTimeline* ActionTimeline::create(float fps, int duration, std::vector<TimelineTrack> tracks,
                                        std::vector<TimelineLabel> labels) {
-    return createAutoreleased<ActionTimeline>(fps, duration, std::move(tracks), std::move(labels));
+    return autoreleaseIfInit(new (std::nothrow) ActionTimeline(), &ActionTimeline::init, fps, duration, std::move(tracks),
+                             std::move(labels));
 }
 
 ActionTimeline::~ActionTimeline() = default;

@@ -92,8 +92,6 @@ public:
 private:
     ActionTimeline() = default;
     bool init(float fps, int duration, std::vector<TimelineTrack> tracks, std::vector<TimelineLabel> labels);
-    template <class T, class... A>
-    friend T* createAutoreleased(A&&...);
 
     int clampFrame(int f) const;
     void bind();

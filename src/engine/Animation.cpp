@@ -9,7 +9,7 @@ namespace engine {
 
 // ---- Animation ----
 
-Animation* Animation::create() { return createAutoreleased<Animation>(); }
+Animation* Animation::create() { return autoreleaseIfInit(new (std::nothrow) Animation(), &Animation::init); }
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                                              unsigned loops) {
@@ -49,17 +49,14 @@ Animation* Animation::clone() const {
 // ---- Animate ----
 
 Animate* Animate::create(Animation* animation) {
-    if (!animation || animation->getFrames().empty()) return nullptr;
-    Animate* a = new (std::nothrow) Animate();
-    if (!a) return nullptr;
-    if (!a->initWithDuration(animation->getDuration())) {
-        delete a;
-        return nullptr;
-    }
+    return autoreleaseIfInit(new (std::nothrow) Animate(), &Animate::initWithAnimation, animation);
+}
+
+bool Animate::initWithAnimation(Animation* animation) {
+    if (!animation || animation->getFrames().empty() || !initWithDuration(animation->getDuration())) return false;
     animation->retain();
-    a->_animation = animation;
-    a->autorelease();
-    return a;
+    _animation = animation;
+    return true;
 }
 
 Animate::~Animate() {

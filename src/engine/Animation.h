@@ -40,8 +40,6 @@ public:
 
 private:
     Animation() = default;
-    template <class T, class... A>
-    friend T* createAutoreleased(A&&...);
     bool init() { return true; }
 
     std::vector<SpriteFrame*> _frames;
@@ -68,6 +66,7 @@ public:
 
 private:
     Animate() = default;
+    bool initWithAnimation(Animation* animation);
     void show(int index);
 
     Animation* _animation = nullptr;

@@ -26,10 +26,7 @@ Button::~Button() {
 }
 
 Button* Button::create(const std::string& backgroundFrame, const Rect& capInsets) {
-    Button* b = new (std::nothrow) Button();
-    if (b && b->initWithBackground(backgroundFrame, capInsets)) return static_cast<Button*>(b->autorelease());
-    delete b;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Button(), &Button::initWithBackground, backgroundFrame, capInsets);
 }
 
 bool Button::init() { return initWithBackground("", Rect::ZERO); }

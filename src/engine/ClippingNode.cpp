@@ -7,11 +7,13 @@
 
 namespace engine {
 
-ClippingNode* ClippingNode::create() { return createAutoreleased<ClippingNode>(nullptr); }
+ClippingNode* ClippingNode::create() { return create(nullptr); }
 
-ClippingNode* ClippingNode::create(Node* stencil) { return createAutoreleased<ClippingNode>(stencil); }
+ClippingNode* ClippingNode::create(Node* stencil) {
+    return autoreleaseIfInit(new (std::nothrow) ClippingNode(), &ClippingNode::initWithStencil, stencil);
+}
 
-bool ClippingNode::init(Node* stencil) {
+bool ClippingNode::initWithStencil(Node* stencil) {
     if (!Node::init()) return false;
     setStencil(stencil);
     return true;

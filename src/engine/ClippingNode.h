@@ -40,10 +40,7 @@ protected:
     ClippingNode() = default;
 
 private:
-    template <class T, class... A>
-    friend T* createAutoreleased(A&&...);
-    using Node::init;
-    bool init(Node* stencil);
+    bool initWithStencil(Node* stencil);
 
     Node* _stencil = nullptr;
     bool _inverted = false;

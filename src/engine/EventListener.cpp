@@ -3,25 +3,22 @@
 namespace engine {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* l = new (std::nothrow) EventListenerTouchOneByOne();
-    if (l) l->autorelease();
-    return l;
+    return autoreleaseIfInit(new (std::nothrow) EventListenerTouchOneByOne(), &EventListenerTouchOneByOne::init);
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* l = new (std::nothrow) EventListenerKeyboard();
-    if (l) l->autorelease();
-    return l;
+    return autoreleaseIfInit(new (std::nothrow) EventListenerKeyboard(), &EventListenerKeyboard::init);
 }
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& callback) {
-    auto* l = new (std::nothrow) EventListenerCustom();
-    if (!l) return nullptr;
-    l->_name = eventName;
-    l->_callback = callback;
-    l->autorelease();
-    return l;
+    return autoreleaseIfInit(new (std::nothrow) EventListenerCustom(), &EventListenerCustom::init, eventName, callback);
+}
+
+bool EventListenerCustom::init(const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
+    _name = eventName;
+    _callback = callback;
+    return true;
 }
 
 }  // namespace engine

@@ -30,6 +30,8 @@ public:
 
 protected:
     explicit EventListener(Type type) : _type(type) {}
+    // Set-up of the listeners that need none.
+    bool init() { return true; }
 
 private:
     friend class EventDispatcher;
@@ -83,6 +85,7 @@ public:
 private:
     friend class EventDispatcher;
     EventListenerCustom() : EventListener(Type::CUSTOM) {}
+    bool init(const std::string& eventName, const std::function<void(EventCustom*)>& callback);
     std::string _name;
     std::function<void(EventCustom*)> _callback;
 };

@@ -17,19 +17,13 @@ Label::Label() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
 Label::~Label() = default;
 
 Label* Label::create() {
-    Label* p = new (std::nothrow) Label();
-    if (p && p->init()) return static_cast<Label*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Label(), &Label::init);
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
-    Label* l = new (std::nothrow) Label();
-    if (l && l->initWithSystemFont(text, fontName, fontSize, dimensions, hAlign, vAlign))
-        return static_cast<Label*>(l->autorelease());
-    delete l;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Label(), &Label::initWithSystemFont, text, fontName, fontSize, dimensions,
+                             hAlign, vAlign);
 }
 
 bool Label::init() {

@@ -15,13 +15,7 @@ bool Layer::init() {
 LayerColor* LayerColor::create(const Color4B& color) { return create(color, 0.f, 0.f); }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* l = new (std::nothrow) LayerColor();
-    if (l && l->initWithColor(color, width, height)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) LayerColor(), &LayerColor::initWithColor, color, width, height);
 }
 
 bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }

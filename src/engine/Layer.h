@@ -9,7 +9,7 @@ namespace engine {
 
 class Layer : public Node {
 public:
-    ENGINE_CREATE_FUNC(Layer)
+    static Layer* create() { return autoreleaseIfInit(new (std::nothrow) Layer(), &Layer::init); }
     bool init() override;
 
 protected:
@@ -20,7 +20,7 @@ protected:
 // becomes the node's opacity.
 class LayerColor : public Layer {
 public:
-    ENGINE_CREATE_FUNC(LayerColor)
+    static LayerColor* create() { return autoreleaseIfInit(new (std::nothrow) LayerColor(), &LayerColor::init); }
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);
     bool init() override;

@@ -38,7 +38,7 @@ class Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
-    ENGINE_CREATE_FUNC(Node)
+    static Node* create() { return autoreleaseIfInit(new (std::nothrow) Node(), &Node::init); }
     ~Node() override;
     virtual bool init() { return true; }
 

@@ -26,14 +26,7 @@ constexpr float kTurnFraction = 0.25f;   // of the width: a longer drag turns th
 class SlideX : public ActionInterval {
 public:
     static SlideX* create(float seconds, float x) {
-        auto* a = new (std::nothrow) SlideX();
-        if (!a || !a->initWithDuration(seconds)) {
-            delete a;
-            return nullptr;
-        }
-        a->_end = x;
-        a->autorelease();
-        return a;
+        return autoreleaseIfInit(new (std::nothrow) SlideX(), &SlideX::init, seconds, x);
     }
     SlideX* clone() const override { return create(getDuration(), _end); }
     void startWithTarget(Node* target) override {
@@ -47,6 +40,11 @@ public:
     }
 
 private:
+    bool init(float seconds, float x) {
+        _end = x;
+        return initWithDuration(seconds);
+    }
+
     float _start = 0.f;
     float _end = 0.f;
 };

@@ -24,7 +24,7 @@ public:
     enum class EventType { TURNING };
     using EventCallback = std::function<void(PageView*, EventType)>;
 
-    ENGINE_CREATE_FUNC(PageView)
+    static PageView* create() { return autoreleaseIfInit(new (std::nothrow) PageView(), &PageView::init); }
     bool init() override;
 
     // Pages are placed by their bottom-left corner (anchor (0, 0) nodes or layers).

@@ -122,7 +122,7 @@ ParticleSystem* ParticleSystem::createWithFile(const std::string& plist) {
 }
 
 ParticleSystem* ParticleSystem::createWithConfig(const ParticleConfig& config) {
-    return createAutoreleased<ParticleSystem>(config);
+    return autoreleaseIfInit(new (std::nothrow) ParticleSystem(), &ParticleSystem::initWithConfig, config);
 }
 
 ParticleSystem::~ParticleSystem() {
@@ -130,7 +130,7 @@ ParticleSystem::~ParticleSystem() {
     if (_texture) _texture->release();
 }
 
-bool ParticleSystem::init(const ParticleConfig& config) {
+bool ParticleSystem::initWithConfig(const ParticleConfig& config) {
     if (!Node::init() || config.maxParticles <= 0 || config.maxParticles > kMaxParticles) return false;
     _config = config;
     _particles.reserve(static_cast<size_t>(config.maxParticles));

@@ -84,10 +84,7 @@ public:
 
 private:
     ParticleSystem() = default;
-    template <class T, class... A>
-    friend T* createAutoreleased(A&&...);
-    using Node::init;
-    bool init(const ParticleConfig& config);
+    bool initWithConfig(const ParticleConfig& config);
 
     struct Particle {
         Vec2 position;

@@ -1,9 +1,11 @@
 #pragma once
 // Intrusive reference counting for engine objects. A new object starts with one
 // reference owned by its creator; `create` functions hand that reference to the
-// autorelease pool, which drops it at the end of the current frame.
+// autorelease pool (through autoreleaseIfInit below), which drops it at the end of
+// the current frame.
 
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -58,29 +60,24 @@ private:
     T* _p = nullptr;
 };
 
-// The create pattern: allocate, init(args...) -> true: autoreleased object, false: nullptr.
-// T::init must be reachable from here (public, or befriend engine::createAutoreleased).
-template <class T, class... Args>
-T* createAutoreleased(Args&&... args) {
-    T* p = new (std::nothrow) T();
-    if (p && p->init(std::forward<Args>(args)...)) {
-        p->autorelease();
-        return p;
+// The one way engine objects come to life. A class's static `create` allocates the
+// object itself (constructors are not public) and hands it here with its set-up, a
+// member function returning bool, and the set-up's arguments:
+//
+//   Label* Label::create() { return autoreleaseIfInit(new (std::nothrow) Label(), &Label::init); }
+//
+// The set-up succeeded: the object comes back autoreleased. It failed, or the object is
+// null (allocation failed): the object is released, which destroys it, and the result
+// is nullptr.
+template <class T, class Owner, class... Params, class... Args>
+T* autoreleaseIfInit(T* object, bool (Owner::*setUp)(Params...), Args&&... args) {
+    static_assert(std::is_base_of<Owner, T>::value, "the set-up must be a member of the object");
+    if (object && (object->*setUp)(std::forward<Args>(args)...)) {
+        object->autorelease();
+        return object;
     }
-    delete p;
+    if (object) object->release();
     return nullptr;
 }
 
 }  // namespace engine
-
-// Declares `static T* create()` for a class whose no-argument init() returns bool.
-#define ENGINE_CREATE_FUNC(T)                          \
-    static T* create() {                               \
-        T* p = new (std::nothrow) T();                 \
-        if (p && p->init()) {                          \
-            p->autorelease();                          \
-            return p;                                  \
-        }                                              \
-        delete p;                                      \
-        return nullptr;                                \
-    }

@@ -16,14 +16,14 @@ uint8_t unit(float v) { return static_cast<uint8_t>(std::lround(std::clamp(std::
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    return createAutoreleased<RenderTexture>(width, height);
+    return autoreleaseIfInit(new (std::nothrow) RenderTexture(), &RenderTexture::initWithSize, width, height);
 }
 
 RenderTexture::~RenderTexture() {
     if (_texture) _texture->release();
 }
 
-bool RenderTexture::init(int width, int height) {
+bool RenderTexture::initWithSize(int width, int height) {
     // Larger than any GPU takes: refuse rather than ask the back end for it.
     constexpr int kMaxSide = 16384;
     if (!Node::init() || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;

@@ -46,10 +46,7 @@ public:
 
 private:
     RenderTexture() = default;
-    template <class T, class... A>
-    friend T* createAutoreleased(A&&...);
-    using Node::init;
-    bool init(int width, int height);
+    bool initWithSize(int width, int height);
     void start(bool clear, const Color4B& color);
 
     Texture2D* _texture = nullptr;

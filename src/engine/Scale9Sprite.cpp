@@ -50,10 +50,7 @@ Scale9Sprite::~Scale9Sprite() {
 }
 
 Scale9Sprite* Scale9Sprite::create() {
-    Scale9Sprite* p = new (std::nothrow) Scale9Sprite();
-    if (p && p->init()) return static_cast<Scale9Sprite*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Scale9Sprite(), &Scale9Sprite::init);
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name) {
@@ -65,10 +62,7 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, c
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    Scale9Sprite* s = new (std::nothrow) Scale9Sprite();
-    if (s && s->initWithSpriteFrame(frame, capInsets)) return static_cast<Scale9Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Scale9Sprite(), &Scale9Sprite::initWithSpriteFrame, frame, capInsets);
 }
 
 bool Scale9Sprite::init() { return Node::init(); }

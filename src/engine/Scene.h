@@ -8,7 +8,7 @@ namespace engine {
 
 class Scene : public Node {
 public:
-    ENGINE_CREATE_FUNC(Scene)
+    static Scene* create() { return autoreleaseIfInit(new (std::nothrow) Scene(), &Scene::init); }
     bool init() override;
 
 protected:

@@ -14,45 +14,27 @@ Sprite::~Sprite() {
 }
 
 Sprite* Sprite::create() {
-    Sprite* p = new (std::nothrow) Sprite();
-    if (p && p->init()) return static_cast<Sprite*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::init);
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    Sprite* s = new (std::nothrow) Sprite();
-    if (s && s->initWithFile(filename)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithFile, filename);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    Sprite* s = new (std::nothrow) Sprite();
-    if (s && s->initWithTexture(texture)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithTexture, texture);
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    Sprite* s = new (std::nothrow) Sprite();
-    if (s && s->initWithTexture(texture, rect, rotated)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithTextureRect, texture, rect, rotated);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    Sprite* s = new (std::nothrow) Sprite();
-    if (s && s->initWithSpriteFrame(frame)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    Sprite* s = new (std::nothrow) Sprite();
-    if (s && s->initWithSpriteFrameName(name)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithSpriteFrameName, name);
 }
 
 Sprite* Sprite::createOrEmpty(const std::string& frameName) {
@@ -75,7 +57,7 @@ bool Sprite::initWithTexture(Texture2D* texture) {
     return true;
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+bool Sprite::initWithTextureRect(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!texture || !Sprite::init()) return false;
     setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect::ZERO));
     setTextureRect(rect, rotated);

@@ -32,7 +32,7 @@ public:
     // These run Sprite::init itself, not the virtual init, so a subclass's init may call them.
     virtual bool initWithFile(const std::string& filename);
     virtual bool initWithTexture(Texture2D* texture);
-    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    virtual bool initWithTextureRect(Texture2D* texture, const Rect& rect, bool rotated);
     virtual bool initWithSpriteFrame(SpriteFrame* frame);
     virtual bool initWithSpriteFrameName(const std::string& name);
 

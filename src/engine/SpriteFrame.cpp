@@ -13,8 +13,8 @@ float contentScale() {
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                             const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
-    return createAutoreleased<SpriteFrame>(texture, rectInPixels, rotated, offsetInPixels,
-                                           originalSizeInPixels);
+    return autoreleaseIfInit(new (std::nothrow) SpriteFrame(), &SpriteFrame::init, texture, rectInPixels, rotated,
+                             offsetInPixels, originalSizeInPixels);
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture) {

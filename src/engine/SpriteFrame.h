@@ -40,8 +40,6 @@ public:
 private:
     SpriteFrame() = default;
     bool init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& original);
-    template <class T, class... A>
-    friend T* createAutoreleased(A&&...);
 
     Texture2D* _texture = nullptr;
     Rect _rect;

@@ -7,16 +7,18 @@ namespace engine {
 
 Texture2D* Texture2D::create(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh,
                              const std::string& name) {
-    if (!handle) return nullptr;
-    auto* t = new (std::nothrow) Texture2D();
-    if (!t) return nullptr;
-    t->_backend = backend;
-    t->_handle = handle;
-    t->_width = pixelsWide;
-    t->_height = pixelsHigh;
-    t->_name = name;
-    t->autorelease();
-    return t;
+    return autoreleaseIfInit(new (std::nothrow) Texture2D(), &Texture2D::init, backend, handle, pixelsWide, pixelsHigh,
+                             name);
+}
+
+bool Texture2D::init(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh, const std::string& name) {
+    if (!handle) return false;
+    _backend = backend;
+    _handle = handle;
+    _width = pixelsWide;
+    _height = pixelsHigh;
+    _name = name;
+    return true;
 }
 
 Texture2D::~Texture2D() {

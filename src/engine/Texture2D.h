@@ -35,6 +35,7 @@ public:
 
 private:
     Texture2D() = default;
+    bool init(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh, const std::string& name);
     RenderBackend* _backend = nullptr;
     void* _handle = nullptr;
     int _width = 0;

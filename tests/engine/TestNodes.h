@@ -11,11 +11,7 @@
 class LogNode : public engine::Node {
 public:
     static LogNode* create(const std::string& name, std::vector<std::string>* log) {
-        auto* n = new LogNode();
-        n->setName(name);
-        n->_log = log;
-        n->autorelease();
-        return n;
+        return engine::autoreleaseIfInit(new (std::nothrow) LogNode(), &LogNode::initWithLog, name, log);
     }
     ~LogNode() override {
         if (_log) _log->push_back(getName() + ":dtor");
@@ -42,6 +38,13 @@ public:
     }
 
 private:
+    LogNode() = default;
+    bool initWithLog(const std::string& name, std::vector<std::string>* log) {
+        setName(name);
+        _log = log;
+        return Node::init();
+    }
+
     std::vector<std::string>* _log = nullptr;
 };
 

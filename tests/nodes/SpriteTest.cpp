@@ -9,12 +9,7 @@ namespace {
 // A subclass that becomes a framed sprite from its own init, as game tiles do.
 class FramedSprite : public Sprite {
 public:
-    static FramedSprite* create() {
-        auto* p = new FramedSprite();
-        if (p->init()) return static_cast<FramedSprite*>(p->autorelease());
-        delete p;
-        return nullptr;
-    }
+    static FramedSprite* create() { return autoreleaseIfInit(new (std::nothrow) FramedSprite(), &FramedSprite::init); }
     bool init() override {
         ++inits;
         return initWithSpriteFrameName("plain");
