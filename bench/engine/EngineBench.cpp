@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/ActionInstant.h"
 #include "engine/ActionManager.h"
-#include "engine/ActionInterval.h"
 #include "engine/AutoreleasePool.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
@@ -26,7 +26,7 @@ using namespace engine;
 namespace {
 
 void buildScene(int nodes, int animated, long long* callbacks) {
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     d->reset();
     d->setFrameSize(Size(1080.f, 1920.f));
     d->setDesignResolutionSize(768.f, 1366.f);
@@ -38,19 +38,19 @@ void buildScene(int nodes, int animated, long long* callbacks) {
         scene->addChild(g);
     }
     for (int i = 0; i < nodes; ++i) {
-        auto* n = LayerColor::create(Color4B(200, 100, 50, 255), 20.f, 20.f);
+        auto* n = ColorLayer::create(Color4B(200, 100, 50, 255), 20.f, 20.f);
         n->setPosition(static_cast<float>(i % 30) * 25.f, static_cast<float>(i / 30) * 25.f);
         groups[i % 10]->addChild(n, i % 3);
         if (i < animated) {
             const float t = 0.1f + 0.01f * static_cast<float>(i % 7);
             n->runAction(RepeatForever::create(Sequence::create(
                 MoveBy::create(t, Vec2(10.f, 0.f)),
-                Spawn::create(ScaleTo::create(t, 1.2f), TintTo::create(t, 255, 0, 0), nullptr),
-                CallFunc::create([callbacks] { ++*callbacks; }), MoveBy::create(t, Vec2(-10.f, 0.f)),
-                Spawn::create(ScaleTo::create(t, 1.f), TintTo::create(t, 200, 100, 50), nullptr), nullptr)));
+                Parallel::create(ScaleTo::create(t, 1.2f), TintTo::create(t, 255, 0, 0), nullptr),
+                Callback::create([callbacks] { ++*callbacks; }), MoveBy::create(t, Vec2(-10.f, 0.f)),
+                Parallel::create(ScaleTo::create(t, 1.f), TintTo::create(t, 200, 100, 50), nullptr), nullptr)));
         }
     }
-    d->runWithScene(scene);
+    d->runScene(scene);
     // Let every buffer reach its steady size.
     for (int i = 0; i < 240; ++i) d->step(1.f / 60.f);
 }
@@ -58,7 +58,7 @@ void buildScene(int nodes, int animated, long long* callbacks) {
 void BM_SteadyFrame(benchmark::State& state) {
     long long callbacks = 0;
     buildScene(500, 200, &callbacks);
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     const long long before = bench::allocationCount();
     long long frames = 0;
     for (auto _ : state) {
@@ -76,7 +76,7 @@ BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
 void BM_SteadyUpdateOnly(benchmark::State& state) {
     long long callbacks = 0;
     buildScene(500, 200, &callbacks);
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     for (auto _ : state) {
         d->getActionManager()->update(1.f / 60.f);
         d->getScheduler()->update(1.f / 60.f);

@@ -29,9 +29,9 @@
 #include "board/rules/SavedGame.h"
 #include "engine/AudioPlayer.h"
 #include "engine/AutoreleasePool.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/SpriteFrameCache.h"
@@ -73,7 +73,7 @@ rules::SavedGame chainGame() {
 
 void launch() {
     static bool once = false;
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     d->reset();
     d->setFrameSize(Size(1080.f, 1920.f));
     d->setDesignResolutionSize(768.f, 1366.f);
@@ -81,14 +81,14 @@ void launch() {
     once = true;
     FileUtils* files = FileUtils::getInstance();
     const char* assets = std::getenv("VEXEL_ASSETS");
-    files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
+    files->setResourceRoot(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
     files->setSearchPaths({"res", "sound", "hd"});
     const std::string dir = (std::filesystem::temp_directory_path() / "vexel-game-bench").string();
     std::filesystem::create_directories(dir);
-    files->setWritablePath(dir);
+    files->setWritableDirectory(dir);
     FileUtils::setSyncWrites(false);
     AudioPlayer::setCurrent(&g_audio);
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
     platform::setRandomSourceValues({12345u});
 }
 
@@ -101,8 +101,8 @@ GameScene* prepare() {
     InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
                                               rules::formatSavedGame(chainGame()));
     GameScene* scene = GameScene::create();
-    Director::getInstance()->runWithScene(scene);
-    for (int i = 0; i < 30; ++i) Director::getInstance()->step(kFrame);
+    FrameLoop::getInstance()->runScene(scene);
+    for (int i = 0; i < 30; ++i) FrameLoop::getInstance()->step(kFrame);
     return scene;
 }
 
@@ -111,7 +111,7 @@ void drop(GameScene* scene) {
     Vec2 end;
     scene->trayInfo(&tray);
     scene->dragEndFor({kDrop}, &end);
-    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* events = FrameLoop::getInstance()->getEventDispatcher();
     events->handleTouchBegan(0, tray.position);
     events->handleTouchMoved(0, tray.position + Vec2(30, 30));
     events->handleTouchMoved(0, end);
@@ -126,14 +126,14 @@ void BM_WholeMove(benchmark::State& state) {
         state.ResumeTiming();
         drop(scene);
         while (scene->isMoveResolving()) {
-            Director::getInstance()->step(kFrame);
+            FrameLoop::getInstance()->step(kFrame);
             ++frames;
         }
         ++moves;
         benchmark::DoNotOptimize(scene->getScore());
     }
     state.counters["frames_per_move"] = moves ? double(frames) / double(moves) : 0.0;
-    Director::getInstance()->reset();
+    FrameLoop::getInstance()->reset();
 }
 BENCHMARK(BM_WholeMove)->Unit(benchmark::kMicrosecond);
 
@@ -153,7 +153,7 @@ void BM_BusiestChainFrame(benchmark::State& state) {
         }
         const long long a0 = bench::allocationCount();
         const auto t0 = std::chrono::steady_clock::now();
-        Director::getInstance()->step(kFrame);
+        FrameLoop::getInstance()->step(kFrame);
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
         const long long made = bench::allocationCount() - a0;
         if (frame >= sums.size()) {
@@ -188,7 +188,7 @@ void BM_BusiestChainFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = allFrames ? double(allAllocs) / double(allFrames) : 0.0;
     state.counters["max_frame_allocs"] =
         counts.empty() || counts[slowestFrame] == 0 ? 0.0 : double(allocs[slowestFrame]) / counts[slowestFrame];
-    Director::getInstance()->reset();
+    FrameLoop::getInstance()->reset();
 }
 BENCHMARK(BM_BusiestChainFrame)->Unit(benchmark::kMicrosecond);
 

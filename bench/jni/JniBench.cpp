@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Scheduler.h"
 #include "services/JavaBridge.h"
 #include "services/VideoAds.h"
@@ -46,7 +46,7 @@ BENCHMARK(BM_ShareTextToUtf16AndBack);
 
 // A reward report queued for the game thread and delivered by the next frame.
 void BM_RewardToGameThread(benchmark::State& state) {
-    engine::Director* d = engine::Director::getInstance();
+    engine::FrameLoop* d = engine::FrameLoop::getInstance();
     for (auto _ : state) {
         javabridge::postVideoReward();
         d->getScheduler()->runPendingFunctions();

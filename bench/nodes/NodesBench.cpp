@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/AutoreleasePool.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Renderer.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
@@ -20,19 +20,19 @@ using namespace engine;
 namespace {
 
 void useAssets(const char* folder) {
-    FileUtils::getInstance()->setDefaultResourceRootPath(VEXEL_SOURCE_DIR "/assets/data");
+    FileUtils::getInstance()->setResourceRoot(VEXEL_SOURCE_DIR "/assets/data");
     FileUtils::getInstance()->setSearchPaths({"res", folder});
 }
 
 void BM_LoadAtlas(benchmark::State& state) {
     useAssets("fhd");
-    Director::getInstance()->setContentScaleFactor(2.f);
+    FrameLoop::getInstance()->setContentScaleFactor(2.f);
     for (auto _ : state) {
-        bool ok = SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+        bool ok = SpriteFrameCache::getInstance()->addAtlas("texture.plist");
         benchmark::DoNotOptimize(ok);
         state.PauseTiming();
-        SpriteFrameCache::getInstance()->removeSpriteFrames();
-        Director::getInstance()->getTextureCache()->removeAll();
+        SpriteFrameCache::getInstance()->removeAllFrames();
+        FrameLoop::getInstance()->getTextureCache()->removeAll();
         AutoreleasePool::getInstance().drain();
         state.ResumeTiming();
     }
@@ -43,12 +43,12 @@ BENCHMARK(BM_LoadAtlas)->Unit(benchmark::kMillisecond);
 void BM_ScoreLabelNewTextPerFrame(benchmark::State& state) {
     TtfTextService ttf;
     TextService::setCurrent(&ttf);
-    Director::getInstance()->setContentScaleFactor(2.f);
-    Label* label = Label::createWithSystemFont("0", "HelveticaNeue-Medium", 60);
+    FrameLoop::getInstance()->setContentScaleFactor(2.f);
+    Label* label = Label::create("0", "HelveticaNeue-Medium", 60);
     label->retain();
     int score = 0;
     for (auto _ : state) {
-        label->setString(std::to_string(score += 7));
+        label->setText(std::to_string(score += 7));
         benchmark::DoNotOptimize(label->getTexture());
     }
     label->release();
@@ -73,17 +73,17 @@ BENCHMARK(BM_MeasureWrappedChinese)->Unit(benchmark::kMicrosecond);
 
 // One frame of a scene holding ten stretched window panels.
 void BM_DrawNineSlicePanels(benchmark::State& state) {
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     d->reset();
     useAssets("hd");
-    if (!SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist")) {
+    if (!SpriteFrameCache::getInstance()->addAtlas("texture.plist")) {
         state.SkipWithError("no atlas");
         return;
     }
     Scene* scene = Scene::create();
-    d->runWithScene(scene);
+    d->runScene(scene);
     for (int i = 0; i < 10; ++i) {
-        Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrameName("window-bg.png", Rect(53, 53, 1, 1));
+        NineSliceSprite* panel = NineSliceSprite::createWithFrameName("window-bg.png", Rect(53, 53, 1, 1));
         if (!panel) {
             state.SkipWithError("no window-bg.png");
             return;
@@ -94,7 +94,7 @@ void BM_DrawNineSlicePanels(benchmark::State& state) {
     }
     for (auto _ : state) d->drawScene();
     d->reset();
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    SpriteFrameCache::getInstance()->removeAllFrames();
 }
 BENCHMARK(BM_DrawNineSlicePanels)->Unit(benchmark::kMicrosecond);
 

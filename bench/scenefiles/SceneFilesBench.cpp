@@ -2,30 +2,30 @@
 // frame of its looping timeline, and one frame of the fireworks (step and draw).
 #include <benchmark/benchmark.h>
 
-#include "engine/ActionTimeline.h"
 #include "engine/AutoreleasePool.h"
-#include "engine/CSLoader.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"
+#include "engine/SceneFile.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/Timeline.h"
 
 using namespace engine;
 
 namespace {
 
 void useAssets() {
-    FileUtils::getInstance()->setDefaultResourceRootPath(VEXEL_SOURCE_DIR "/assets/data");
+    FileUtils::getInstance()->setResourceRoot(VEXEL_SOURCE_DIR "/assets/data");
     FileUtils::getInstance()->setSearchPaths({"res", "hd"});
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
 }
 
 void BM_LoadBombDemo(benchmark::State& state) {
     useAssets();
     for (auto _ : state) {
-        RefPtr<Node> node(CSLoader::createNode("demo-help-bomb.csb"));
-        RefPtr<ActionTimeline> timeline(CSLoader::createTimeline("demo-help-bomb.csb"));
+        RefPtr<Node> node(SceneFile::loadNodeTree("demo-help-bomb.csb"));
+        RefPtr<Timeline> timeline(SceneFile::loadTimeline("demo-help-bomb.csb"));
         benchmark::DoNotOptimize(node.get());
         benchmark::DoNotOptimize(timeline.get());
         AutoreleasePool::getInstance().drain();
@@ -35,10 +35,10 @@ BENCHMARK(BM_LoadBombDemo)->Unit(benchmark::kMicrosecond);
 
 void BM_BombDemoTimelineFrame(benchmark::State& state) {
     useAssets();
-    RefPtr<Node> node(CSLoader::createNode("demo-help-bomb.csb"));
-    RefPtr<ActionTimeline> timeline(CSLoader::createTimeline("demo-help-bomb.csb"));
+    RefPtr<Node> node(SceneFile::loadNodeTree("demo-help-bomb.csb"));
+    RefPtr<Timeline> timeline(SceneFile::loadTimeline("demo-help-bomb.csb"));
     timeline->startWithTarget(node.get());
-    timeline->gotoFrameAndPlay(0, true);
+    timeline->playFrom(0, true);
     for (auto _ : state) timeline->step(1.f / 60.f);
     timeline->stop();
 }

@@ -21,12 +21,12 @@
 #include "board/GameScene.h"
 #include "board/rules/Geometry.h"
 #include "board/rules/SavedGame.h"
-#include "engine/Director.h"
 #include "engine/ClippingNode.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/Layer.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 #include "services/InfoUtils.h"
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     engine::TtfTextService text;
     engine::TextService::setCurrent(&text);
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    files->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
-    files->setWritablePath(data);
+    files->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    files->setWritableDirectory(data);
 
     // Every cell taken, no two neighbours alike (so nothing merges): `eights` 8s spread
     // over the board, the rest 1..7.
@@ -75,26 +75,26 @@ int main(int argc, char** argv) {
     InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
                                               rules::formatSavedGame(game));
 
-    engine::Director* director = engine::Director::getInstance();
-    director->setFrameSize(engine::Size(1080, 1920));
-    director->setRenderBackend(offscreen->backend());
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    frameLoop->setFrameSize(engine::Size(1080, 1920));
+    frameLoop->setRenderBackend(offscreen->backend());
     int status = 0;
     {
         GameApp app;
         // The launch opens on the home scene; the crowded board is the play scene's.
-        GameScene* play = app.applicationDidFinishLaunching() ? GameScene::create() : nullptr;
+        GameScene* play = app.launch() ? GameScene::create() : nullptr;
         if (!play) {
             std::fprintf(stderr, "sdl_busy_screen_bench: the game did not launch\n");
             status = 1;
         } else {
-            director->replaceScene(play);
+            frameLoop->replaceScene(play);
             GameScene* scene = play;
             if (framed) {
                 engine::Node* board = scene->getBoardLayer();
                 board->retain();
-                board->removeFromParentAndCleanup(false);
-                engine::Size win = director->getWinSize();
-                auto* frame = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), win.width - 20,
+                board->removeFromParent(false);
+                engine::Size win = frameLoop->getVisibleSize();
+                auto* frame = engine::ColorLayer::create(engine::Color4B(255, 255, 255, 255), win.width - 20,
                                                          win.height - 20);
                 frame->setPosition(10, 10);
                 engine::ClippingNode* clip = engine::ClippingNode::create(frame);
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
             std::vector<int> calls;
             double fill = 0;
             for (int i = 0; i < 120; ++i) {
-                director->step(1.f / 60.f);
+                frameLoop->step(1.f / 60.f);
                 if (i < 10) continue;
                 calls.push_back(offscreen->backend()->drawCallsLastFrame());
                 fill = std::max(fill, offscreen->backend()->pixelsFilledLastFrame() / (1080.0 * 1920.0));
@@ -117,11 +117,11 @@ int main(int argc, char** argv) {
             std::printf("  pixels filled in the busiest frame: %.2f screens (target <= 3)\n", fill);
             if (!shot.empty()) offscreen->backend()->writeFramePng(shot, &error);
         }
-        director->reset();
+        frameLoop->reset();
     }
-    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::SpriteFrameCache::getInstance()->removeAllFrames();
     engine::TextService::setCurrent(nullptr);
-    engine::UserDefault::destroyInstance();
+    engine::SettingsStore::destroyInstance();
     offscreen.reset();
     std::error_code ec;
     std::filesystem::remove_all(data, ec);

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
@@ -67,27 +67,27 @@ int main(int argc, char** argv) {
     }
     TtfTextService text;
     TextService::setCurrent(&text);
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     d->setFrameSize(Size(1080, 1920));
     d->setDesignResolutionSize(768, 1366);
     d->setContentScaleFactor(1080.f / 768.f);
     d->setRenderBackend(window->backend());
-    FileUtils::getInstance()->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/fhd/");
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    FileUtils::getInstance()->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/fhd/");
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
 
     Scene* scene = Scene::create();
-    scene->addChild(LayerColor::create(Color4B(28, 30, 44, 255)));
-    Texture2D* atlas = d->getTextureCache()->addImage(FileUtils::getInstance()->fullPathForFilename("texture.png"));
+    scene->addChild(ColorLayer::create(Color4B(28, 30, 44, 255)));
+    Texture* atlas = d->getTextureCache()->loadTexture(FileUtils::getInstance()->fullPathFor("texture.png"));
     for (int i = 0; i < 37 && atlas; ++i) {
         Sprite* s = Sprite::createWithTexture(atlas, Rect(0, 0, 100, 100));
         s->setPosition(Vec2(100.f + 90.f * (i % 7), 300.f + 90.f * (i / 7)));
         scene->addChild(s);
     }
-    if (Label* l = Label::createWithSystemFont("1234", "", 90)) {
+    if (Label* l = Label::create("1234", "", 90)) {
         l->setPosition(Vec2(384, 1250));
         scene->addChild(l);
     }
-    d->runWithScene(scene);
+    d->runScene(scene);
 
     SDL_AddTimer(static_cast<Uint32>(settle * 1000), startMeasuring, nullptr);
     SDL_AddTimer(static_cast<Uint32>((settle + idle) * 1000), finish, nullptr);

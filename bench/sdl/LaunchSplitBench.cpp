@@ -19,11 +19,11 @@
 #include "app/GameApp.h"
 #include "board/BlockSprite.h"
 #include "board/GameScene.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
+#include "engine/FrameLoop.h"
 #include "engine/PictureDecoder.h"
+#include "engine/SettingsStore.h"
+#include "engine/SpriteFrameCache.h"
 #include "engine/sdl/PngDecoder.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlWindow.h"
@@ -62,12 +62,12 @@ int main() {
     PngDecoder decoder;
     PictureDecoder::setCurrent(&decoder);
     FileUtils* files = FileUtils::getInstance();
-    files->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
-    files->setWritablePath(data);
-    Director* director = Director::getInstance();
-    director->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
+    files->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    files->setWritableDirectory(data);
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
     GameApp app;
-    app.applicationWillCreateSurface();
+    app.beforeSurfaceCreated();
     std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
     if (!window) {
         std::fprintf(stderr, "sdl_launch_bench: %s\n", error.c_str());
@@ -79,11 +79,11 @@ int main() {
     AudioPlayer::setCurrent(&audio);
     double tWindow = monotonicMs();
 
-    director->setRenderBackend(window->backend());
+    frameLoop->setRenderBackend(window->backend());
     // The launch sequence's geometry and search paths, as GameApp sets them.
     BlockSprite::seedSharedEngine();
-    director->setDesignResolutionSize(GameApp::kDesignWidth, GameApp::kDesignHeight);
-    director->setContentScaleFactor(2.f);
+    frameLoop->setDesignResolutionSize(GameApp::kDesignWidth, GameApp::kDesignHeight);
+    frameLoop->setContentScaleFactor(2.f);
     files->setSearchPaths({"res", "sound", "fhd"});
     double tSetup = monotonicMs();
 
@@ -92,7 +92,7 @@ int main() {
     for (const char* effect : kEffects) sound->preloadEffect(effect);
     double tSounds = monotonicMs();
 
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
     double tAtlas = monotonicMs();
 
     Scene* scene = GameApp::createFirstScene();
@@ -100,22 +100,22 @@ int main() {
         std::fprintf(stderr, "sdl_launch_bench: no first scene\n");
         return 1;
     }
-    director->runWithScene(scene);
+    frameLoop->runScene(scene);
     sound->playBackgroundMusic("bgm", 0.5f);
     double tScene = monotonicMs();
 
-    director->step(0.f);
+    frameLoop->step(0.f);
     double tDraw = monotonicMs();
 
     std::printf("process start and libraries %.1f\nwindow and sound device %.1f\nsounds %.1f\natlas %.1f\n"
                 "first scene %.1f\nfirst draw %.1f\nfirst frame %.1f\n",
                 t0 - start, tWindow - t0, tSounds - tSetup, tAtlas - tSounds, tScene - tAtlas, tDraw - tScene,
                 tDraw - start);
-    director->reset();
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    frameLoop->reset();
+    SpriteFrameCache::getInstance()->removeAllFrames();
     AudioPlayer::setCurrent(nullptr);
     TextService::setCurrent(nullptr);
-    UserDefault::destroyInstance();
+    SettingsStore::destroyInstance();
     window.reset();
     PictureDecoder::setCurrent(nullptr);
     std::error_code ec;

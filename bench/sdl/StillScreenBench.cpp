@@ -20,13 +20,13 @@
 #include "board/GameScene.h"
 #include "board/rules/Geometry.h"
 #include "board/rules/SavedGame.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 #include "services/InfoUtils.h"
@@ -109,30 +109,30 @@ int main(int argc, char** argv) {
     TtfTextService text;
     TextService::setCurrent(&text);
     FileUtils* files = FileUtils::getInstance();
-    files->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
-    files->setWritablePath(data);
+    files->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    files->setWritableDirectory(data);
     InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
                                               rules::formatSavedGame(savedGame(screen)));
 
-    Director* director = Director::getInstance();
-    director->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
-    director->setRenderBackend(window->backend());
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
+    frameLoop->setRenderBackend(window->backend());
     int status = 0;
     {
         GameApp app;
-        if (!app.applicationDidFinishLaunching()) {
+        if (!app.launch()) {
             std::fprintf(stderr, "sdl_still_bench: the game did not launch\n");
             status = 1;
         } else {
             if (screen == "window") {
-                Scene* scene = director->getRunningScene();
-                Size win = director->getWinSize();
-                if (LayerColor* veil = LayerColor::create(Color4B(0, 0, 0, 150))) scene->addChild(veil, 100);
-                if (LayerColor* panel = LayerColor::create(Color4B(60, 70, 100, 255), 600, 500)) {
+                Scene* scene = frameLoop->getRunningScene();
+                Size win = frameLoop->getVisibleSize();
+                if (ColorLayer* veil = ColorLayer::create(Color4B(0, 0, 0, 150))) scene->addChild(veil, 100);
+                if (ColorLayer* panel = ColorLayer::create(Color4B(60, 70, 100, 255), 600, 500)) {
                     panel->setPosition(win.width / 2 - 300, win.height / 2 - 250);
                     scene->addChild(panel, 101);
                 }
-                if (Label* title = Label::createWithSystemFont("Paused", "HelveticaNeue-Medium", 60)) {
+                if (Label* title = Label::create("Paused", "HelveticaNeue-Medium", 60)) {
                     title->setPosition(win.width / 2, win.height / 2 + 150);
                     scene->addChild(title, 102);
                 }
@@ -143,11 +143,11 @@ int main(int argc, char** argv) {
             SDL_AddTimer(static_cast<Uint32>((settle + idle) * 1000), finish, nullptr);
             window->run(WindowHooks{});
         }
-        director->reset();
+        frameLoop->reset();
     }
-    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    SpriteFrameCache::getInstance()->removeAllFrames();
     TextService::setCurrent(nullptr);
-    UserDefault::destroyInstance();
+    SettingsStore::destroyInstance();
     window.reset();
     SDL_Quit();
     std::error_code ec;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/InfoUtils.h"
 
 namespace {
@@ -30,9 +30,9 @@ std::string savedGame(int64_t n) {
 void BM_SaveGame(benchmark::State& state) {
     const bool sync = state.range(0) != 0;
     const std::string dir = makeDir();
-    engine::FileUtils::getInstance()->setWritablePath(dir);
+    engine::FileUtils::getInstance()->setWritableDirectory(dir);
     InfoUtils::destroyInstance();
-    engine::UserDefault::destroyInstance();
+    engine::SettingsStore::destroyInstance();
     InfoUtils* store = InfoUtils::getInstance();
     engine::FileUtils::setSyncWrites(false);
     for (int i = 0; i < 19; ++i)
@@ -47,7 +47,7 @@ void BM_SaveGame(benchmark::State& state) {
     state.SetLabel(sync ? "with fsync" : "without fsync");
     engine::FileUtils::setSyncWrites(true);
     InfoUtils::destroyInstance();
-    engine::UserDefault::destroyInstance();
+    engine::SettingsStore::destroyInstance();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

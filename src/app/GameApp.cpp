@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "board/BlockSprite.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/SpriteFrameCache.h"
 #include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
@@ -28,27 +28,27 @@ engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
 
 std::vector<std::string> GameApp::searchPaths() {
     std::vector<std::string> paths{"res", "sound"};
-    paths.push_back(engine::Director::getInstance()->getFrameSize().width > kDesignWidth ? "fhd" : "hd");
+    paths.push_back(engine::FrameLoop::getInstance()->getFrameSize().width > kDesignWidth ? "fhd" : "hd");
     return paths;
 }
 
-void GameApp::applicationWillCreateSurface() {
+void GameApp::beforeSurfaceCreated() {
     engine::FileUtils::getInstance()->setSearchPaths(searchPaths());
-    engine::SpriteFrameCache::getInstance()->prefetchSpriteFramesWithFile(kAtlas);
+    engine::SpriteFrameCache::getInstance()->prefetchAtlas(kAtlas);
 }
 
-bool GameApp::applicationDidFinishLaunching() {
-    engine::Director* director = engine::Director::getInstance();
+bool GameApp::launch() {
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
     // The first random-source value seeds the tiles, before any scene seeds its own.
     BlockSprite::seedSharedEngine();
 
     // The whole design height is always shown; tall phones get a taller design.
     float designHeight = CommonUtils::designiPhoneX() ? kTallDesignHeight : kDesignHeight;
-    director->setDesignResolutionSize(kDesignWidth, designHeight);
-    director->setAnimationInterval(1.0 / 60.0);
+    frameLoop->setDesignResolutionSize(kDesignWidth, designHeight);
+    frameLoop->setFrameInterval(1.0 / 60.0);
 
     // The "fhd" pictures are drawn at twice the design resolution.
-    if (director->getFrameSize().width > kDesignWidth) director->setContentScaleFactor(2.f);
+    if (frameLoop->getFrameSize().width > kDesignWidth) frameLoop->setContentScaleFactor(2.f);
     const std::vector<std::string> paths = searchPaths();
     engine::FileUtils::getInstance()->setSearchPaths(paths);
     launchProblem_.clear();
@@ -61,7 +61,7 @@ bool GameApp::applicationDidFinishLaunching() {
 
     // Without its pictures no tile could be shown, and a scene that saved what it shows
     // would write an empty board over the player's game: stop before anything is written.
-    if (!engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAtlas)) {
+    if (!engine::SpriteFrameCache::getInstance()->addAtlas(kAtlas)) {
         launchProblem_ = std::string("the sprite-frame atlas ") + kAtlas + " in the art folder " + paths.back() +
                          " or its picture is missing or damaged";
         return false;
@@ -75,28 +75,28 @@ bool GameApp::applicationDidFinishLaunching() {
 
     CommonUtils::appInstalledRegist();
 
-    director->runWithScene(scene);
-    director->startAnimation();
+    frameLoop->runScene(scene);
+    frameLoop->startAnimation();
 
     audio->playBackgroundMusic("bgm", 0.5f);
     return true;
 }
 
-void GameApp::applicationDidEnterBackground() {
-    engine::Director* director = engine::Director::getInstance();
-    director->stopAnimation();
+void GameApp::enterBackground() {
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    frameLoop->stopAnimation();
     AudioEngine::getInstance()->pauseBackgroundMusic();
     AudioEngine::getInstance()->pauseAllEffects();
     // Listeners (the play scene's save) run inside this call.
-    director->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
+    frameLoop->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
     // A save point: whatever an earlier write could not put on disk (a full disk, an
     // unreadable file) is tried again, so that progress survives once there is room.
     InfoUtils::getInstance()->writePending();
 }
 
-void GameApp::applicationWillEnterForeground() {
-    engine::Director::getInstance()->startAnimation();
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
+void GameApp::enterForeground() {
+    engine::FrameLoop::getInstance()->startAnimation();
+    engine::FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent(kForegroundEvent);
     AudioEngine::getInstance()->resumeBackgroundMusic();
     AudioEngine::getInstance()->resumeAllEffects();
     InfoUtils::getInstance()->writePending();

@@ -2,7 +2,7 @@
 // The application object: fixes the screen geometry, frame rate and file search order
 // at launch, preloads sound and the atlas, shows the first scene and starts the music;
 // pauses and resumes the frame loop and the sound at background and foreground.
-// The front end sets the director's frame size (the view) before launching.
+// The front end sets the frame loop's frame size (the view) before launching.
 
 #include <functional>
 #include <string>
@@ -21,13 +21,13 @@ public:
 
     // Sets the search paths early and starts decoding the atlas's picture while the
     // front end opens the window.
-    void applicationWillCreateSurface() override;
+    void beforeSurfaceCreated() override;
     // False, with launchProblem() saying why, when content the launch needs (the atlas,
     // the first scene) cannot be loaded; no record has been written then.
-    bool applicationDidFinishLaunching() override;
+    bool launch() override;
     const std::string& launchProblem() const { return launchProblem_; }
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
+    void enterBackground() override;
+    void enterForeground() override;
 
     // Asked by the front end before it creates the drawing surface.
     struct SurfaceAttributes {
@@ -55,7 +55,7 @@ public:
     static constexpr const char* kAtlas = "texture.plist";
 
 private:
-    // "res", "sound", then the art folder for the director's frame width.
+    // "res", "sound", then the art folder for the frame loop's frame width.
     static std::vector<std::string> searchPaths();
     std::string launchProblem_;
 };

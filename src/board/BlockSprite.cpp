@@ -6,9 +6,9 @@
 
 #include "board/rules/Merge.h"
 #include "board/rules/Random.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
 #include "engine/ClippingNode.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Platform.h"
 #include "engine/SpriteFrameCache.h"
 #include "services/AudioEngine.h"
@@ -71,9 +71,9 @@ Color3B BlockSprite::getBGColor(int n) {
 
 bool BlockSprite::init() {
     // Sprite's initWith* functions call init() again, so the frame is set by hand.
-    SpriteFrame* square = SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-bg.png");
+    SpriteFrame* square = SpriteFrameCache::getInstance()->findFrame("game-square-bg.png");
     if (!square || !Sprite::init()) return false;
-    setSpriteFrame(square);
+    setFrame(square);
     // The square's tint and its vanishing in an explosion are its own; the number
     // picture, the glow and the flashes keep their colours and stay visible.
     setCascadeColorEnabled(false);
@@ -125,13 +125,13 @@ bool BlockSprite::addOne() {
     ++num;
     const Color3B c = getBGColor(num);
     extSprite->setColor(c);
-    numSprite->setSpriteFrame(numberFrame(num));
+    numSprite->setFrame(numberFrame(num));
     runAction(TintTo::create(0.25f, c.r, c.g, c.b));
     numSprite->setScale(0.1f);
     numSprite->setVisible(false);
-    numSprite->runAction(Sequence::create(DelayTime::create(0.125f), Show::create(),
+    numSprite->runAction(Sequence::create(Wait::create(0.125f), Show::create(),
                                           ScaleTo::create(0.125f, 1.f),
-                                          CallFunc::create([this] { numAnimate(); }), nullptr));
+                                          Callback::create([this] { numAnimate(); }), nullptr));
     return true;
 }
 
@@ -139,16 +139,16 @@ void BlockSprite::explode() {
     setOpacity(0);
     extSprite->setVisible(false);
     numSprite->removeAllChildren();
-    numSprite->setSpriteFrame("game-square-8-color.png");
+    numSprite->setFrame("game-square-8-color.png");
     numSprite->setScale(1.2f);
 
     const float beat = 1.f / 12.f;
     runAction(Sequence::create(
-        TargetedAction::create(numSprite,
+        AimedAction::create(numSprite,
                                Sequence::create(ScaleTo::create(beat, 1.f), ScaleTo::create(beat, 1.2f),
-                                                ScaleTo::create(beat, 1.f), DelayTime::create(0.25f),
+                                                ScaleTo::create(beat, 1.f), Wait::create(0.25f),
                                                 nullptr)),
-        ScaleTo::create(0.125f, 0.f), RemoveSelf::create(), nullptr));
+        ScaleTo::create(0.125f, 0.f), RemoveFromParent::create(), nullptr));
 
     for (int i = 0; i < 3; ++i) {
         char name[32];
@@ -157,11 +157,11 @@ void BlockSprite::explode() {
         flash->setNormalizedPosition(Vec2(0.5f, 0.5f));
         flash->setVisible(false);
         flash->setScale(0.3f);
-        FiniteTimeAction* last = i < 2 ? static_cast<FiniteTimeAction*>(ScaleTo::create(1.f / 24.f, 1.6f))
-                                       : static_cast<FiniteTimeAction*>(ScaleTo::create(0.125f, 0.8f));
-        flash->runAction(Sequence::create(DelayTime::create(i / 12.f), Show::create(),
-                                          ScaleTo::create(5.f / 24.f, 2.f), DelayTime::create((2 - i) / 12.f),
-                                          last, RemoveSelf::create(), nullptr));
+        FiniteAction* last = i < 2 ? static_cast<FiniteAction*>(ScaleTo::create(1.f / 24.f, 1.6f))
+                                       : static_cast<FiniteAction*>(ScaleTo::create(0.125f, 0.8f));
+        flash->runAction(Sequence::create(Wait::create(i / 12.f), Show::create(),
+                                          ScaleTo::create(5.f / 24.f, 2.f), Wait::create((2 - i) / 12.f),
+                                          last, RemoveFromParent::create(), nullptr));
         addChild(flash);
     }
 

@@ -1,9 +1,9 @@
 #include "board/BoardView.h"
 
 #include "board/BlockSprite.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
 #include "engine/Animation.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Sprite.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
@@ -17,10 +17,10 @@ constexpr int kTargetZ = 99;
 
 // The melting tiles' six "game-mix" frames; a plain wait of the same length when the
 // frames are missing, so the timing of the move never depends on the art.
-FiniteTimeAction* mixAnimation() {
+FiniteAction* mixAnimation() {
     Action* animate = CommonUtils::createFSAnimate("game-mix", 6, 1.f / 24.f, false, nullptr);
-    if (auto* finite = dynamic_cast<FiniteTimeAction*>(animate)) return finite;
-    return DelayTime::create(rules::kMeltPhaseSeconds);
+    if (auto* finite = dynamic_cast<FiniteAction*>(animate)) return finite;
+    return Wait::create(rules::kMeltPhaseSeconds);
 }
 
 }  // namespace
@@ -96,10 +96,10 @@ int BoardView::getBlockIndex(const Vec2& point) const {
 }
 
 void BoardView::buildActions(const std::vector<rules::MergePhase>& phases, int v,
-                             std::vector<FiniteTimeAction*>& actions) {
+                             std::vector<FiniteAction*>& actions) {
     const Color3B grown = BlockSprite::getBGColor(v + 1);
     for (const rules::MergePhase& phase : phases) {
-        std::vector<FiniteTimeAction*> parts;
+        std::vector<FiniteAction*> parts;
         for (const rules::MergeMove& move : phase.moves) {
             BlockSprite* t = blocks.at(move.from).tile;
             if (!t) continue;
@@ -115,31 +115,31 @@ void BoardView::buildActions(const std::vector<rules::MergePhase>& phases, int v
             t->numSprite->setVisible(false);
 
             const int cell = move.from;
-            auto clear = CallFunc::create([this, cell, t] {
+            auto clear = Callback::create([this, cell, t] {
                 if (blocks.at(cell).tile == t) blocks[cell].tile = nullptr;
                 t->removeFromParent();
             });
             if (phase.melt) {
-                parts.push_back(TargetedAction::create(
+                parts.push_back(AimedAction::create(
                     t, TintTo::create(rules::kMeltPhaseSeconds, grown.r, grown.g, grown.b)));
-                parts.push_back(TargetedAction::create(
-                    t, Sequence::create(CallFunc::create([t, theta] {
+                parts.push_back(AimedAction::create(
+                    t, Sequence::create(Callback::create([t, theta] {
                                             t->extSprite->setVisible(false);
                                             t->setRotation(t->getRotation() - theta);
                                         }),
                                         mixAnimation(), clear, nullptr)));
             } else {
-                parts.push_back(TargetedAction::create(t->extSprite, MoveBy::create(rules::kSlidePhaseSeconds, half)));
-                parts.push_back(TargetedAction::create(
+                parts.push_back(AimedAction::create(t->extSprite, MoveBy::create(rules::kSlidePhaseSeconds, half)));
+                parts.push_back(AimedAction::create(
                     t, Sequence::create(MoveTo::create(rules::kSlidePhaseSeconds, D), clear, nullptr)));
             }
         }
-        if (!parts.empty()) actions.push_back(Spawn::create(parts));
+        if (!parts.empty()) actions.push_back(Parallel::create(parts));
     }
 }
 
 void BoardView::buildActions(const rules::Board& board, int dest, const std::vector<int>& group,
-                             std::vector<int>& visited, std::vector<FiniteTimeAction*>& actions) {
+                             std::vector<int>& visited, std::vector<FiniteAction*>& actions) {
     if (group.empty()) return;
     const int target = group.front();
     std::vector<rules::MergePhase> phases;
@@ -177,28 +177,28 @@ void BoardView::playFrom(size_t stepIndex) {
 void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
                          std::function<void()> next) {
     const int v = step.number;
-    std::vector<FiniteTimeAction*> actions;
+    std::vector<FiniteAction*> actions;
     buildActions(step.phases, v, actions);
 
-    auto finishing = CallFunc::create(std::move(finish));
-    auto hold = DelayTime::create(rules::kFinishSeconds);
+    auto finishing = Callback::create(std::move(finish));
+    auto hold = Wait::create(rules::kFinishSeconds);
     if (!actions.empty() && v < rules::kMaxNumber) {
-        FiniteTimeAction* melt = actions.back();
+        FiniteAction* melt = actions.back();
         actions.pop_back();
-        actions.push_back(Spawn::create(melt, finishing, hold, nullptr));
+        actions.push_back(Parallel::create(melt, finishing, hold, nullptr));
     } else {
-        actions.push_back(Spawn::create(finishing, hold, nullptr));
+        actions.push_back(Parallel::create(finishing, hold, nullptr));
     }
 
     if (BlockSprite* target = blocks.at(step.target).tile) {
         if (v == rules::kMaxNumber && look.eightTreatment) {
             target->numSprite->stopAllActions();
             target->numSprite->removeAllChildren();
-            target->numSprite->setSpriteFrame("game-square-8-color.png");
+            target->numSprite->setFrame("game-square-8-color.png");
         }
         if (look.raiseTarget) target->setLocalZOrder(kTargetZ);
     }
-    actions.push_back(CallFunc::create(std::move(next)));
+    actions.push_back(Callback::create(std::move(next)));
     runAction(Sequence::create(actions));
 }
 
@@ -219,8 +219,8 @@ BlockSprite* BoardView::finishStepTiles(const rules::MergeStep& step) {
     for (int c : step.cleared) {
         BlockSprite* victim = takeTile(c);
         if (!victim) continue;
-        victim->runAction(Sequence::create(DelayTime::create(0.125f), ScaleTo::create(0.125f, 0.f),
-                                           RemoveSelf::create(), nullptr));
+        victim->runAction(Sequence::create(Wait::create(0.125f), ScaleTo::create(0.125f, 0.f),
+                                           RemoveFromParent::create(), nullptr));
     }
     return nullptr;
 }
@@ -234,7 +234,7 @@ void BoardView::breakTile(int cell) {
     burst->setColor(BlockSprite::getBGColor(victim->num));
     addChild(burst);
     Action* change = CommonUtils::createFSAnimate("game-change", 6, 1.f / 24.f, false, nullptr);
-    auto* frames = dynamic_cast<FiniteTimeAction*>(change);
-    burst->runAction(Sequence::create(frames ? frames : DelayTime::create(0.25f), RemoveSelf::create(), nullptr));
+    auto* frames = dynamic_cast<FiniteAction*>(change);
+    burst->runAction(Sequence::create(frames ? frames : Wait::create(0.25f), RemoveFromParent::create(), nullptr));
     victim->removeFromParent();
 }

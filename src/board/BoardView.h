@@ -11,7 +11,7 @@
 #include "engine/Types.h"
 
 namespace engine {
-class FiniteTimeAction;
+class FiniteAction;
 }
 
 class BlockSprite;
@@ -59,11 +59,11 @@ public:
     // Appends the merge animation of one walk's phases (number v's group) to actions:
     // slides of 0.125 s towards the target, then the melt into it.
     void buildActions(const std::vector<rules::MergePhase>& phases, int v,
-                      std::vector<engine::FiniteTimeAction*>& actions);
+                      std::vector<engine::FiniteAction*>& actions);
     // The same for a group of `board` found from its first cell, walked from dest
     // (visited is extended as the walk goes).
     void buildActions(const rules::Board& board, int dest, const std::vector<int>& group,
-                      std::vector<int>& visited, std::vector<engine::FiniteTimeAction*>& actions);
+                      std::vector<int>& visited, std::vector<engine::FiniteAction*>& actions);
     // Plays one step: the walk, then `finish` (at the start of the melt for v <= 7, after it
     // for 8, followed by 0.25 s), then `next`.
     void playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,

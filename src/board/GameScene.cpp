@@ -7,9 +7,9 @@
 #include "board/BlockSprite.h"
 #include "board/PlayLayout.h"
 #include "board/rules/Geometry.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Platform.h"
@@ -50,7 +50,7 @@ bool GameScene::init() {
     const float bw = pause->getContentSize().width;
     const Vec2 pausePos = pause->getPosition();
 
-    currentScoreLabel = Label::createWithSystemFont(std::to_string(score), CommonUtils::getSystemFont(true), 105);
+    currentScoreLabel = Label::create(std::to_string(score), CommonUtils::getSystemFont(true), 105);
     currentScoreLabel->setTextColor(Color4B::WHITE);
     currentScoreLabel->setAnchorPoint(Vec2::ANCHOR_MIDDLE_RIGHT);
     currentScoreLabel->setPosition(pausePos.x - (bw / 2 + 20), pausePos.y);
@@ -61,7 +61,7 @@ bool GameScene::init() {
     cup->setPosition(cupSize.width / 2 + 20, pausePos.y);
     addChild(cup);
 
-    Label* best = Label::createWithSystemFont(std::to_string(bestAtStart), CommonUtils::getSystemFont(true), 50);
+    Label* best = Label::create(std::to_string(bestAtStart), CommonUtils::getSystemFont(true), 50);
     best->setTextColor(Color4B(118, 140, 189, 255));
     best->setAnchorPoint(Vec2::ANCHOR_MIDDLE_LEFT);
     best->setPosition(cup->getPositionX() + cupSize.width / 2 + 10, cup->getPositionY());
@@ -97,8 +97,8 @@ bool GameScene::init() {
     complexCheck(rules::occupiedCells(board));
 
     auto* listener =
-        EventListenerCustom::create(GameApp::kBackgroundEvent, [this](EventCustom*) { save(); });
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+        CustomEventListener::create(GameApp::kBackgroundEvent, [this](CustomEvent*) { save(); });
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(listener, this);
 
     AdUtils::interstitialLoad();
     VideoAds::load();
@@ -110,15 +110,15 @@ void GameScene::onTileAdded(BlockSprite* tile, int cell) {
     if (tile->num == 8) introForMaxBlock(tile);
 }
 
-void GameScene::onEnterTransitionDidFinish() {
-    Scene::onEnterTransitionDidFinish();
+void GameScene::onEntryFinished() {
+    Scene::onEntryFinished();
     VideoAds::addDelegate(this);
     VideoAds::load();
 }
 
-void GameScene::onExitTransitionDidStart() {
+void GameScene::onExitStarted() {
     VideoAds::removeDelegate(this);
-    Scene::onExitTransitionDidStart();
+    Scene::onExitStarted();
 }
 
 int GameScene::getBlockIndex(const Vec2& point) const { return boardLayer->getBlockIndex(point); }
@@ -142,7 +142,7 @@ bool GameScene::dragEndFor(const std::vector<int>& cells, Vec2* touchEnd) const 
 }
 
 std::string GameScene::getScoreLabelText() const {
-    return currentScoreLabel ? currentScoreLabel->getString() : std::string();
+    return currentScoreLabel ? currentScoreLabel->getText() : std::string();
 }
 
 Node* GameScene::getButton(const std::string& name) const {

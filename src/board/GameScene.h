@@ -37,7 +37,7 @@
 #include "services/VideoAdsDelegate.h"
 
 namespace engine {
-class FiniteTimeAction;
+class FiniteAction;
 class Label;
 class Layer;
 class Node;
@@ -65,8 +65,8 @@ public:
     static GameScene* create();
 
     bool init() override;
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
+    void onEntryFinished() override;
+    void onExitStarted() override;
 
     // Adds the game-over window, which settles the game on arrival.
     void over();
@@ -89,7 +89,7 @@ public:
     void findSame(int cell, std::vector<int>& visited, std::vector<int>* group);
     // Appends the merge animation of group's cells around dest, one phase per walk level.
     void buildActions(int dest, std::vector<int>& group, std::vector<int>& visited,
-                      std::vector<engine::FiniteTimeAction*>& actions);
+                      std::vector<engine::FiniteAction*>& actions);
     // Adds points to the score and shows the floating gain and the count-up.
     void changeScore(unsigned long long points);
     // The cell under a board-layer point, -1 when none.

@@ -7,8 +7,8 @@
 #include "board/BlockSprite.h"
 #include "board/GameScene.h"
 #include "board/rules/Merge.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "pieces/PieceTray.h"
@@ -21,7 +21,7 @@ void GameScene::findSame(int cell, std::vector<int>& visited, std::vector<int>* 
 }
 
 void GameScene::buildActions(int dest, std::vector<int>& group, std::vector<int>& visited,
-                             std::vector<FiniteTimeAction*>& actions) {
+                             std::vector<FiniteAction*>& actions) {
     boardLayer->buildActions(board, dest, group, visited, actions);
 }
 
@@ -55,10 +55,10 @@ void GameScene::showComboBanner(bool explosion) {
     banner->setScale(1.5f, 0.1f);
     const float sixth = 1.f / 6.f;
     banner->runAction(Sequence::create(
-        Spawn::create(ScaleTo::create(sixth, 1.f), MoveBy::create(sixth, Vec2(-228, 0)), nullptr),
-        MoveBy::create(sixth, Vec2(-156, 0)), DelayTime::create(sixth), MoveBy::create(sixth, Vec2(-156, 0)),
-        Spawn::create(ScaleTo::create(sixth, 1.5f, 0.1f), MoveBy::create(sixth, Vec2(-228, 0)), nullptr),
-        RemoveSelf::create(), nullptr));
+        Parallel::create(ScaleTo::create(sixth, 1.f), MoveBy::create(sixth, Vec2(-228, 0)), nullptr),
+        MoveBy::create(sixth, Vec2(-156, 0)), Wait::create(sixth), MoveBy::create(sixth, Vec2(-156, 0)),
+        Parallel::create(ScaleTo::create(sixth, 1.5f, 0.1f), MoveBy::create(sixth, Vec2(-228, 0)), nullptr),
+        RemoveFromParent::create(), nullptr));
     addChild(banner);
 }
 

@@ -3,23 +3,23 @@
 
 #include "board/BlockSprite.h"
 #include "board/GameScene.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
+#include "engine/Platform.h"
+#include "engine/Sprite.h"
+#include "engine/Timeline.h"
+#include "engine/Touch.h"
+#include "pieces/MaxTileIntro.h"
 #include "pieces/PieceTray.h"
 #include "pieces/ToolButtons.h"
 #include "pieces/rules/Tray.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
-#include "engine/ActionTimeline.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListener.h"
-#include "engine/Platform.h"
-#include "engine/Sprite.h"
-#include "engine/Touch.h"
 #include "screens/HelpLayer.h"
-#include "pieces/MaxTileIntro.h"
 #include "screens/MaxIntroLayer.h"
-#include "services/AudioEngine.h"
 #include "screens/PauseLayer.h"
+#include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
 #include "services/LocalLanguage.h"
@@ -90,19 +90,19 @@ void GameScene::recycle() {
     AudioEngine::getInstance()->playEffect("delete", 0.6f, false);
     Button* bin = tools->getRecycleButton();
     bin->setEnabled(false);
-    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(node);
+    FrameLoop::getInstance()->getEventDispatcher()->removeNodeListeners(node);
     Node* parent = node->getParent();
     const Vec2 target = parent ? parent->convertToNodeSpace(tools->getRecycleTarget()) : tools->getRecycleTarget();
     const float sixth = 1.f / 6.f;
-    node->runAction(Sequence::create(Spawn::create(ScaleTo::create(sixth, 0.f), MoveTo::create(sixth, target), nullptr),
-                                     CallFunc::create([this, bin] {
+    node->runAction(Sequence::create(Parallel::create(ScaleTo::create(sixth, 0.f), MoveTo::create(sixth, target), nullptr),
+                                     Callback::create([this, bin] {
                                          clearNextBlockSprites();
                                          createNextBlockSprites();
                                          bin->setEnabled(true);
                                      }),
                                      nullptr));
     spinSpriteHide();
-    if (ActionTimeline* timeline = tools->getRecycleTimeline()) timeline->gotoFrameAndPlay(0, false);
+    if (Timeline* timeline = tools->getRecycleTimeline()) timeline->playFrom(0, false);
     if (isBreakModeOn()) breakMode(false);
 }
 

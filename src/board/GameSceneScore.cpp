@@ -5,8 +5,8 @@
 
 #include "board/GameScene.h"
 #include "board/rules/Merge.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Label.h"
 #include "services/CommonUtils.h"
 
@@ -23,29 +23,29 @@ void GameScene::changeScore(unsigned long long points) {
     // The score moves at once so that a save during the animation already holds it.
     score = rules::saturatingAdd(score, points);
 
-    Label* gain = Label::createWithSystemFont("+" + std::to_string(points), CommonUtils::getSystemFont(true), 72);
+    Label* gain = Label::create("+" + std::to_string(points), CommonUtils::getSystemFont(true), 72);
     gain->setAnchorPoint(currentScoreLabel->getAnchorPoint());
     gain->setPosition(currentScoreLabel->getPosition() + Vec2(-10, -220));
     addChild(gain);
 
-    auto display = CallFunc::create([this, points] {
+    auto display = Callback::create([this, points] {
         const unsigned long long step = points / kCountSteps;
         if (step == 0) {
-            currentScoreLabel->setString(std::to_string(score));
+            currentScoreLabel->setText(std::to_string(score));
             return;
         }
         const unsigned long long base = score - points;
         currentScoreLabel->stopAllActions();
-        std::vector<FiniteTimeAction*> countUp;
+        std::vector<FiniteAction*> countUp;
         for (int k = 1; k <= kCountSteps; ++k) {
             const std::string text = std::to_string(base + step * static_cast<unsigned long long>(k));
-            countUp.push_back(CallFunc::create([this, text] { currentScoreLabel->setString(text); }));
-            countUp.push_back(DelayTime::create(1.f / 24.f));
+            countUp.push_back(Callback::create([this, text] { currentScoreLabel->setText(text); }));
+            countUp.push_back(Wait::create(1.f / 24.f));
         }
         // Ends on the score of that moment, so overlapping gains settle on the exact value.
-        countUp.push_back(CallFunc::create([this] { currentScoreLabel->setString(std::to_string(score)); }));
+        countUp.push_back(Callback::create([this] { currentScoreLabel->setText(std::to_string(score)); }));
         currentScoreLabel->runAction(Sequence::create(countUp));
     });
-    gain->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(0, 120)), display, DelayTime::create(0.25f),
-                                     FadeOut::create(0.25f), RemoveSelf::create(), nullptr));
+    gain->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(0, 120)), display, Wait::create(0.25f),
+                                     FadeOut::create(0.25f), RemoveFromParent::create(), nullptr));
 }

@@ -4,7 +4,7 @@
 #include "board/rules/Geometry.h"
 #include "engine/Button.h"
 #include "engine/Layer.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "services/AdUtils.h"
@@ -12,13 +12,13 @@
 
 using namespace engine;
 
-void PlayLayout::addBackground(Scene* scene) { scene->addChild(LayerColor::create(Color4B(25, 29, 41, 255))); }
+void PlayLayout::addBackground(Scene* scene) { scene->addChild(ColorLayer::create(Color4B(25, 29, 41, 255))); }
 
 Button* PlayLayout::addPauseButton(Scene* scene) {
     const Size win = scene->getContentSize();
     Button* pause = Button::create("game-pause.png");
     if (pause->getBackground())
-        pause->getBackground()->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
+        pause->getBackground()->setRenderingType(NineSliceSprite::RenderingType::SIMPLE);
     pause->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     const Size size = pause->getContentSize();
     pause->setPosition(win.width - size.width / 2 - 10,

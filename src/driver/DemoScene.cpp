@@ -5,12 +5,12 @@
 
 #include "app/GameApp.h"
 #include "board/BlockSprite.h"
-#include "engine/ActionInterval.h"
 #include "engine/AudioPlayer.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
+#include "engine/IntervalAction.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/SpriteFrameCache.h"
@@ -25,15 +25,15 @@ namespace driver {
 
 using namespace engine;
 
-LayerColor* DemoScene::addBox(const std::string& name, float x, float y, float w, float h, int* taps,
+ColorLayer* DemoScene::addBox(const std::string& name, float x, float y, float w, float h, int* taps,
                               bool swallow) {
-    LayerColor* box = LayerColor::create(Color4B(90, 140, 200, 255), w, h);
+    ColorLayer* box = ColorLayer::create(Color4B(90, 140, 200, 255), w, h);
     if (!box) return nullptr;
     box->setName(name);
     box->setPosition(x, y);
     addChild(box);
 
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = TouchListener::create();
     listener->setSwallowTouches(swallow);
     auto inside = [box](Touch* t) {
         Vec2 p = box->convertToNodeSpace(t->getLocation());
@@ -50,21 +50,21 @@ LayerColor* DemoScene::addBox(const std::string& name, float x, float y, float w
                                         MoveBy::create(0.25f, Vec2(0, -20)), nullptr));
     };
     listener->onTouchCancelled = [this](Touch*, Event*) { ++counts_.cancels; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, box);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(listener, box);
     return box;
 }
 
 bool DemoScene::init() {
     if (!Scene::init()) return false;
-    Size win = Director::getInstance()->getVisibleSize();
-    if (LayerColor* bg = LayerColor::create(Color4B(30, 30, 40, 255))) addChild(bg, -1);
+    Size win = FrameLoop::getInstance()->getVisibleSize();
+    if (ColorLayer* bg = ColorLayer::create(Color4B(30, 30, 40, 255))) addChild(bg, -1);
 
     // "back" first, "front" over its right half: a touch on the overlap goes to
     // "front" only, because it is drawn on top and swallows.
     addBox("back", 100, 600, 300, 200, &counts_.backTaps, true);
     front_ = addBox("front", 250, 600, 300, 200, &counts_.frontTaps, true);
 
-    if (LayerColor* spinner = LayerColor::create(Color4B(220, 180, 60, 255), 60, 60)) {
+    if (ColorLayer* spinner = ColorLayer::create(Color4B(220, 180, 60, 255), 60, 60)) {
         spinner->setName("spinner");
         spinner->setIgnoreAnchorPointForPosition(false);
         spinner->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
@@ -74,7 +74,7 @@ bool DemoScene::init() {
     }
 
     // A paused node keeps an unfinished action that never runs: settled all the same.
-    if (LayerColor* sleeper = LayerColor::create(Color4B(80, 80, 80, 255), 40, 40)) {
+    if (ColorLayer* sleeper = ColorLayer::create(Color4B(80, 80, 80, 255), 40, 40)) {
         sleeper->setName("sleeper");
         sleeper->setPosition(20, 20);
         addChild(sleeper);
@@ -82,27 +82,27 @@ bool DemoScene::init() {
         sleeper_ = sleeper;
     }
 
-    auto* keys = EventListenerKeyboard::create();
+    auto* keys = KeyListener::create();
     keys->onKeyReleased = [this](KeyCode key, Event*) {
         if (key != KeyCode::BACK) return;
         ++counts_.backKeys;
         openPopup();
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(keys, this);
 
-    backgroundListener_ = Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        "ApplicationEnterBackground", [this](EventCustom*) { ++counts_.backgrounds; });
+    backgroundListener_ = FrameLoop::getInstance()->getEventDispatcher()->addCustomEventListener(
+        "ApplicationEnterBackground", [this](CustomEvent*) { ++counts_.backgrounds; });
     addOpeners();
     return true;
 }
 
 void DemoScene::addOpener(const std::string& name, float x, float y, std::function<void()> open) {
-    LayerColor* box = LayerColor::create(Color4B(70, 90, 120, 255), 80, 60);
+    ColorLayer* box = ColorLayer::create(Color4B(70, 90, 120, 255), 80, 60);
     if (!box) return;
     box->setName(name);
     box->setPosition(x, y);
     addChild(box);
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = TouchListener::create();
     listener->setSwallowTouches(true);
     auto inside = [box](Touch* t) {
         return Rect(Vec2::ZERO, box->getContentSize()).containsPoint(box->convertToNodeSpace(t->getLocation()));
@@ -111,11 +111,11 @@ void DemoScene::addOpener(const std::string& name, float x, float y, std::functi
     listener->onTouchEnded = [inside, open](Touch* t, Event*) {
         if (inside(t)) open();
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, box);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(listener, box);
 }
 
 void DemoScene::addOpeners() {
-    const Size win = Director::getInstance()->getVisibleSize();
+    const Size win = FrameLoop::getInstance()->getVisibleSize();
     const float y = win.height - 100;
     float x = 20;
     auto next = [&x] {
@@ -163,29 +163,29 @@ void DemoScene::openPopup() {
 
 bool DemoPopupLayer::init() {
     if (!Layer::init()) return false;
-    auto* modal = EventListenerTouchOneByOne::create();
+    auto* modal = TouchListener::create();
     modal->setSwallowTouches(true);
     modal->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(modal, this);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(modal, this);
 
     Size win = getContentSize();
-    if (Label* title = Label::createWithSystemFont("paused", "HelveticaNeue-Medium", 40)) {
+    if (Label* title = Label::create("paused", "HelveticaNeue-Medium", 40)) {
         title->setPosition(win.width / 2, 1000);
         addChild(title);
     }
-    LayerColor* close = LayerColor::create(Color4B(200, 60, 60, 255), 120, 80);
+    ColorLayer* close = ColorLayer::create(Color4B(200, 60, 60, 255), 120, 80);
     if (!close) return false;
     close->setName("close");
     close->setPosition(win.width / 2 - 60, 900);
     addChild(close);
-    auto* tapClose = EventListenerTouchOneByOne::create();
+    auto* tapClose = TouchListener::create();
     tapClose->setSwallowTouches(true);
     tapClose->onTouchBegan = [close](Touch* t, Event*) {
         Vec2 p = close->convertToNodeSpace(t->getLocation());
         return Rect(Vec2::ZERO, close->getContentSize()).containsPoint(p);
     };
     tapClose->onTouchEnded = [this](Touch*, Event*) { removeFromParent(); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(tapClose, close);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(tapClose, close);
     return true;
 }
 
@@ -197,43 +197,43 @@ void DemoScene::onEnter() {
 
 void DemoScene::onExit() {
     if (backgroundListener_) {
-        Director::getInstance()->getEventDispatcher()->removeEventListener(backgroundListener_);
+        FrameLoop::getInstance()->getEventDispatcher()->removeListener(backgroundListener_);
         backgroundListener_ = nullptr;
     }
     Scene::onExit();
 }
 
-bool DemoApp::applicationDidFinishLaunching() {
-    Director* director = Director::getInstance();
-    director->setDesignResolutionSize(GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight
+bool DemoApp::launch() {
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    frameLoop->setDesignResolutionSize(GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight
                                                                                           : GameApp::kDesignHeight);
-    director->setAnimationInterval(1.0 / 60.0);
+    frameLoop->setFrameInterval(1.0 / 60.0);
     // The game's windows open over the demo, so their pictures load as the game's do.
     std::vector<std::string> paths{"res", "sound"};
-    if (director->getFrameSize().width > GameApp::kDesignWidth) {
+    if (frameLoop->getFrameSize().width > GameApp::kDesignWidth) {
         paths.push_back("fhd");
-        director->setContentScaleFactor(2.f);
+        frameLoop->setContentScaleFactor(2.f);
     } else {
         paths.push_back("hd");
     }
     FileUtils::getInstance()->setSearchPaths(paths);
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
     Scene* scene = DemoScene::create();
     if (!scene) return false;
-    director->runWithScene(scene);
-    director->startAnimation();
+    frameLoop->runScene(scene);
+    frameLoop->startAnimation();
     return true;
 }
 
-void DemoApp::applicationDidEnterBackground() {
-    Director::getInstance()->stopAnimation();
+void DemoApp::enterBackground() {
+    FrameLoop::getInstance()->stopAnimation();
     AudioPlayer::current()->pauseMusic();
     AudioPlayer::current()->pauseAllEffects();
-    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("ApplicationEnterBackground");
+    FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent("ApplicationEnterBackground");
 }
 
-void DemoApp::applicationWillEnterForeground() {
-    Director::getInstance()->startAnimation();
+void DemoApp::enterForeground() {
+    FrameLoop::getInstance()->startAnimation();
     AudioPlayer::current()->resumeMusic();
     AudioPlayer::current()->resumeAllEffects();
 }

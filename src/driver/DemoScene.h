@@ -20,8 +20,8 @@
 #include "engine/Scene.h"
 
 namespace engine {
-class EventListenerCustom;
-class LayerColor;
+class CustomEventListener;
+class ColorLayer;
 }
 
 class BlockSprite;
@@ -48,14 +48,14 @@ public:
 
 private:
     void openPopup();
-    engine::LayerColor* addBox(const std::string& name, float x, float y, float w, float h,
+    engine::ColorLayer* addBox(const std::string& name, float x, float y, float w, float h,
                                int* taps, bool swallow);
     void addOpeners();
     void addOpener(const std::string& name, float x, float y, std::function<void()> open);
 
     Counts counts_;
-    engine::LayerColor* front_ = nullptr;
-    engine::EventListenerCustom* backgroundListener_ = nullptr;
+    engine::ColorLayer* front_ = nullptr;
+    engine::CustomEventListener* backgroundListener_ = nullptr;
     engine::Node* sleeper_ = nullptr;
     BlockSprite* tile8_ = nullptr;
     bool tile8Introduced_ = false;
@@ -74,9 +74,9 @@ public:
 // the demo scene first.
 class DemoApp : public engine::Application {
 public:
-    bool applicationDidFinishLaunching() override;
-    void applicationDidEnterBackground() override;
-    void applicationWillEnterForeground() override;
+    bool launch() override;
+    void enterBackground() override;
+    void enterForeground() override;
 };
 
 }  // namespace driver

@@ -13,8 +13,8 @@
 #include "driver/Session.h"
 #include "engine/ActionManager.h"
 #include "engine/AudioPlayer.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FrameLoop.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -26,11 +26,11 @@
 namespace driver {
 namespace {
 
-using engine::Director;
+using engine::FrameLoop;
 using engine::Vec2;
 
 // Game time sums float steps; six decimals keep 1/60 s steps readable and exact enough.
-double gameTime() { return std::round(Director::getInstance()->getTotalTime() * 1e6) / 1e6; }
+double gameTime() { return std::round(FrameLoop::getInstance()->getTotalTime() * 1e6) / 1e6; }
 
 constexpr int kMaxFrames = 60 * 60 * 60 * 24;  // one day of game time per command
 
@@ -73,8 +73,8 @@ Answer okWith(const std::function<void(JsonWriter&)>& fill) {
 // Running actions of a node that will end by themselves: RepeatForever never does, and
 // the actions of a paused node do not run (a window may pause the game beneath it).
 bool hasFiniteActions(const engine::Node* node) {
-    engine::ActionManager* actions = Director::getInstance()->getActionManager();
-    return !actions->isTargetPaused(node) && actions->getNumberOfFiniteActionsInTarget(node) > 0;
+    engine::ActionManager* actions = FrameLoop::getInstance()->getActionManager();
+    return !actions->isTargetPaused(node) && actions->getFiniteActionCount(node) > 0;
 }
 
 bool treeHasFiniteActions(const engine::Node* node) {
@@ -169,18 +169,18 @@ Answer Driver::execute(const std::string& line, bool* quit) {
 }
 
 int Driver::runFrames(int n) {
-    Director* director = Director::getInstance();
+    FrameLoop* frameLoop = FrameLoop::getInstance();
     int ran = 0;
     // A stopped frame loop (background) runs no frames at all.
-    for (; ran < n && director->isAnimating(); ++ran) director->step(kFrame);
+    for (; ran < n && frameLoop->isAnimating(); ++ran) frameLoop->step(kFrame);
     return ran;
 }
 
 bool Driver::isSettled() const {
-    Director* director = Director::getInstance();
-    if (touchActive_ || director->getEventDispatcher()->hasTouchInProgress()) return false;
-    if (director->getScheduler()->hasPendingFunctions()) return false;
-    engine::Scene* scene = director->getRunningScene();
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    if (touchActive_ || frameLoop->getEventDispatcher()->hasTouchInProgress()) return false;
+    if (frameLoop->getScheduler()->hasPendingFunctions()) return false;
+    engine::Scene* scene = frameLoop->getRunningScene();
     return !scene || !treeHasFiniteActions(scene);
 }
 
@@ -232,19 +232,19 @@ Answer Driver::cmdSettle(const std::vector<std::string>& w) {
 
 void Driver::touchDown(const Vec2& p) {
     touchActive_ = true;
-    Director::getInstance()->getEventDispatcher()->handleTouchBegan(0, p);
+    FrameLoop::getInstance()->getEventDispatcher()->handleTouchBegan(0, p);
 }
 
-void Driver::touchMove(const Vec2& p) { Director::getInstance()->getEventDispatcher()->handleTouchMoved(0, p); }
+void Driver::touchMove(const Vec2& p) { FrameLoop::getInstance()->getEventDispatcher()->handleTouchMoved(0, p); }
 
 void Driver::touchUp(const Vec2& p) {
     touchActive_ = false;
-    Director::getInstance()->getEventDispatcher()->handleTouchEnded(0, p);
+    FrameLoop::getInstance()->getEventDispatcher()->handleTouchEnded(0, p);
 }
 
 void Driver::touchCancel(const Vec2& p) {
     touchActive_ = false;
-    Director::getInstance()->getEventDispatcher()->handleTouchCancelled(0, p);
+    FrameLoop::getInstance()->getEventDispatcher()->handleTouchCancelled(0, p);
 }
 
 void Driver::tapAt(const Vec2& p) {
@@ -293,7 +293,7 @@ Answer Driver::cmdPress(const std::vector<std::string>& w) {
     if (w.size() != 2) return Answer::failure("press wants a button name");
     Vec2 p;
     std::string error;
-    if (!findButton(Director::getInstance()->getRunningScene(), w[1], &p, &error))
+    if (!findButton(FrameLoop::getInstance()->getRunningScene(), w[1], &p, &error))
         return Answer::failure(error);
     tapAt(p);
     return okWith([&](JsonWriter& j) { j.key("at").beginArray().value(p.x).value(p.y).endArray(); });
@@ -304,7 +304,7 @@ Answer Driver::cmdTile(const std::vector<std::string>& w) {
     if (w.size() != 2 || !parseInt(w[1], 0, 36, &cell)) return Answer::failure("tile wants a cell 0..36");
     Vec2 p;
     std::string error;
-    if (!tileCentre(Director::getInstance()->getRunningScene(), static_cast<int>(cell), &p, &error))
+    if (!tileCentre(FrameLoop::getInstance()->getRunningScene(), static_cast<int>(cell), &p, &error))
         return Answer::failure(error);
     tapAt(p);
     return Answer();
@@ -320,7 +320,7 @@ Answer Driver::cmdPlace(const std::vector<std::string>& w, bool settleAfter) {
     if (cells.empty() || cells.size() > 2) return Answer::failure(w[0] + " wants one or two cells 0..36");
     Vec2 from, to;
     std::string error;
-    if (!placeDrag(Director::getInstance()->getRunningScene(), cells, &from, &to, &error))
+    if (!placeDrag(FrameLoop::getInstance()->getRunningScene(), cells, &from, &to, &error))
         return Answer::failure(error);
     // The piece only follows the finger once it has travelled more than 20 points;
     // a release that close would turn it instead, so go out and come back.
@@ -336,7 +336,7 @@ Answer Driver::cmdPlace(const std::vector<std::string>& w, bool settleAfter) {
     for (const Vec2& p : path) {
         touchMove(p);
         TrayNow now;
-        if (trayNow(Director::getInstance()->getRunningScene(), &now) && now.dragging) picked = true;
+        if (trayNow(FrameLoop::getInstance()->getRunningScene(), &now) && now.dragging) picked = true;
         runFrames(1);
     }
     touchUp(to);
@@ -355,7 +355,7 @@ Answer Driver::cmdTurn(const std::vector<std::string>& w) {
     if (w.size() != 1) return Answer::failure("turn takes no arguments");
     Vec2 p;
     std::string error;
-    engine::Scene* scene = Director::getInstance()->getRunningScene();
+    engine::Scene* scene = FrameLoop::getInstance()->getRunningScene();
     if (!trayCentre(scene, &p, &error)) return Answer::failure(error);
     TrayNow before;
     trayNow(scene, &before);
@@ -363,7 +363,7 @@ Answer Driver::cmdTurn(const std::vector<std::string>& w) {
     bool settled = false;
     int ran = settle(30.f, &settled);
     TrayNow after;
-    if (before.tiles == 2 && trayNow(Director::getInstance()->getRunningScene(), &after) &&
+    if (before.tiles == 2 && trayNow(FrameLoop::getInstance()->getRunningScene(), &after) &&
         after.rotation == before.rotation)
         return Answer::failure("the piece did not turn (it refuses touches while it moves)");
     return okWith([&](JsonWriter& j) {
@@ -374,7 +374,7 @@ Answer Driver::cmdTurn(const std::vector<std::string>& w) {
 
 Answer Driver::cmdKey(const std::vector<std::string>& w) {
     if (w.size() != 2 || w[1] != "back") return Answer::failure("key wants back");
-    engine::EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+    engine::EventDispatcher* d = FrameLoop::getInstance()->getEventDispatcher();
     d->handleKey(engine::KeyCode::BACK, true);
     d->handleKey(engine::KeyCode::BACK, false);
     return Answer();
@@ -403,8 +403,8 @@ Answer Driver::cmdShare(const std::vector<std::string>& w) {
 
 Answer Driver::cmdState(const std::vector<std::string>& w) {
     if (w.size() != 1) return Answer::failure("state takes no arguments");
-    Director* director = Director::getInstance();
-    engine::Scene* scene = director->getRunningScene();
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    engine::Scene* scene = frameLoop->getRunningScene();
     return okWith([&](JsonWriter& j) {
         if (scene) j.key("scene").value(sceneClassName(scene));
         j.key("windows").beginArray();
@@ -435,11 +435,11 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
             j.endArray();
         }
         j.key("background").value(session_.inBackground());
-        engine::Size win = director->getVisibleSize();
+        engine::Size win = frameLoop->getVisibleSize();
         j.key("design").beginArray().value(win.width).value(win.height).endArray();
-        j.key("contentScale").value(director->getContentScaleFactor());
-        j.key("drawCalls").value(director->getRenderBackend()->drawCallsLastFrame());
-        j.key("framesDrawn").value(static_cast<int64_t>(director->getFramesDrawn()));
+        j.key("contentScale").value(frameLoop->getContentScaleFactor());
+        j.key("drawCalls").value(frameLoop->getRenderBackend()->drawCallsLastFrame());
+        j.key("framesDrawn").value(static_cast<int64_t>(frameLoop->getFramesDrawn()));
         j.key("dataDir").value(session_.dataDir());
         j.key("time").value(gameTime());
     });
@@ -453,8 +453,8 @@ Answer Driver::cmdScreenshot(const std::vector<std::string>& w) {
         return Answer::failure("screenshot needs --backend sdl");
     }
     // The frame on the target is the last one drawn; a change since is drawn first.
-    Director* director = Director::getInstance();
-    if (director->needsRedraw() || director->getFramesDrawn() == 0) director->drawScene();
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    if (frameLoop->needsRedraw() || frameLoop->getFramesDrawn() == 0) frameLoop->drawScene();
     std::string error;
     if (!target->writePng(w[1], &error)) return Answer::failure(error);
     return Answer();

@@ -1,6 +1,6 @@
 #pragma once
 // `vexel drive`: reads one command per line, runs it against the launched game on
-// the engine's director, and answers every command with one line of JSON.
+// the engine's frame loop, and answers every command with one line of JSON.
 // Time moves only through frames / wait / settle (one frame is 1/60 s).
 
 #include <iosfwd>

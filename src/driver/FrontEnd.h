@@ -7,8 +7,8 @@
 //
 // A window front end builds its own driver::Session (Session.h) from the options,
 // hands it the window's back end and sound player (useRenderBackend, useAudioPlayer),
-// launches it, then runs the loop: input to the director's event dispatcher, real
-// time as dt to Director::step, minimise/restore to enterBackground/enterForeground.
+// launches it, then runs the loop: input to the frame loop's event dispatcher, real
+// time as dt to FrameLoop::step, minimise/restore to enterBackground/enterForeground.
 // Options::windowScale and Options::quitAfterFrames (--scale, --frames) are its own.
 
 #include "driver/Options.h"

@@ -131,7 +131,7 @@ void collectWindows(Node* node, std::vector<Node*>& out) {
 
 void collectLabels(Node* node, std::vector<std::string>& out) {
     if (!node->isVisible()) return;
-    if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getString());
+    if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label->getText());
     // A paging view shows its current page only; the others lie outside its clip.
     if (auto* pages = dynamic_cast<engine::PageView*>(node)) {
         if (Node* page = pages->getPage(pages->getCurrentPageIndex())) collectLabels(page, out);

@@ -8,11 +8,11 @@
 #include "driver/DemoScene.h"
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/desktop/DesktopJava.h"
 #include "tutorial/CourseScene.h"
 
@@ -42,14 +42,14 @@ FrameTargetFactory frameTargetFactory() { return g_targetFactory; }
 Session::Session(const Options& options) : options_(options) {}
 
 Session::~Session() {
-    engine::Director* director = engine::Director::getInstance();
-    director->reset();
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    frameLoop->reset();
     app_.reset();
     if (javaRunning_) DesktopJava::stop();
     engine::AudioPlayer::setCurrent(nullptr);
-    director->setRenderBackend(nullptr);
+    frameLoop->setRenderBackend(nullptr);
     target_.reset();
-    engine::UserDefault::destroyInstance();
+    engine::SettingsStore::destroyInstance();
     if (removeDataDir_ && !dataDir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(dataDir_, ec);
@@ -89,17 +89,17 @@ bool Session::prepare(std::string* error) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string root = std::filesystem::absolute(assets, ec).string();
     if (root.empty() || root.back() != '/') root += '/';
-    files->setDefaultResourceRootPath(root);
-    files->setWritablePath(dataDir_);
-    engine::UserDefault::destroyInstance();
+    files->setResourceRoot(root);
+    files->setWritableDirectory(dataDir_);
+    engine::SettingsStore::destroyInstance();
 
-    engine::Director* director = engine::Director::getInstance();
-    director->reset();
-    director->setFrameSize(engine::Size(static_cast<float>(options_.frameWidth),
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    frameLoop->reset();
+    frameLoop->setFrameSize(engine::Size(static_cast<float>(options_.frameWidth),
                                         static_cast<float>(options_.frameHeight)));
     if (options_.startDemo) app_ = std::make_unique<DemoApp>();
     else app_ = std::make_unique<GameApp>();
-    app_->applicationWillCreateSurface();
+    app_->beforeSurfaceCreated();
     return true;
 }
 
@@ -112,13 +112,13 @@ bool Session::launch(std::string* error) {
         engine::AudioPlayer::setCurrent(audio_.get());
     }
 
-    engine::Director* director = engine::Director::getInstance();
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
     if (externalBackend_) {
-        director->setRenderBackend(externalBackend_);
+        frameLoop->setRenderBackend(externalBackend_);
     } else if (options_.sdlBackend) {
         // Without a target the game still runs headless; only screenshots fail.
         if (g_targetFactory) target_ = g_targetFactory(options_.frameWidth, options_.frameHeight);
-        if (target_) director->setRenderBackend(target_->backend());
+        if (target_) frameLoop->setRenderBackend(target_->backend());
         else targetProblem_ = g_targetFactory ? "could not open the off-screen sdl target"
                                               : "the sdl back end is not built into this binary";
     }
@@ -132,18 +132,18 @@ bool Session::launch(std::string* error) {
         javaRunning_ = DesktopJava::start(DesktopJava::defaultJarPath(), java);
     }
 
-    if (!app_->applicationDidFinishLaunching()) {
+    if (!app_->launch()) {
         auto* game = dynamic_cast<GameApp*>(app_.get());
         *error = game && !game->launchProblem().empty() ? game->launchProblem() : "the application did not launch";
         return false;
     }
-    if (options_.startGame && !dynamic_cast<GameScene*>(director->getRunningScene())) {
+    if (options_.startGame && !dynamic_cast<GameScene*>(frameLoop->getRunningScene())) {
         engine::Scene* game = GameScene::create();
         if (!game) {
             *error = "the play scene could not be created";
             return false;
         }
-        director->replaceScene(game);
+        frameLoop->replaceScene(game);
     }
     if (options_.startCourse) {
         engine::Scene* course = CourseScene::create();
@@ -151,7 +151,7 @@ bool Session::launch(std::string* error) {
             *error = "the tutorial scene could not be created";
             return false;
         }
-        director->replaceScene(course);
+        frameLoop->replaceScene(course);
     }
     return true;
 }
@@ -159,13 +159,13 @@ bool Session::launch(std::string* error) {
 void Session::enterBackground() {
     if (background_) return;
     background_ = true;
-    app_->applicationDidEnterBackground();
+    app_->enterBackground();
 }
 
 void Session::enterForeground() {
     if (!background_) return;
     background_ = false;
-    app_->applicationWillEnterForeground();
+    app_->enterForeground();
 }
 
 std::vector<std::string> Session::takeSounds() {

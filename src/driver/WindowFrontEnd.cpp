@@ -19,7 +19,7 @@ namespace {
 
 // The sprite-frame cache outlives sessions and holds the atlas; its textures must go
 // before the back end that made them.
-void releaseSharedTextures() { engine::SpriteFrameCache::getInstance()->removeSpriteFrames(); }
+void releaseSharedTextures() { engine::SpriteFrameCache::getInstance()->removeAllFrames(); }
 
 // Labels need real glyphs wherever pixels are drawn; a text service set by someone
 // else is left in place.

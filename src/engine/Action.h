@@ -41,7 +41,7 @@ public:
     virtual bool isIdle() const { return false; }
 
     Node* getTarget() const { return _target; }
-    // The node it was run on (differs from getTarget inside TargetedAction).
+    // The node it was run on (differs from getTarget inside AimedAction).
     Node* getOriginalTarget() const { return _originalTarget; }
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
@@ -61,18 +61,18 @@ private:
 };
 
 // An action with a known duration.
-class FiniteTimeAction : public Action {
+class FiniteAction : public Action {
 public:
     float getDuration() const { return _duration; }
     void setDuration(float d) { _duration = d < 0.f ? 0.f : d; }
-    FiniteTimeAction* clone() const override = 0;
+    FiniteAction* clone() const override = 0;
 
     // Brings the action to `seconds` since it started (0..duration), for step() and
     // for composites that drive their parts by exact time. Never goes backwards.
     virtual void advanceTo(double seconds) = 0;
 
 protected:
-    FiniteTimeAction() = default;
+    FiniteAction() = default;
     float _duration = 0.f;
 };
 

@@ -53,7 +53,7 @@ void ActionManager::removeAction(Action* action) {
     }
 }
 
-void ActionManager::removeAllActionsFromTarget(Node* target) {
+void ActionManager::removeAllActionsOf(Node* target) {
     Element* e = elementFor(target);
     if (!e) return;
     for (Action*& a : e->actions) {
@@ -80,7 +80,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 
 void ActionManager::removeAllActions() {
     std::vector<Element*> all(_elements);
-    for (Element* e : all) removeAllActionsFromTarget(e->target);
+    for (Element* e : all) removeAllActionsOf(e->target);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -91,17 +91,17 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     return nullptr;
 }
 
-size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+size_t ActionManager::getRunningActionCount(const Node* target) const {
     Element* e = elementFor(target);
     if (!e) return 0;
     return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }));
 }
 
-size_t ActionManager::getNumberOfFiniteActionsInTarget(const Node* target) const {
+size_t ActionManager::getFiniteActionCount(const Node* target) const {
     Element* e = elementFor(target);
     if (!e) return 0;
     return static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) {
-        return dynamic_cast<FiniteTimeAction*>(a) != nullptr;
+        return dynamic_cast<FiniteAction*>(a) != nullptr;
     }));
 }
 

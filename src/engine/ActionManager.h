@@ -23,13 +23,13 @@ public:
     // Starts the action on target (it first advances in the next update).
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
-    void removeAllActionsFromTarget(Node* target);
+    void removeAllActionsOf(Node* target);
     void removeActionByTag(int tag, Node* target);
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getRunningActionCount(const Node* target) const;
     // The same, leaving out actions that never end by themselves (RepeatForever).
-    size_t getNumberOfFiniteActionsInTarget(const Node* target) const;
+    size_t getFiniteActionCount(const Node* target) const;
 
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);

@@ -11,12 +11,12 @@ namespace engine {
 
 Animation* Animation::create() { return autoreleaseIfInit(new (std::nothrow) Animation(), &Animation::init); }
 
-Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
+Animation* Animation::createWithFrames(const std::vector<SpriteFrame*>& frames, float frameDelay,
                                              unsigned loops) {
     Animation* a = create();
     if (!a) return nullptr;
-    for (SpriteFrame* f : frames) a->addSpriteFrame(f);
-    a->setDelayPerUnit(delayPerUnit);
+    for (SpriteFrame* f : frames) a->addFrame(f);
+    a->setFrameDelay(frameDelay);
     a->setLoops(loops);
     return a;
 }
@@ -25,23 +25,23 @@ Animation::~Animation() {
     for (SpriteFrame* f : _frames) f->release();
 }
 
-void Animation::addSpriteFrame(SpriteFrame* frame) {
+void Animation::addFrame(SpriteFrame* frame) {
     if (!frame) return;
     frame->retain();
     _frames.push_back(frame);
 }
 
-bool Animation::addSpriteFrameWithName(const std::string& name) {
-    SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+bool Animation::addFrameByName(const std::string& name) {
+    SpriteFrame* f = SpriteFrameCache::getInstance()->findFrame(name);
     if (!f) return false;
-    addSpriteFrame(f);
+    addFrame(f);
     return true;
 }
 
 float Animation::getDuration() const { return static_cast<float>(_frames.size()) * _delay * static_cast<float>(_loops); }
 
 Animation* Animation::clone() const {
-    Animation* a = createWithSpriteFrames(_frames, _delay, _loops);
+    Animation* a = createWithFrames(_frames, _delay, _loops);
     if (a) a->setRestoreOriginalFrame(_restore);
     return a;
 }
@@ -67,15 +67,15 @@ Animate::~Animate() {
 Animate* Animate::clone() const { return create(_animation); }
 
 void Animate::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _shown = -1;
     if (_original) {
         _original->release();
         _original = nullptr;
     }
     if (auto* sprite = dynamic_cast<Sprite*>(target)) {
-        if (_animation->getRestoreOriginalFrame() && sprite->getSpriteFrame()) {
-            _original = sprite->getSpriteFrame();
+        if (_animation->getRestoreOriginalFrame() && sprite->getFrame()) {
+            _original = sprite->getFrame();
             _original->retain();
         }
     }
@@ -83,17 +83,17 @@ void Animate::startWithTarget(Node* target) {
 
 void Animate::stop() {
     if (_original) {
-        if (auto* sprite = dynamic_cast<Sprite*>(getTarget())) sprite->setSpriteFrame(_original);
+        if (auto* sprite = dynamic_cast<Sprite*>(getTarget())) sprite->setFrame(_original);
         _original->release();
         _original = nullptr;
     }
-    ActionInterval::stop();
+    IntervalAction::stop();
 }
 
 void Animate::advanceTo(double seconds) {
     _seconds = seconds;
     _haveSeconds = true;
-    ActionInterval::advanceTo(seconds);
+    IntervalAction::advanceTo(seconds);
     _haveSeconds = false;
 }
 
@@ -101,7 +101,7 @@ void Animate::update(float t) {
     const auto& frames = _animation->getFrames();
     const long count = static_cast<long>(frames.size());
     const long total = count * static_cast<long>(_animation->getLoops());
-    const double delay = _animation->getDelayPerUnit();
+    const double delay = _animation->getFrameDelay();
     long unit;
     if (t >= 1.f || delay <= 0.0) {
         unit = total - 1;
@@ -120,7 +120,7 @@ void Animate::update(float t) {
 void Animate::show(int index) {
     if (index == _shown) return;
     _shown = index;
-    if (auto* sprite = dynamic_cast<Sprite*>(getTarget())) sprite->setSpriteFrame(_animation->getFrames()[index]);
+    if (auto* sprite = dynamic_cast<Sprite*>(getTarget())) sprite->setFrame(_animation->getFrames()[index]);
 }
 
 // ---- AnimationCache ----

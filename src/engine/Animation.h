@@ -1,13 +1,13 @@
 #pragma once
 // Frame animations: an Animation is a list of sprite frames shown for
-// `delayPerUnit` seconds each; Animate plays one on a Sprite; the AnimationCache
+// `frameDelay` seconds each; Animate plays one on a Sprite; the AnimationCache
 // keeps animations by name.
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/ActionInterval.h"
+#include "engine/IntervalAction.h"
 #include "engine/SpriteFrame.h"
 
 namespace engine {
@@ -16,17 +16,17 @@ class Animation : public Ref {
 public:
     // Frames may be nullptr-free only: nullptr entries are skipped.
     static Animation* create();
-    static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit = 0.f,
+    static Animation* createWithFrames(const std::vector<SpriteFrame*>& frames, float frameDelay = 0.f,
                                              unsigned loops = 1);
     ~Animation() override;
 
-    void addSpriteFrame(SpriteFrame* frame);
+    void addFrame(SpriteFrame* frame);
     // From the SpriteFrameCache; false (nothing added) when the name is not loaded.
-    bool addSpriteFrameWithName(const std::string& name);
+    bool addFrameByName(const std::string& name);
     const std::vector<SpriteFrame*>& getFrames() const { return _frames; }
 
-    void setDelayPerUnit(float seconds) { _delay = seconds < 0.f ? 0.f : seconds; }
-    float getDelayPerUnit() const { return _delay; }
+    void setFrameDelay(float seconds) { _delay = seconds < 0.f ? 0.f : seconds; }
+    float getFrameDelay() const { return _delay; }
     // Times the frames are played by one Animate (at least 1).
     void setLoops(unsigned loops) { _loops = loops == 0 ? 1 : loops; }
     unsigned getLoops() const { return _loops; }
@@ -51,7 +51,7 @@ private:
 // Shows frame floor(elapsed / delay) of each loop on its target, which must be a
 // Sprite (other nodes are left alone). The last frame stays at the end unless the
 // animation restores the original frame.
-class Animate : public ActionInterval {
+class Animate : public IntervalAction {
 public:
     // nullptr for a null or frameless animation.
     static Animate* create(Animation* animation);

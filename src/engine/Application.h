@@ -1,7 +1,7 @@
 #pragma once
 // The one application object. The front end (desktop loop, Android glue or the
-// driver) creates the director, calls applicationDidFinishLaunching once, and
-// forwards the lifecycle; running the frame loop is the front end's job.
+// driver) creates the frame loop, calls launch once and forwards the
+// lifecycle; running the frame loop is the front end's job.
 
 namespace engine {
 
@@ -17,11 +17,11 @@ public:
 
     // Before the drawing surface exists (the frame size is known): a chance to start
     // loading, off the game thread, what the launch will need.
-    virtual void applicationWillCreateSurface() {}
+    virtual void beforeSurfaceCreated() {}
     // false: launching failed and the front end should quit.
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() = 0;
-    virtual void applicationWillEnterForeground() = 0;
+    virtual bool launch() = 0;
+    virtual void enterBackground() = 0;
+    virtual void enterForeground() = 0;
 };
 
 }  // namespace engine

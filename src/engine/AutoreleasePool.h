@@ -1,5 +1,5 @@
 #pragma once
-// The pool behind Ref::autorelease(). The director drains it at the end of every
+// The pool behind Ref::autorelease(). The frame loop drains it at the end of every
 // step; game code never touches it (tests and tools may drain it by hand).
 
 #include <cstddef>

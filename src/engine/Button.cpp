@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Touch.h"
 
@@ -38,7 +38,7 @@ bool Button::initWithBackground(const std::string& backgroundFrame, const Rect& 
     _face->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     addChild(_face);
     if (!backgroundFrame.empty()) {
-        _background = Scale9Sprite::createWithSpriteFrameName(backgroundFrame, capInsets);
+        _background = NineSliceSprite::createWithFrameName(backgroundFrame, capInsets);
         if (_background) _face->addChild(_background, -1);
     }
 
@@ -48,7 +48,7 @@ bool Button::initWithBackground(const std::string& backgroundFrame, const Rect& 
 
 void Button::makeListener() {
     if (_listener) _listener->release();
-    _listener = EventListenerTouchOneByOne::create();
+    _listener = TouchListener::create();
     if (!_listener) return;
     _listener->retain();
     _listener->setSwallowTouches(true);
@@ -87,7 +87,7 @@ void Button::onEnter() {
     if (!_listener || !_listener->isRegistered()) {
         makeListener();
         if (_listener)
-            Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+            FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(_listener, this);
     }
 }
 
@@ -120,15 +120,15 @@ void Button::fireTouchUpInside() {
 
 void Button::setTitleText(const std::string& text) {
     if (!_title) {
-        Label* label = Label::createWithSystemFont(text, kDefaultTitleFont, kDefaultTitleSize);
+        Label* label = Label::create(text, kDefaultTitleFont, kDefaultTitleSize);
         setTitleLabel(label);
         return;
     }
-    _title->setString(text);
+    _title->setText(text);
     fitSize();
 }
 
-std::string Button::getTitleText() const { return _title ? _title->getString() : std::string(); }
+std::string Button::getTitleText() const { return _title ? _title->getText() : std::string(); }
 
 void Button::setTitleLabel(Label* label) {
     if (label == _title) return;
@@ -147,19 +147,14 @@ void Button::setTitleLabel(Label* label) {
 
 void Button::setTitleFontName(const std::string& name) {
     if (!_title) setTitleText("");
-    _title->setSystemFontName(name);
+    _title->setFontName(name);
     fitSize();
 }
 
 void Button::setTitleFontSize(float size) {
     if (!_title) setTitleText("");
-    _title->setSystemFontSize(size);
+    _title->setFontSize(size);
     fitSize();
-}
-
-void Button::setTitleColor(const Color4B& color) {
-    if (!_title) setTitleText("");
-    _title->setTextColor(color);
 }
 
 void Button::addContentNode(Node* node) {

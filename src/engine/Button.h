@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "engine/Label.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Node.h"
-#include "engine/Scale9Sprite.h"
 
 namespace engine {
 
-class EventListenerTouchOneByOne;
+class TouchListener;
 
 class Button : public Node {
 public:
@@ -25,7 +25,7 @@ public:
     using Handler = std::function<void(Ref* sender, EventType event)>;
 
     // backgroundFrame "" for no background; a name missing from the SpriteFrameCache
-    // also gives a button without background. capInsets as for Scale9Sprite.
+    // also gives a button without background. capInsets as for NineSliceSprite.
     static Button* create(const std::string& backgroundFrame = "", const Rect& capInsets = Rect::ZERO);
     bool init() override;
     bool initWithBackground(const std::string& backgroundFrame, const Rect& capInsets);
@@ -33,12 +33,11 @@ public:
     // ---- look ----
     // Makes the title label on first use (system font, size 30, white).
     void setTitleText(const std::string& text);
-    void setTitleColor(const Color4B& color);
     std::string getTitleText() const;
     Label* getTitleLabel() const { return _title; }
     void setTitleFontName(const std::string& name);
     void setTitleFontSize(float size);
-    Scale9Sprite* getBackground() const { return _background; }
+    NineSliceSprite* getBackground() const { return _background; }
     // Adds a node centred on the button (its anchor point is set to the centre).
     void addContentNode(Node* node);
     const std::vector<Node*>& getContentNodes() const { return _contentNodes; }
@@ -77,10 +76,10 @@ private:
     void fireTouchUpInside();
 
     Node* _face = nullptr;  // holds background, title and contents; scaled while pressed
-    Scale9Sprite* _background = nullptr;
+    NineSliceSprite* _background = nullptr;
     Label* _title = nullptr;
     std::vector<Node*> _contentNodes;
-    EventListenerTouchOneByOne* _listener = nullptr;
+    TouchListener* _listener = nullptr;
     std::vector<Handler> _upInside;
     bool _enabled = true;
     bool _pressed = false;

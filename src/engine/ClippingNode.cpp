@@ -30,7 +30,7 @@ void ClippingNode::setStencil(Node* stencil) {
     if (stencil) stencil->retain();
     if (_stencil) {
         if (_stencil->isRunning()) {
-            _stencil->onExitTransitionDidStart();
+            _stencil->onExitStarted();
             _stencil->onExit();
         }
         _stencil->release();
@@ -38,7 +38,7 @@ void ClippingNode::setStencil(Node* stencil) {
     _stencil = stencil;
     if (_stencil && isRunning() && !_stencil->isRunning()) {
         _stencil->onEnter();
-        _stencil->onEnterTransitionDidFinish();
+        _stencil->onEntryFinished();
     }
     markDirty();
 }
@@ -61,14 +61,14 @@ void ClippingNode::onEnter() {
     if (_stencil && !_stencil->isRunning()) _stencil->onEnter();
 }
 
-void ClippingNode::onEnterTransitionDidFinish() {
-    Node::onEnterTransitionDidFinish();
-    if (_stencil) _stencil->onEnterTransitionDidFinish();
+void ClippingNode::onEntryFinished() {
+    Node::onEntryFinished();
+    if (_stencil) _stencil->onEntryFinished();
 }
 
-void ClippingNode::onExitTransitionDidStart() {
-    if (_stencil) _stencil->onExitTransitionDidStart();
-    Node::onExitTransitionDidStart();
+void ClippingNode::onExitStarted() {
+    if (_stencil) _stencil->onExitStarted();
+    Node::onExitStarted();
 }
 
 void ClippingNode::onExit() {

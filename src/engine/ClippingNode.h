@@ -28,8 +28,8 @@ public:
 
     // The stencil runs its actions and schedules while this node is running.
     void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
+    void onEntryFinished() override;
+    void onExitStarted() override;
     void onExit() override;
     void cleanup() override;
 

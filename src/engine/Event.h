@@ -23,7 +23,7 @@ enum class KeyCode {
 
 class Event {
 public:
-    enum class Type { TOUCH, KEYBOARD, CUSTOM };
+    enum class Type { TOUCH, KEY, CUSTOM };
     explicit Event(Type type) : _type(type) {}
     virtual ~Event() = default;
 
@@ -41,19 +41,19 @@ private:
     Node* _currentTarget = nullptr;
 };
 
-class EventTouch : public Event {
+class TouchEvent : public Event {
 public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
-    explicit EventTouch(EventCode code) : Event(Type::TOUCH), _code(code) {}
+    explicit TouchEvent(EventCode code) : Event(Type::TOUCH), _code(code) {}
     EventCode getEventCode() const { return _code; }
 
 private:
     EventCode _code;
 };
 
-class EventKeyboard : public Event {
+class KeyEvent : public Event {
 public:
-    EventKeyboard(KeyCode key, bool pressed) : Event(Type::KEYBOARD), _key(key), _pressed(pressed) {}
+    KeyEvent(KeyCode key, bool pressed) : Event(Type::KEY), _key(key), _pressed(pressed) {}
     KeyCode getKeyCode() const { return _key; }
     bool isPressed() const { return _pressed; }
 
@@ -62,9 +62,9 @@ private:
     bool _pressed;
 };
 
-class EventCustom : public Event {
+class CustomEvent : public Event {
 public:
-    explicit EventCustom(const std::string& name) : Event(Type::CUSTOM), _name(name) {}
+    explicit CustomEvent(const std::string& name) : Event(Type::CUSTOM), _name(name) {}
     const std::string& getEventName() const { return _name; }
 
 private:

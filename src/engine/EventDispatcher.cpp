@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Director.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Touch.h"
@@ -46,7 +46,7 @@ private:
 }  // namespace
 
 EventDispatcher::~EventDispatcher() {
-    removeAllEventListeners();
+    removeAllListeners();
     for (Touch* t : _touches) delete t;
     for (Touch* t : _deadTouches) delete t;
 }
@@ -58,7 +58,7 @@ void EventDispatcher::addListener(EventListener* listener) {
     _listeners.push_back(listener);
 }
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+void EventDispatcher::addNodeListener(EventListener* listener, Node* node) {
     if (!listener || !node || listener->_registered) return;
     listener->_node = node;
     auto bound = std::find_if(_boundNodes.begin(), _boundNodes.end(), [node](const auto& b) { return b.first == node; });
@@ -71,7 +71,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     addListener(listener);
 }
 
-void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+void EventDispatcher::addFixedPriorityListener(EventListener* listener, int priority) {
     if (!listener || listener->_registered) return;
     listener->_node = nullptr;
     listener->_fixedPriority = priority == 0 ? 1 : priority;
@@ -79,14 +79,14 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
-                                                             const std::function<void(EventCustom*)>& callback) {
-    EventListenerCustom* l = EventListenerCustom::create(eventName, callback);
-    addEventListenerWithFixedPriority(l, 1);
+CustomEventListener* EventDispatcher::addCustomEventListener(const std::string& eventName,
+                                                             const std::function<void(CustomEvent*)>& callback) {
+    CustomEventListener* l = CustomEventListener::create(eventName, callback);
+    addFixedPriorityListener(l, 1);
     return l;
 }
 
-void EventDispatcher::removeEventListener(EventListener* listener) {
+void EventDispatcher::removeListener(EventListener* listener) {
     if (!listener || !listener->_registered) return;
     auto it = std::find(_listeners.begin(), _listeners.end(), listener);
     if (it == _listeners.end()) return;
@@ -105,8 +105,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         }
     }
     listener->_node = nullptr;
-    if (listener->_type == EventListener::Type::TOUCH_ONE_BY_ONE)
-        static_cast<EventListenerTouchOneByOne*>(listener)->_claimed.clear();
+    if (listener->_type == EventListener::Type::TOUCH)
+        static_cast<TouchListener*>(listener)->_claimed.clear();
     listener->release();
 }
 
@@ -114,12 +114,12 @@ bool EventDispatcher::hasListenersFor(const Node* node) const {
     return std::any_of(_boundNodes.begin(), _boundNodes.end(), [node](const auto& b) { return b.first == node; });
 }
 
-void EventDispatcher::removeEventListenersForTarget(Node* node) {
+void EventDispatcher::removeNodeListeners(Node* node) {
     if (!node || !hasListenersFor(node)) return;
     for (size_t i = 0; i < _listeners.size(); ++i) {
         EventListener* l = _listeners[i];
         if (l && l->_node == node) {
-            removeEventListener(l);
+            removeListener(l);
             if (_dispatching == 0) --i;  // erased in place
         }
     }
@@ -129,31 +129,31 @@ void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
     for (size_t i = 0; i < _listeners.size(); ++i) {
         EventListener* l = _listeners[i];
         if (l && l->_type == EventListener::Type::CUSTOM &&
-            static_cast<EventListenerCustom*>(l)->_name == eventName) {
-            removeEventListener(l);
+            static_cast<CustomEventListener*>(l)->_name == eventName) {
+            removeListener(l);
             if (_dispatching == 0) --i;
         }
     }
 }
 
-void EventDispatcher::removeAllEventListeners() {
+void EventDispatcher::removeAllListeners() {
     std::vector<EventListener*> all;
     for (EventListener* l : _listeners)
         if (l) all.push_back(l);
-    for (EventListener* l : all) removeEventListener(l);
+    for (EventListener* l : all) removeListener(l);
     if (_dispatching == 0) {
         for (Touch* t : _touches) delete t;
         _touches.clear();
     }
 }
 
-void EventDispatcher::pauseEventListenersForTarget(Node* node) {
+void EventDispatcher::pauseNodeListeners(Node* node) {
     if (node && !hasListenersFor(node)) return;
     for (EventListener* l : _listeners)
         if (l && l->_node == node) l->_paused = true;
 }
 
-void EventDispatcher::resumeEventListenersForTarget(Node* node) {
+void EventDispatcher::resumeNodeListeners(Node* node) {
     if (node && !hasListenersFor(node)) return;
     for (EventListener* l : _listeners)
         if (l && l->_node == node) l->_paused = false;
@@ -173,13 +173,13 @@ void EventDispatcher::collect(int type, const std::string* customName, std::vect
     bool anyNode = false;
     for (EventListener* l : _listeners) {
         if (!l || static_cast<int>(l->_type) != type || !isDeliverable(l)) continue;
-        if (customName && static_cast<EventListenerCustom*>(l)->_name != *customName) continue;
+        if (customName && static_cast<CustomEventListener*>(l)->_name != *customName) continue;
         out.push_back(l);
         anyNode = anyNode || l->_node;
     }
     if (anyNode) {
         // Drawing order of the tree as it is now.
-        if (Scene* scene = Director::getInstance()->getRunningScene()) {
+        if (Scene* scene = FrameLoop::getInstance()->getRunningScene()) {
             uint32_t counter = 0;
             scene->assignVisitOrder(counter);
         }
@@ -206,21 +206,21 @@ Touch* EventDispatcher::findTouch(int id) {
 }
 
 void EventDispatcher::dispatchTouch(int code, int id, const Vec2& point) {
-    Director::markDirty();
+    FrameLoop::markDirty();
     std::vector<EventListener*> list;
     if (code == BEGAN) {
         if (findTouch(id)) dispatchTouch(CANCELLED, id, point);
         Touch* touch = new Touch(id, point);
         _touches.push_back(touch);
-        collect(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE), nullptr, list);
+        collect(static_cast<int>(EventListener::Type::TOUCH), nullptr, list);
         {
             DispatchScope scope(_dispatching, list);
-            EventTouch ev(EventTouch::EventCode::BEGAN);
+            TouchEvent ev(TouchEvent::EventCode::BEGAN);
             for (EventListener* l : list) {
                 // A handler may have cancelled the touch (scene replaced): stop offering it.
                 if (std::find(_touches.begin(), _touches.end(), touch) == _touches.end()) break;
                 if (!isDeliverable(l)) continue;
-                auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
+                auto* tl = static_cast<TouchListener*>(l);
                 if (!tl->onTouchBegan) continue;
                 ev.setCurrentTarget(l->_node);
                 const bool claimed = tl->onTouchBegan(touch, &ev);
@@ -245,12 +245,12 @@ void EventDispatcher::dispatchTouch(int code, int id, const Vec2& point) {
         _deadTouches.push_back(touch);
     }
     for (EventListener* l : _listeners)
-        if (l && l->_type == EventListener::Type::TOUCH_ONE_BY_ONE &&
-            hasClaim(static_cast<EventListenerTouchOneByOne*>(l)->_claimed, id))
+        if (l && l->_type == EventListener::Type::TOUCH &&
+            hasClaim(static_cast<TouchListener*>(l)->_claimed, id))
             list.push_back(l);
     if (!list.empty()) {
         std::vector<EventListener*> sorted;
-        collect(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE), nullptr, sorted);
+        collect(static_cast<int>(EventListener::Type::TOUCH), nullptr, sorted);
         // Keep the claimers, in dispatch order.
         sorted.erase(std::remove_if(sorted.begin(), sorted.end(),
                                     [&](EventListener* l) { return std::find(list.begin(), list.end(), l) == list.end(); }),
@@ -259,10 +259,10 @@ void EventDispatcher::dispatchTouch(int code, int id, const Vec2& point) {
     }
     {
         DispatchScope scope(_dispatching, list);
-        EventTouch ev(code == MOVED ? EventTouch::EventCode::MOVED
-                                    : code == ENDED ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED);
+        TouchEvent ev(code == MOVED ? TouchEvent::EventCode::MOVED
+                                    : code == ENDED ? TouchEvent::EventCode::ENDED : TouchEvent::EventCode::CANCELLED);
         for (EventListener* l : list) {
-            auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
+            auto* tl = static_cast<TouchListener*>(l);
             if (!isDeliverable(l) || !hasClaim(tl->_claimed, id)) continue;
             if (finishing) dropClaim(tl->_claimed, id);
             const auto& fn = code == MOVED ? tl->onTouchMoved : code == ENDED ? tl->onTouchEnded : tl->onTouchCancelled;
@@ -273,8 +273,8 @@ void EventDispatcher::dispatchTouch(int code, int id, const Vec2& point) {
     }
     if (finishing)
         for (EventListener* l : _listeners)
-            if (l && l->_type == EventListener::Type::TOUCH_ONE_BY_ONE)
-                dropClaim(static_cast<EventListenerTouchOneByOne*>(l)->_claimed, id);
+            if (l && l->_type == EventListener::Type::TOUCH)
+                dropClaim(static_cast<TouchListener*>(l)->_claimed, id);
     compact();
 }
 
@@ -290,38 +290,38 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::handleKey(KeyCode key, bool pressed) {
-    EventKeyboard ev(key, pressed);
+    KeyEvent ev(key, pressed);
     dispatchEvent(&ev);
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName) {
-    EventCustom ev(eventName);
+    CustomEvent ev(eventName);
     dispatchEvent(&ev);
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!event || event->getType() == Event::Type::TOUCH) return;
-    Director::markDirty();
+    FrameLoop::markDirty();
     std::vector<EventListener*> list;
-    if (event->getType() == Event::Type::KEYBOARD) {
-        collect(static_cast<int>(EventListener::Type::KEYBOARD), nullptr, list);
-        auto* kev = static_cast<EventKeyboard*>(event);
+    if (event->getType() == Event::Type::KEY) {
+        collect(static_cast<int>(EventListener::Type::KEY), nullptr, list);
+        auto* kev = static_cast<KeyEvent*>(event);
         DispatchScope scope(_dispatching, list);
         for (EventListener* l : list) {
             if (!isDeliverable(l)) continue;
-            auto* kl = static_cast<EventListenerKeyboard*>(l);
+            auto* kl = static_cast<KeyListener*>(l);
             const auto& fn = kev->isPressed() ? kl->onKeyPressed : kl->onKeyReleased;
             event->setCurrentTarget(l->_node);
             if (fn) fn(kev->getKeyCode(), event);
             if (event->isStopped()) break;
         }
     } else {
-        auto* cev = static_cast<EventCustom*>(event);
+        auto* cev = static_cast<CustomEvent*>(event);
         collect(static_cast<int>(EventListener::Type::CUSTOM), &cev->getEventName(), list);
         DispatchScope scope(_dispatching, list);
         for (EventListener* l : list) {
             if (!isDeliverable(l)) continue;
-            auto* cl = static_cast<EventListenerCustom*>(l);
+            auto* cl = static_cast<CustomEventListener*>(l);
             event->setCurrentTarget(l->_node);
             if (cl->_callback) cl->_callback(cev);
             if (event->isStopped()) break;

@@ -23,8 +23,8 @@
 namespace engine {
 
 class EventListener;
-class EventListenerCustom;
-class EventListenerTouchOneByOne;
+class CustomEventListener;
+class TouchListener;
 class Node;
 class Touch;
 
@@ -36,18 +36,18 @@ public:
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
     // The listener lives, pauses and dies with node. A listener can be registered once.
-    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addNodeListener(EventListener* listener, Node* node);
     // priority must not be 0 (0 is the scene graph's place); 0 is taken as 1.
-    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void addFixedPriorityListener(EventListener* listener, int priority);
     // A fixed-priority (1) custom listener; returned for later removal.
-    EventListenerCustom* addCustomEventListener(const std::string& eventName,
-                                                const std::function<void(EventCustom*)>& callback);
-    void removeEventListener(EventListener* listener);
-    void removeEventListenersForTarget(Node* node);
+    CustomEventListener* addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(CustomEvent*)>& callback);
+    void removeListener(EventListener* listener);
+    void removeNodeListeners(Node* node);
     void removeCustomEventListeners(const std::string& eventName);
-    void removeAllEventListeners();
-    void pauseEventListenersForTarget(Node* node);
-    void resumeEventListenersForTarget(Node* node);
+    void removeAllListeners();
+    void pauseNodeListeners(Node* node);
+    void resumeNodeListeners(Node* node);
 
     // Custom events carry nothing but their name.
     void dispatchCustomEvent(const std::string& eventName);

@@ -2,20 +2,20 @@
 
 namespace engine {
 
-EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    return autoreleaseIfInit(new (std::nothrow) EventListenerTouchOneByOne(), &EventListenerTouchOneByOne::init);
+TouchListener* TouchListener::create() {
+    return autoreleaseIfInit(new (std::nothrow) TouchListener(), &TouchListener::init);
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    return autoreleaseIfInit(new (std::nothrow) EventListenerKeyboard(), &EventListenerKeyboard::init);
+KeyListener* KeyListener::create() {
+    return autoreleaseIfInit(new (std::nothrow) KeyListener(), &KeyListener::init);
 }
 
-EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
-                                                 const std::function<void(EventCustom*)>& callback) {
-    return autoreleaseIfInit(new (std::nothrow) EventListenerCustom(), &EventListenerCustom::init, eventName, callback);
+CustomEventListener* CustomEventListener::create(const std::string& eventName,
+                                                 const std::function<void(CustomEvent*)>& callback) {
+    return autoreleaseIfInit(new (std::nothrow) CustomEventListener(), &CustomEventListener::init, eventName, callback);
 }
 
-bool EventListenerCustom::init(const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
+bool CustomEventListener::init(const std::string& eventName, const std::function<void(CustomEvent*)>& callback) {
     _name = eventName;
     _callback = callback;
     return true;

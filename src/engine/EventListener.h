@@ -16,7 +16,7 @@ class Touch;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TOUCH_ONE_BY_ONE, KEYBOARD, CUSTOM };
+    enum class Type { TOUCH, KEY, CUSTOM };
 
     Type getType() const { return _type; }
     // A disabled listener is skipped (it keeps its registration).
@@ -47,9 +47,9 @@ private:
 // Touches one at a time. Returning true from onTouchBegan claims the touch: its
 // moved/ended/cancelled events then go to this listener (and other claimers) only.
 // With swallowing on, a claimed touch is not offered to the listeners below.
-class EventListenerTouchOneByOne : public EventListener {
+class TouchListener : public EventListener {
 public:
-    static EventListenerTouchOneByOne* create();
+    static TouchListener* create();
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -60,34 +60,34 @@ public:
 
 private:
     friend class EventDispatcher;
-    EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
+    TouchListener() : EventListener(Type::TOUCH) {}
     bool _swallow = false;
     std::vector<int> _claimed;  // ids of the touches this listener holds
 };
 
-class EventListenerKeyboard : public EventListener {
+class KeyListener : public EventListener {
 public:
-    static EventListenerKeyboard* create();
+    static KeyListener* create();
 
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
 
 private:
-    EventListenerKeyboard() : EventListener(Type::KEYBOARD) {}
+    KeyListener() : EventListener(Type::KEY) {}
 };
 
-class EventListenerCustom : public EventListener {
+class CustomEventListener : public EventListener {
 public:
-    static EventListenerCustom* create(const std::string& eventName,
-                                       const std::function<void(EventCustom*)>& callback);
+    static CustomEventListener* create(const std::string& eventName,
+                                       const std::function<void(CustomEvent*)>& callback);
     const std::string& getEventName() const { return _name; }
 
 private:
     friend class EventDispatcher;
-    EventListenerCustom() : EventListener(Type::CUSTOM) {}
-    bool init(const std::string& eventName, const std::function<void(EventCustom*)>& callback);
+    CustomEventListener() : EventListener(Type::CUSTOM) {}
+    bool init(const std::string& eventName, const std::function<void(CustomEvent*)>& callback);
     std::string _name;
-    std::function<void(EventCustom*)> _callback;
+    std::function<void(CustomEvent*)> _callback;
 };
 
 }  // namespace engine

@@ -347,7 +347,7 @@ FileUtils* FileUtils::getInstance() {
 
 void FileUtils::destroyInstance() { g_instance.reset(); }
 
-void FileUtils::setDefaultResourceRootPath(const std::string& dir) {
+void FileUtils::setResourceRoot(const std::string& dir) {
     root_ = dir;
     if (!root_.empty() && root_.back() != '/') root_ += '/';
 }
@@ -366,7 +366,7 @@ std::string FileUtils::resolveDir(const std::string& dir) const {
     return root_ + dir;
 }
 
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
+std::string FileUtils::fullPathFor(const std::string& name) const {
     if (name.empty()) return std::string();
     if (name[0] == '/') return isRegularFile(name) ? name : std::string();
     if (!isPlainRelativeName(name)) return std::string();
@@ -390,16 +390,16 @@ bool FileUtils::isPlainRelativeName(const std::string& name) {
     }
 }
 
-bool FileUtils::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+bool FileUtils::fileExists(const std::string& name) const { return !fullPathFor(name).empty(); }
 
-bool FileUtils::isDirectoryExist(const std::string& path) {
+bool FileUtils::directoryExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Data FileUtils::getDataFromFile(const std::string& name) const {
+Data FileUtils::readData(const std::string& name) const {
     Data data;
-    std::string path = fullPathForFilename(name);
+    std::string path = fullPathFor(name);
     if (!path.empty()) readFile(path, &data);
     return data;
 }
@@ -436,12 +436,12 @@ FileUtils::ReadStatus FileUtils::readFile(const std::string& fullPath, Data* out
     return ReadStatus::Ok;
 }
 
-std::string FileUtils::getStringFromFile(const std::string& name) const {
-    Data d = getDataFromFile(name);
+std::string FileUtils::readString(const std::string& name) const {
+    Data d = readData(name);
     return std::string(d.begin(), d.end());
 }
 
-std::string FileUtils::getWritablePath() {
+std::string FileUtils::getWritableDirectory() {
     if (writablePath_.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
@@ -452,11 +452,11 @@ std::string FileUtils::getWritablePath() {
         else
             writablePath_ = "/tmp/vexel/";
     }
-    if (!isDirectoryExist(writablePath_)) createDirectory(writablePath_);
+    if (!directoryExists(writablePath_)) createDirectory(writablePath_);
     return writablePath_;
 }
 
-void FileUtils::setWritablePath(const std::string& dir) {
+void FileUtils::setWritableDirectory(const std::string& dir) {
     writablePath_ = dir;
     // Names under the writable directory are full paths; a relative one would be
     // looked up through the search paths instead.
@@ -467,51 +467,51 @@ void FileUtils::setWritablePath(const std::string& dir) {
     if (!writablePath_.empty() && writablePath_.back() != '/') writablePath_ += '/';
 }
 
-ValueMap FileUtils::getValueMapFromFile(const std::string& name) const {
-    std::string s = getStringFromFile(name);
-    return getValueMapFromData(s.data(), s.size());
+ValueMap FileUtils::readPlist(const std::string& name) const {
+    std::string s = readString(name);
+    return parsePlist(s.data(), s.size());
 }
 
-ValueMap FileUtils::getValueMapFromData(const char* data, size_t size) {
+ValueMap FileUtils::parsePlist(const char* data, size_t size) {
     Value v;
     if (!readRoot(data, size, "dict", &v)) return ValueMap();
     return std::move(v.asValueMap());
 }
 
-ValueVector FileUtils::getValueVectorFromFile(const std::string& name) const {
-    std::string s = getStringFromFile(name);
-    return getValueVectorFromData(s.data(), s.size());
+ValueVector FileUtils::readPlistArray(const std::string& name) const {
+    std::string s = readString(name);
+    return parsePlistArray(s.data(), s.size());
 }
 
-ValueVector FileUtils::getValueVectorFromData(const char* data, size_t size) {
+ValueVector FileUtils::parsePlistArray(const char* data, size_t size) {
     Value v;
     if (!readRoot(data, size, "array", &v)) return ValueVector();
     return std::move(v.asValueVector());
 }
 
-std::string FileUtils::serializeValueMap(const ValueMap& map) {
+std::string FileUtils::plistText(const ValueMap& map) {
     std::string out = kHeader;
     writeDict(&out, map, 0);
     out += kFooter;
     return out;
 }
 
-std::string FileUtils::serializeValueVector(const ValueVector& vec) {
+std::string FileUtils::plistArrayText(const ValueVector& vec) {
     std::string out = kHeader;
     writeArray(&out, vec, 0);
     out += kFooter;
     return out;
 }
 
-bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& fullPath) {
-    return writeStringToFile(serializeValueMap(map), fullPath);
+bool FileUtils::writePlist(const ValueMap& map, const std::string& fullPath) {
+    return writeFile(plistText(map), fullPath);
 }
 
-bool FileUtils::writeValueVectorToFile(const ValueVector& vec, const std::string& fullPath) {
-    return writeStringToFile(serializeValueVector(vec), fullPath);
+bool FileUtils::writePlistArray(const ValueVector& vec, const std::string& fullPath) {
+    return writeFile(plistArrayText(vec), fullPath);
 }
 
-bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) {
+bool FileUtils::writeFile(const std::string& data, const std::string& fullPath) {
     return replaceFile(data.data(), data.size(), fullPath);
 }
 
@@ -529,16 +529,16 @@ bool FileUtils::removeFile(const std::string& fullPath) { return ::unlink(fullPa
 
 bool FileUtils::createDirectory(const std::string& path) {
     if (path.empty()) return false;
-    if (isDirectoryExist(path)) return true;
+    if (directoryExists(path)) return true;
     std::string partial;
     size_t pos = 0;
     while (pos != std::string::npos) {
         pos = path.find('/', pos + 1);
         partial = path.substr(0, pos);
-        if (partial.empty() || isDirectoryExist(partial)) continue;
+        if (partial.empty() || directoryExists(partial)) continue;
         if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
     }
-    return isDirectoryExist(path);
+    return directoryExists(path);
 }
 
 void FileUtils::setSyncWrites(bool on) { g_syncWrites = on; }

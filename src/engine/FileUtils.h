@@ -30,8 +30,8 @@ public:
     // Relative search paths are taken below the resource root; the root itself is
     // tried after every search path. Default root: $VEXEL_ASSETS, else the current
     // directory.
-    void setDefaultResourceRootPath(const std::string& dir);
-    const std::string& getDefaultResourceRootPath() const { return root_; }
+    void setResourceRoot(const std::string& dir);
+    const std::string& getResourceRoot() const { return root_; }
     void setSearchPaths(const std::vector<std::string>& paths);  // replaces the list
     void addSearchPath(const std::string& path, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
@@ -39,42 +39,42 @@ public:
     // The first existing regular file for `name` in search order; "" when none.
     // An absolute name stands for itself; a relative one must be a plain relative name
     // (below), so that no name reaches outside the search paths.
-    std::string fullPathForFilename(const std::string& name) const;
+    std::string fullPathFor(const std::string& name) const;
     // Not empty, not absolute, and no "." or ".." component, empty component or NUL.
     static bool isPlainRelativeName(const std::string& name);
-    bool isFileExist(const std::string& name) const;
-    static bool isDirectoryExist(const std::string& path);
+    bool fileExists(const std::string& name) const;
+    static bool directoryExists(const std::string& path);
 
     // Whole content of the file found for `name`; empty when unreadable.
-    Data getDataFromFile(const std::string& name) const;
+    Data readData(const std::string& name) const;
 
     // Reading a full path, telling a file that is not there from one that could not be
     // read (no permission, an I/O error, not a regular file); `out` is cleared unless Ok.
     enum class ReadStatus { Ok, Missing, Failed };
     static ReadStatus readFile(const std::string& fullPath, Data* out);
-    std::string getStringFromFile(const std::string& name) const;
+    std::string readString(const std::string& name) const;
 
     // Ends with '/'. Desktop default: $XDG_DATA_HOME/vexel/, else ~/.local/share/vexel/.
     // The directory is created when asked for; a path that cannot be created is still
     // returned, and writes into it fail. A relative directory is taken from the
     // current directory at the moment it is set.
-    std::string getWritablePath();
-    void setWritablePath(const std::string& dir);
+    std::string getWritableDirectory();
+    void setWritableDirectory(const std::string& dir);
 
     // Property lists. Damaged or missing input gives an empty map / vector.
-    ValueMap getValueMapFromFile(const std::string& name) const;
-    static ValueMap getValueMapFromData(const char* data, size_t size);
-    ValueVector getValueVectorFromFile(const std::string& name) const;
-    static ValueVector getValueVectorFromData(const char* data, size_t size);
-    // The exact bytes that writeValueMapToFile puts on disk (keys in sorted order).
-    static std::string serializeValueMap(const ValueMap& map);
-    static std::string serializeValueVector(const ValueVector& vec);
+    ValueMap readPlist(const std::string& name) const;
+    static ValueMap parsePlist(const char* data, size_t size);
+    ValueVector readPlistArray(const std::string& name) const;
+    static ValueVector parsePlistArray(const char* data, size_t size);
+    // The exact bytes that writePlist puts on disk (keys in sorted order).
+    static std::string plistText(const ValueMap& map);
+    static std::string plistArrayText(const ValueVector& vec);
     // Crash-safe; false when the file could not be replaced (it is then as it was).
-    static bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath);
-    static bool writeValueVectorToFile(const ValueVector& vec, const std::string& fullPath);
+    static bool writePlist(const ValueMap& map, const std::string& fullPath);
+    static bool writePlistArray(const ValueVector& vec, const std::string& fullPath);
 
     // Crash-safe replace of `fullPath` with `data`.
-    static bool writeStringToFile(const std::string& data, const std::string& fullPath);
+    static bool writeFile(const std::string& data, const std::string& fullPath);
     // rename(2) followed by a sync of the directory (when syncing is on).
     static bool renameFile(const std::string& from, const std::string& to);
     static bool removeFile(const std::string& fullPath);

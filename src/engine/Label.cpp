@@ -1,13 +1,13 @@
 #include "engine/Label.h"
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Renderer.h"
 
 namespace engine {
 
 namespace {
 float contentScale() {
-    const float s = Director::getInstance()->getContentScaleFactor();
+    const float s = FrameLoop::getInstance()->getContentScaleFactor();
     return s > 0.f ? s : 1.f;
 }
 }  // namespace
@@ -20,9 +20,9 @@ Label* Label::create() {
     return autoreleaseIfInit(new (std::nothrow) Label(), &Label::init);
 }
 
-Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+Label* Label::create(const std::string& text, const std::string& fontName, float fontSize,
                                    const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
-    return autoreleaseIfInit(new (std::nothrow) Label(), &Label::initWithSystemFont, text, fontName, fontSize, dimensions,
+    return autoreleaseIfInit(new (std::nothrow) Label(), &Label::initWithText, text, fontName, fontSize, dimensions,
                              hAlign, vAlign);
 }
 
@@ -32,7 +32,7 @@ bool Label::init() {
     return true;
 }
 
-bool Label::initWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+bool Label::initWithText(const std::string& text, const std::string& fontName, float fontSize,
                                const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
     if (!Node::init()) return false;
     _text = text;
@@ -55,19 +55,19 @@ void Label::relayout() {
     markDirty();
 }
 
-void Label::setString(const std::string& text) {
+void Label::setText(const std::string& text) {
     if (text == _text) return;
     _text = text;
     relayout();
 }
 
-void Label::setSystemFontName(const std::string& name) {
+void Label::setFontName(const std::string& name) {
     if (name == _style.fontName) return;
     _style.fontName = name;
     relayout();
 }
 
-void Label::setSystemFontSize(float size) {
+void Label::setFontSize(float size) {
     if (size == _style.fontSize) return;
     _style.fontSize = size;
     relayout();
@@ -81,7 +81,7 @@ void Label::setTextColor(const Color4B& color) {
     markDirty();
 }
 
-void Label::enableOutline(const Color4B& color, float width) {
+void Label::setOutline(const Color4B& color, float width) {
     if (width < 0.f) width = 0.f;
     if (color == _style.outlineColor && width == _style.outlineWidth) return;
     const bool resize = width != _style.outlineWidth;
@@ -121,8 +121,8 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     setVerticalAlignment(v);
 }
 
-Texture2D* Label::getTexture() {
-    RenderBackend* backend = Director::getInstance()->getRenderBackend();
+Texture* Label::getTexture() {
+    RenderBackend* backend = FrameLoop::getInstance()->getRenderBackend();
     if (_texture && _texture->getBackend() != backend) _textureDirty = true;
     if (!_textureDirty) return _texture.get();
     _textureDirty = false;
@@ -136,13 +136,13 @@ Texture2D* Label::getTexture() {
         return nullptr;
     TextureInfo info = backend->createTextureFromPixels(bitmap.width, bitmap.height, bitmap.rgba.data());
     if (!info) return nullptr;
-    _texture = Texture2D::create(backend, info.handle, info.width, info.height, "label:" + _text);
+    _texture = Texture::create(backend, info.handle, info.width, info.height, "label:" + _text);
     return _texture.get();
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
                  const Color3B& displayedColor) {
-    Texture2D* texture = getTexture();
+    Texture* texture = getTexture();
     if (!texture) return;
     const Size& size = getContentSize();
     renderer.addQuad(transform, Rect(0.f, 0.f, size.width, size.height), texture, Rect(0.f, 0.f, 1.f, 1.f),

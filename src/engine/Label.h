@@ -12,7 +12,7 @@
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/TextService.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -21,25 +21,25 @@ public:
     static Label* create();
     // dimensions: Size::ZERO for a single unwrapped box; a width wraps the text to it;
     // a height fixes the box's height (the text is placed by vAlign).
-    static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+    static Label* create(const std::string& text, const std::string& fontName, float fontSize,
                                        const Size& dimensions = Size::ZERO,
                                        TextHAlignment hAlign = TextHAlignment::LEFT,
                                        TextVAlignment vAlign = TextVAlignment::TOP);
 
     bool init() override;
-    bool initWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+    bool initWithText(const std::string& text, const std::string& fontName, float fontSize,
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign);
 
-    void setString(const std::string& text);
-    const std::string& getString() const { return _text; }
+    void setText(const std::string& text);
+    const std::string& getText() const { return _text; }
 
-    void setSystemFontName(const std::string& name);
-    void setSystemFontSize(float size);
-    float getSystemFontSize() const { return _style.fontSize; }
+    void setFontName(const std::string& name);
+    void setFontSize(float size);
+    float getFontSize() const { return _style.fontSize; }
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return _style.textColor; }
     // width in design units; 0 turns the outline off.
-    void enableOutline(const Color4B& color, float width = 1.f);
+    void setOutline(const Color4B& color, float width = 1.f);
     float getOutlineWidth() const { return _style.outlineWidth; }
 
     void setDimensions(float width, float height);
@@ -66,7 +66,7 @@ public:
 
     // The rasterised picture, made now if needed; nullptr when there is nothing to show
     // or no text service (tests use it to see what draw() would use).
-    Texture2D* getTexture();
+    Texture* getTexture();
     // How many times the text was measured / rasterised (layout is cached between changes).
     int getLayoutCount() const { return _layoutCount; }
     int getRasterCount() const { return _rasterCount; }
@@ -81,7 +81,7 @@ private:
     std::string _text;
     TextStyle _style;
     BlendMode _blend = BlendMode::Normal;
-    RefPtr<Texture2D> _texture;
+    RefPtr<Texture> _texture;
     bool _textureDirty = true;
     int _layoutCount = 0;
     int _rasterCount = 0;

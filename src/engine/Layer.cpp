@@ -1,26 +1,26 @@
 #include "engine/Layer.h"
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 
 namespace engine {
 
 bool Layer::init() {
     if (!Node::init()) return false;
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(FrameLoop::getInstance()->getVisibleSize());
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setIgnoreAnchorPointForPosition(true);
     return true;
 }
 
-LayerColor* LayerColor::create(const Color4B& color) { return create(color, 0.f, 0.f); }
+ColorLayer* ColorLayer::create(const Color4B& color) { return create(color, 0.f, 0.f); }
 
-LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    return autoreleaseIfInit(new (std::nothrow) LayerColor(), &LayerColor::initWithColor, color, width, height);
+ColorLayer* ColorLayer::create(const Color4B& color, float width, float height) {
+    return autoreleaseIfInit(new (std::nothrow) ColorLayer(), &ColorLayer::initWithColor, color, width, height);
 }
 
-bool LayerColor::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
+bool ColorLayer::init() { return initWithColor(Color4B(0, 0, 0, 0)); }
 
-bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+bool ColorLayer::initWithColor(const Color4B& color, float width, float height) {
     if (!Layer::init()) return false;
     if (width != 0.f || height != 0.f) setContentSize(Size(width, height));
     setColor(Color3B(color.r, color.g, color.b));
@@ -28,7 +28,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
-void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
+void ColorLayer::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
                       const Color3B& displayedColor) {
     const Size& s = getContentSize();
     if (s.width <= 0.f || s.height <= 0.f) return;

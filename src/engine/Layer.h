@@ -18,11 +18,11 @@ protected:
 
 // A layer that draws one coloured quad over its content size. The colour's alpha
 // becomes the node's opacity.
-class LayerColor : public Layer {
+class ColorLayer : public Layer {
 public:
-    static LayerColor* create() { return autoreleaseIfInit(new (std::nothrow) LayerColor(), &LayerColor::init); }
-    static LayerColor* create(const Color4B& color);
-    static LayerColor* create(const Color4B& color, float width, float height);
+    static ColorLayer* create() { return autoreleaseIfInit(new (std::nothrow) ColorLayer(), &ColorLayer::init); }
+    static ColorLayer* create(const Color4B& color);
+    static ColorLayer* create(const Color4B& color, float width, float height);
     bool init() override;
     // Full screen when width and height are both 0.
     virtual bool initWithColor(const Color4B& color, float width = 0.f, float height = 0.f);
@@ -38,7 +38,7 @@ public:
               const Color3B& displayedColor) override;
 
 protected:
-    LayerColor() = default;
+    ColorLayer() = default;
 
 private:
     BlendMode _blend = BlendMode::Normal;

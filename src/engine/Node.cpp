@@ -5,8 +5,8 @@
 
 #include "engine/Action.h"
 #include "engine/ActionManager.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FrameLoop.h"
 #include "engine/Renderer.h"
 #include "engine/Scheduler.h"
 
@@ -54,9 +54,9 @@ Node::~Node() {
         c->release();
     }
     _children.clear();
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     d->getScheduler()->unscheduleAllForTarget(this);
-    d->getEventDispatcher()->removeEventListenersForTarget(this);
+    d->getEventDispatcher()->removeNodeListeners(this);
 }
 
 bool Node::isShown() const {
@@ -68,7 +68,7 @@ bool Node::isShown() const {
 
 void Node::markDirty() {
     // A node off the running tree, or under a hidden one, changes nothing on screen.
-    if (isShown()) Director::markDirty();
+    if (isShown()) FrameLoop::markDirty();
 }
 
 void Node::markTransformDirty() {
@@ -106,7 +106,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     markDirty();
     if (_running) {
         child->onEnter();
-        child->onEnterTransitionDidFinish();
+        child->onEntryFinished();
     }
 }
 
@@ -120,7 +120,7 @@ void Node::detachChild(size_t index, bool cleanup) {
     Node* c = _children[index];
     c->retain();
     if (c->_running) {
-        c->onExitTransitionDidStart();
+        c->onExitStarted();
         c->onExit();
     }
     if (cleanup) c->cleanup();
@@ -250,7 +250,7 @@ void Node::setVisible(bool visible) {
     if (_visible == visible) return;
     _visible = visible;
     // Shown or hidden, the node changes the picture when its parent is shown.
-    if (_running && (!_parent || _parent->isShown())) Director::markDirty();
+    if (_running && (!_parent || _parent->isShown())) FrameLoop::markDirty();
 }
 
 // ---- colour ----
@@ -360,15 +360,15 @@ void Node::onEnter() {
     resume();
 }
 
-void Node::onEnterTransitionDidFinish() {
+void Node::onEntryFinished() {
     forEachChildSafely(_children, [this](Node* c) {
-        if (c->_parent == this) c->onEnterTransitionDidFinish();
+        if (c->_parent == this) c->onEntryFinished();
     });
 }
 
-void Node::onExitTransitionDidStart() {
+void Node::onExitStarted() {
     forEachChildSafely(_children, [this](Node* c) {
-        if (c->_parent == this) c->onExitTransitionDidStart();
+        if (c->_parent == this) c->onExitStarted();
     });
 }
 
@@ -383,7 +383,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    FrameLoop::getInstance()->getEventDispatcher()->removeNodeListeners(this);
     forEachChildSafely(_children, [](Node* c) { c->cleanup(); });
 }
 
@@ -391,45 +391,45 @@ void Node::cleanup() {
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager()->addAction(action, this, !_running);
+    FrameLoop::getInstance()->getActionManager()->addAction(action, this, !_running);
     return action;
 }
 
-void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
+void Node::stopAllActions() { FrameLoop::getInstance()->getActionManager()->removeAllActionsOf(this); }
 
 void Node::stopAction(Action* action) {
     if (action && action->getOriginalTarget() == this)
-        Director::getInstance()->getActionManager()->removeAction(action);
+        FrameLoop::getInstance()->getActionManager()->removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) { FrameLoop::getInstance()->getActionManager()->removeActionByTag(tag, this); }
 
 Action* Node::getActionByTag(int tag) const {
-    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+    return FrameLoop::getInstance()->getActionManager()->getActionByTag(tag, this);
 }
 
-size_t Node::getNumberOfRunningActions() const {
-    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+size_t Node::getRunningActionCount() const {
+    return FrameLoop::getInstance()->getActionManager()->getRunningActionCount(this);
 }
 
 // ---- schedules ----
 
 void Node::schedule(const std::function<void(float)>& fn, float interval, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(fn, this, interval, Scheduler::REPEAT_FOREVER, 0.f,
+    FrameLoop::getInstance()->getScheduler()->schedule(fn, this, interval, Scheduler::REPEAT_FOREVER, 0.f,
                                                       !_running, key);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& fn, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(fn, this, 0.f, 0, delay, !_running, key);
+    FrameLoop::getInstance()->getScheduler()->schedule(fn, this, 0.f, 0, delay, !_running, key);
 }
 
-void Node::unschedule(const std::string& key) { Director::getInstance()->getScheduler()->unschedule(key, this); }
+void Node::unschedule(const std::string& key) { FrameLoop::getInstance()->getScheduler()->unschedule(key, this); }
 
 bool Node::isScheduled(const std::string& key) const {
-    return Director::getInstance()->getScheduler()->isScheduled(key, const_cast<Node*>(this));
+    return FrameLoop::getInstance()->getScheduler()->isScheduled(key, const_cast<Node*>(this));
 }
 
-void Node::unscheduleAllCallbacks() { Director::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() { FrameLoop::getInstance()->getScheduler()->unscheduleAllForTarget(this); }
 
 void Node::scheduleUpdate() {
     schedule([this](float dt) { update(dt); }, 0.f, "update");
@@ -438,17 +438,17 @@ void Node::scheduleUpdate() {
 void Node::unscheduleUpdate() { unschedule("update"); }
 
 void Node::pause() {
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     d->getActionManager()->pauseTarget(this);
     d->getScheduler()->pauseTarget(this);
-    d->getEventDispatcher()->pauseEventListenersForTarget(this);
+    d->getEventDispatcher()->pauseNodeListeners(this);
 }
 
 void Node::resume() {
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     d->getActionManager()->resumeTarget(this);
     d->getScheduler()->resumeTarget(this);
-    d->getEventDispatcher()->resumeEventListenersForTarget(this);
+    d->getEventDispatcher()->resumeNodeListeners(this);
 }
 
 // ---- drawing ----

@@ -44,7 +44,7 @@ public:
 
     // ---- tree ----
     // Adding a node that already has a parent, or nullptr, does nothing.
-    // A child added to a running parent gets onEnter and onEnterTransitionDidFinish.
+    // A child added to a running parent gets onEnter and onEntryFinished.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -56,7 +56,7 @@ public:
     void removeFromParent(bool cleanup = true);
 
     const std::vector<Node*>& getChildren() const { return _children; }
-    size_t getChildrenCount() const { return _children.size(); }
+    size_t getChildCount() const { return _children.size(); }
     Node* getChildByName(const std::string& name) const;
     Node* getParent() const { return _parent; }
 
@@ -131,8 +131,8 @@ public:
     // marks this node running and resumes its actions, schedules and listeners;
     // onExit pauses this node first, then exits the children.
     virtual void onEnter();
-    virtual void onEnterTransitionDidFinish();
-    virtual void onExitTransitionDidStart();
+    virtual void onEntryFinished();
+    virtual void onExitStarted();
     virtual void onExit();
     // Stops actions, unschedules everything and removes the node's listeners, recursively.
     virtual void cleanup();
@@ -146,7 +146,7 @@ public:
     void stopActionByTag(int tag);
     Action* getActionByTag(int tag) const;
     // Actions still to finish (a finished action is gone after the step that ended it).
-    size_t getNumberOfRunningActions() const;
+    size_t getRunningActionCount() const;
 
     // ---- schedules ----
     // Calls fn every `interval` seconds of game time (0 = every step, with that step's dt).

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/IntervalAction.h"
 #include "engine/Renderer.h"
 #include "engine/Touch.h"
 
@@ -23,14 +23,14 @@ constexpr float kPageSeconds = 0.3f;     // a whole page width of sliding
 constexpr float kTurnFraction = 0.25f;   // of the width: a longer drag turns the page
 
 // Moves a node's x to a value, decelerating.
-class SlideX : public ActionInterval {
+class SlideX : public IntervalAction {
 public:
     static SlideX* create(float seconds, float x) {
         return autoreleaseIfInit(new (std::nothrow) SlideX(), &SlideX::init, seconds, x);
     }
     SlideX* clone() const override { return create(getDuration(), _end); }
     void startWithTarget(Node* target) override {
-        ActionInterval::startWithTarget(target);
+        IntervalAction::startWithTarget(target);
         _start = target->getPositionX();
     }
     void update(float t) override {
@@ -56,14 +56,14 @@ bool PageView::init() {
     _container = Node::create();
     if (!_container) return false;
     addChild(_container);
-    _listener = EventListenerTouchOneByOne::create();
+    _listener = TouchListener::create();
     if (!_listener) return false;
     _listener->setSwallowTouches(true);
     _listener->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
     _listener->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
     _listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t, false); };
     _listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchEnded(t, true); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, this);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(_listener, this);
     return true;
 }
 
@@ -169,7 +169,7 @@ bool PageView::onTouchBegan(Touch* touch) {
     _touchId = touch->getId();
     _dragging = false;
     _samples.clear();
-    _samples.push_back({Director::getInstance()->getTotalTime(), touch->getLocation().x});
+    _samples.push_back({FrameLoop::getInstance()->getTotalTime(), touch->getLocation().x});
     return true;
 }
 
@@ -185,7 +185,7 @@ void PageView::onTouchMoved(Touch* touch) {
     }
     const float lo = offsetFor(static_cast<int>(getPageCount()) - 1);
     _container->setPositionX(std::clamp(_dragStartOffset + dx, lo, 0.f));
-    const double now = Director::getInstance()->getTotalTime();
+    const double now = FrameLoop::getInstance()->getTotalTime();
     _samples.push_back({now, touch->getLocation().x});
     // Keep what a flick needs: the samples of the window and the one just before it.
     while (_samples.size() > 2 && _samples[1].time < now - kFlickWindow) _samples.erase(_samples.begin());

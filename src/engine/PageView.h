@@ -16,7 +16,7 @@
 
 namespace engine {
 
-class EventListenerTouchOneByOne;
+class TouchListener;
 class Touch;
 
 class PageView : public Node {
@@ -43,7 +43,7 @@ public:
     bool isScrolling() const;
 
     // Replaces the previous callback.
-    void addEventListener(const EventCallback& callback) { _callback = callback; }
+    void setPageTurnCallback(const EventCallback& callback) { _callback = callback; }
 
     // Off: the view ignores touches (they pass to what lies below); a drag in progress snaps back.
     void setTouchEnabled(bool enabled);
@@ -68,7 +68,7 @@ private:
     void turnTo(int index);
 
     Node* _container = nullptr;
-    EventListenerTouchOneByOne* _listener = nullptr;
+    TouchListener* _listener = nullptr;
     int _current = -1;
     bool _touchEnabled = true;
     EventCallback _callback;

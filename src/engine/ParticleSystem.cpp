@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "engine/TextureCache.h"
 
 namespace engine {
@@ -117,7 +117,7 @@ bool parseParticleConfig(const ValueMap& m, ParticleConfig& out) {
 ParticleSystem* ParticleSystem::createWithFile(const std::string& plist) {
     if (plist.empty()) return nullptr;
     ParticleConfig config;
-    if (!parseParticleConfig(FileUtils::getInstance()->getValueMapFromFile(plist), config)) return nullptr;
+    if (!parseParticleConfig(FileUtils::getInstance()->readPlist(plist), config)) return nullptr;
     return createWithConfig(config);
 }
 
@@ -134,7 +134,7 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config) {
     if (!Node::init() || config.maxParticles <= 0 || config.maxParticles > kMaxParticles) return false;
     _config = config;
     _particles.reserve(static_cast<size_t>(config.maxParticles));
-    resetSystem();
+    restart();
     return true;
 }
 
@@ -144,7 +144,7 @@ float ParticleSystem::random11() {
     return static_cast<float>(_state) / 2147483647.f * 2.f - 1.f;
 }
 
-void ParticleSystem::resetSystem() {
+void ParticleSystem::restart() {
     _particles.clear();
     _elapsed = 0.0;
     _emitCounter = 0.0;
@@ -154,7 +154,7 @@ void ParticleSystem::resetSystem() {
     markDirty();
 }
 
-void ParticleSystem::stopSystem() {
+void ParticleSystem::stopEmitting() {
     _active = false;
     _emitCounter = 0.0;
 }
@@ -203,7 +203,7 @@ void ParticleSystem::update(float dt) {
         // A full system does not save up a burst for later.
         if (_particles.size() >= cap) _emitCounter = std::min(_emitCounter, 1.0);
         _elapsed += dt;
-        if (_config.duration >= 0.f && _elapsed + 1e-6 >= _config.duration) stopSystem();
+        if (_config.duration >= 0.f && _elapsed + 1e-6 >= _config.duration) stopEmitting();
     }
     for (size_t i = 0; i < _particles.size();) {
         Particle& p = _particles[i];
@@ -236,16 +236,16 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     if (!_frame && !_texture) {
         // Looked up when first drawn, so the atlas may be loaded after the system is made.
         if (!_config.textureFrame.empty()) {
-            _frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(_config.textureFrame);
+            _frame = SpriteFrameCache::getInstance()->findFrame(_config.textureFrame);
             if (_frame) _frame->retain();
         }
         if (!_frame && !_config.textureFileName.empty()) {
-            const std::string path = FileUtils::getInstance()->fullPathForFilename(_config.textureFileName);
-            _texture = path.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(path);
+            const std::string path = FileUtils::getInstance()->fullPathFor(_config.textureFileName);
+            _texture = path.empty() ? nullptr : FrameLoop::getInstance()->getTextureCache()->loadTexture(path);
             if (_texture) _texture->retain();
         }
     }
-    Texture2D* texture = _frame ? _frame->getTexture() : _texture;
+    Texture* texture = _frame ? _frame->getTexture() : _texture;
     if (!texture) return;
     Vec2 uv[4] = {Vec2(0.f, 1.f), Vec2(1.f, 1.f), Vec2(1.f, 0.f), Vec2(0.f, 0.f)};
     if (_frame) _frame->getCornerUVs(uv);

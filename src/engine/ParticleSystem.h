@@ -2,7 +2,7 @@
 // Point particles from an emitter described by a property list (keys below). The
 // simulation is stepped by the node's update(dt) and draws from an own random
 // sequence (minimal standard generator, fixed seed), so a run is the same on every
-// machine and every time: resetSystem restarts it identically.
+// machine and every time: restart restarts it identically.
 //
 // Keys: textureFrame (atlas frame name) or textureFileName (picture); maxParticles;
 // duration (s, -1 = forever); emissionRate (per s); lifespan(+Variance) (s);
@@ -26,7 +26,7 @@
 namespace engine {
 
 class SpriteFrame;
-class Texture2D;
+class Texture;
 
 struct ParticleConfig {
     std::string textureFrame;
@@ -65,14 +65,14 @@ public:
     // When set, the node removes itself once it has stopped and its last particle died.
     void setAutoRemoveOnFinish(bool on) { _autoRemove = on; }
 
-    // Emitting (the duration has not run out and stopSystem was not called).
+    // Emitting (the duration has not run out and stopEmitting was not called).
     bool isActive() const { return _active; }
     int getParticleCount() const { return static_cast<int>(_particles.size()); }
     // Starts again from no particles, with the random sequence from its seed.
-    void resetSystem();
+    void restart();
     // Stops emitting; live particles play out.
-    void stopSystem();
-    // The seed resetSystem starts from (DEFAULT_SEED unless set).
+    void stopEmitting();
+    // The seed restart starts from (DEFAULT_SEED unless set).
     void setSeed(uint32_t seed) { _seed = seed ? seed : 1u; }
     const ParticleConfig& getConfig() const { return _config; }
     // Particle positions in the node's space, for inspection.
@@ -103,7 +103,7 @@ private:
     ParticleConfig _config;
     std::vector<Particle> _particles;
     SpriteFrame* _frame = nullptr;
-    Texture2D* _texture = nullptr;
+    Texture* _texture = nullptr;
     uint32_t _seed = DEFAULT_SEED;
     uint32_t _state = DEFAULT_SEED;
     double _elapsed = 0.0;

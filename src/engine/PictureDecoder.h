@@ -1,7 +1,7 @@
 #pragma once
 // Pictures decoded ahead of need, off the game thread. A front end whose back end
 // turns files into pixels installs one; the launch names the pictures it will load
-// (TextureCache::prefetchImage) before the drawing surface exists, and the back end
+// (TextureCache::prefetchTexture) before the drawing surface exists, and the back end
 // takes the pixels when it makes the texture. Without one, prefetching does nothing.
 
 #include <cstdint>

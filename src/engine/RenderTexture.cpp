@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
@@ -27,15 +27,15 @@ bool RenderTexture::initWithSize(int width, int height) {
     // Larger than any GPU takes: refuse rather than ask the back end for it.
     constexpr int kMaxSide = 16384;
     if (!Node::init() || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-    Director* director = Director::getInstance();
-    RenderBackend* backend = director->getRenderBackend();
-    const float scale = director->getContentScaleFactor();
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    RenderBackend* backend = frameLoop->getRenderBackend();
+    const float scale = frameLoop->getContentScaleFactor();
     const int pw = std::max(1, static_cast<int>(std::lround(width * scale)));
     const int ph = std::max(1, static_cast<int>(std::lround(height * scale)));
     if (!backend) return false;
     TextureInfo info = backend->createRenderTarget(pw, ph);
     if (!info) return false;
-    _texture = Texture2D::create(backend, info.handle, info.width, info.height, "render-texture");
+    _texture = Texture::create(backend, info.handle, info.width, info.height, "render-texture");
     if (!_texture) {
         backend->releaseTexture(info.handle);
         return false;
@@ -79,7 +79,7 @@ void RenderTexture::end() {
     if (RenderBackend* backend = _texture->getBackend()) backend->execute(_renderer.getCommands());
     ++_draws;
     _renderer.beginFrame();
-    Director::markDirty();
+    FrameLoop::markDirty();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {

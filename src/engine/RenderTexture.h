@@ -17,7 +17,7 @@
 namespace engine {
 
 class Sprite;
-class Texture2D;
+class Texture;
 
 class RenderTexture : public Node {
 public:
@@ -40,7 +40,7 @@ public:
     void clear(float r, float g, float b, float a);
 
     Sprite* getSprite() const { return _sprite; }
-    Texture2D* getTexture() const { return _texture; }
+    Texture* getTexture() const { return _texture; }
     // Times end() sent a drawing.
     int getDrawCount() const { return _draws; }
 
@@ -49,7 +49,7 @@ private:
     bool initWithSize(int width, int height);
     void start(bool clear, const Color4B& color);
 
-    Texture2D* _texture = nullptr;
+    Texture* _texture = nullptr;
     Sprite* _sprite = nullptr;
     Renderer _renderer;
     bool _drawing = false;

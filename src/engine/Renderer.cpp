@@ -63,7 +63,7 @@ void Renderer::openGroup(float z) {
     _groupStack.push_back(id);
 }
 
-void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* texture,
+void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture* texture,
                        const Rect& uv, const Color4B& color, BlendMode blend) {
     const float x0 = rect.getMinX(), x1 = rect.getMaxX(), y0 = rect.getMinY(), y1 = rect.getMaxY();
     const float u0 = uv.getMinX(), u1 = uv.getMaxX(), v0 = uv.getMinY(), v1 = uv.getMaxY();
@@ -75,7 +75,7 @@ void Renderer::addQuad(const AffineTransform& t, const Rect& rect, Texture2D* te
     addQuad(corners, texture, blend);
 }
 
-void Renderer::addQuad(const Vertex (&corners)[4], Texture2D* texture, BlendMode blend) {
+void Renderer::addQuad(const Vertex (&corners)[4], Texture* texture, BlendMode blend) {
     if (_groups.empty()) beginFrame();
     if (!_ordered && _globalZ != 0.f) startOrdering();
     _commands.emplace_back(texture, blend, corners);
@@ -129,7 +129,7 @@ void Renderer::endClip() {
     addCommand(c);
 }
 
-void Renderer::beginRenderTarget(Texture2D* target, bool clear, const Color4B& clearColor) {
+void Renderer::beginRenderTarget(Texture* target, bool clear, const Color4B& clearColor) {
     DrawCommand c;
     c.type = CommandType::TargetBegin;
     c.texture = target;

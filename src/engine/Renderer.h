@@ -1,5 +1,5 @@
 #pragma once
-// Drawing as data. Nodes add commands while the director visits the tree; the
+// Drawing as data. Nodes add commands while the frame loop visits the tree; the
 // renderer orders them (global z, then tree order) and hands one flat list to the
 // render back end, which executes it. The engine never draws by itself.
 //
@@ -19,7 +19,7 @@
 
 namespace engine {
 
-class Texture2D;
+class Texture;
 
 enum class BlendMode : uint8_t {
     Normal,    // dst = src*srcA + dst*(1-srcA)
@@ -47,7 +47,7 @@ struct DrawCommand {
     CommandType type = CommandType::Quad;
     BlendMode blend = BlendMode::Normal;
     // Quad: the texture, nullptr for a plain coloured quad. TargetBegin: the target.
-    Texture2D* texture = nullptr;
+    Texture* texture = nullptr;
     // Quad corners in order bottom-left, bottom-right, top-right, top-left of the
     // untransformed quad; drawn as triangles (0,1,2) and (0,2,3).
     Vertex vertices[4];
@@ -61,7 +61,7 @@ struct DrawCommand {
 
     DrawCommand() = default;
     // A quad built straight from its corners, without setting them twice.
-    DrawCommand(Texture2D* quadTexture, BlendMode quadBlend, const Vertex (&corners)[4])
+    DrawCommand(Texture* quadTexture, BlendMode quadBlend, const Vertex (&corners)[4])
         : blend(quadBlend), texture(quadTexture), vertices{corners[0], corners[1], corners[2], corners[3]} {}
 };
 
@@ -82,10 +82,10 @@ public:
 
     void addCommand(const DrawCommand& command);
     // A quad of `rect` (node points) through `transform`; uv from `uvRect` in 0..1.
-    void addQuad(const AffineTransform& transform, const Rect& rect, Texture2D* texture,
+    void addQuad(const AffineTransform& transform, const Rect& rect, Texture* texture,
                  const Rect& uvRect, const Color4B& color, BlendMode blend = BlendMode::Normal);
     // A quad of four finished corners (design points, in DrawCommand's corner order).
-    void addQuad(const Vertex (&corners)[4], Texture2D* texture, BlendMode blend = BlendMode::Normal);
+    void addQuad(const Vertex (&corners)[4], Texture* texture, BlendMode blend = BlendMode::Normal);
     // A plain coloured quad of `rect` through `transform`.
     void addColorQuad(const AffineTransform& transform, const Rect& rect, const Color4B& color,
                       BlendMode blend = BlendMode::Normal);
@@ -100,7 +100,7 @@ public:
     void beginClip(bool inverted, float alphaThreshold);
     void endStencil();
     void endClip();
-    void beginRenderTarget(Texture2D* target, bool clear, const Color4B& clearColor);
+    void beginRenderTarget(Texture* target, bool clear, const Color4B& clearColor);
     void endRenderTarget();
 
 private:

@@ -1,12 +1,12 @@
 #include "engine/Scene.h"
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 
 namespace engine {
 
 bool Scene::init() {
     if (!Node::init()) return false;
-    setContentSize(Director::getInstance()->getVisibleSize());
+    setContentSize(FrameLoop::getInstance()->getVisibleSize());
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     setIgnoreAnchorPointForPosition(true);
     return true;

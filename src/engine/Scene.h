@@ -1,5 +1,5 @@
 #pragma once
-// The root of a running tree. Its content size is the director's visible size at
+// The root of a running tree. Its content size is the frame loop's visible size at
 // creation; its bottom-left corner sits at the origin.
 
 #include "engine/Node.h"

@@ -18,7 +18,7 @@ Scheduler::Target* Scheduler::findTarget(void* target) const {
     return it == _byTarget.end() ? nullptr : it->second;
 }
 
-void Scheduler::schedule(const Callback& fn, void* target, float interval, unsigned repeat, float delay,
+void Scheduler::schedule(const TimerCallback& fn, void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
     if (!fn || !target) return;
     Target* t = findTarget(target);
@@ -115,7 +115,7 @@ bool Scheduler::hasActiveTimers() const {
     return false;
 }
 
-void Scheduler::performFunctionInGameThread(std::function<void()> fn) {
+void Scheduler::runOnGameThread(std::function<void()> fn) {
     if (!fn) return;
     std::lock_guard<std::mutex> lock(_queueMutex);
     _queue.push_back(std::move(fn));
@@ -171,7 +171,7 @@ void Scheduler::update(float dt) {
                 const bool last = tm->remaining != REPEAT_FOREVER && --tm->remaining == 0;
                 if (last) {
                     // Unschedule before calling, so the callback may schedule the key again.
-                    Callback fn = std::move(tm->fn);
+                    TimerCallback fn = std::move(tm->fn);
                     removeTimer(t, j);
                     fn(arg);
                     break;

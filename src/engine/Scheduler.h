@@ -1,6 +1,6 @@
 #pragma once
-// Timed callbacks by target and key, advanced only by Director::step. Not
-// thread-safe, except performFunctionInGameThread / hasPendingFunctions.
+// Timed callbacks by target and key, advanced only by FrameLoop::step. Not
+// thread-safe, except runOnGameThread / hasPendingFunctions.
 //
 // Timing: a timer fires when the game time since it was scheduled reaches its
 // delay (or, without delay, its interval), then every interval after that; a long
@@ -20,7 +20,7 @@ namespace engine {
 class Scheduler {
 public:
     static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
-    using Callback = std::function<void(float)>;
+    using TimerCallback = std::function<void(float)>;
 
     Scheduler() = default;
     ~Scheduler();
@@ -30,9 +30,9 @@ public:
     // Fires repeat+1 times (REPEAT_FOREVER: until unscheduled). interval 0 fires every
     // step with that step's dt; otherwise the callback gets the time since its last fire.
     // Replaces a timer of the same target and key.
-    void schedule(const Callback& fn, void* target, float interval, unsigned repeat, float delay,
+    void schedule(const TimerCallback& fn, void* target, float interval, unsigned repeat, float delay,
                   bool paused, const std::string& key);
-    void schedule(const Callback& fn, void* target, float interval, bool paused, const std::string& key) {
+    void schedule(const TimerCallback& fn, void* target, float interval, bool paused, const std::string& key) {
         schedule(fn, target, interval, REPEAT_FOREVER, 0.f, paused, key);
     }
     void unschedule(const std::string& key, void* target);
@@ -48,7 +48,7 @@ public:
     bool hasActiveTimers() const;
 
     // Queues fn to run at the start of the next step on the game thread. Thread-safe.
-    void performFunctionInGameThread(std::function<void()> fn);
+    void runOnGameThread(std::function<void()> fn);
     bool hasPendingFunctions() const;
     // Runs the queued functions (functions queued meanwhile wait for the next call).
     void runPendingFunctions();
@@ -58,7 +58,7 @@ public:
 
 private:
     struct Timer {
-        Callback fn;
+        TimerCallback fn;
         std::string key;
         float interval = 0.f;
         double nextFire = 0.0;   // seconds of elapsed time at which it fires next

@@ -1,7 +1,7 @@
 #include "engine/Sprite.h"
 
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
 
@@ -21,60 +21,60 @@ Sprite* Sprite::create(const std::string& filename) {
     return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithFile, filename);
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture) {
+Sprite* Sprite::createWithTexture(Texture* texture) {
     return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithTexture, texture);
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect, bool rotated) {
     return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithTextureRect, texture, rect, rotated);
 }
 
-Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithSpriteFrame, frame);
+Sprite* Sprite::createWithFrame(SpriteFrame* frame) {
+    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithFrame, frame);
 }
 
-Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithSpriteFrameName, name);
+Sprite* Sprite::createWithFrameName(const std::string& name) {
+    return autoreleaseIfInit(new (std::nothrow) Sprite(), &Sprite::initWithFrameName, name);
 }
 
 Sprite* Sprite::createOrEmpty(const std::string& frameName) {
-    Sprite* s = createWithSpriteFrameName(frameName);
+    Sprite* s = createWithFrameName(frameName);
     return s ? s : create();
 }
 
 bool Sprite::init() { return Node::init(); }
 
 bool Sprite::initWithFile(const std::string& filename) {
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(filename);
+    const std::string path = FileUtils::getInstance()->fullPathFor(filename);
     if (path.empty()) return false;
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(path);
+    Texture* texture = FrameLoop::getInstance()->getTextureCache()->loadTexture(path);
     return texture && initWithTexture(texture);
 }
 
-bool Sprite::initWithTexture(Texture2D* texture) {
+bool Sprite::initWithTexture(Texture* texture) {
     if (!texture || !Sprite::init()) return false;
     setTexture(texture);
     return true;
 }
 
-bool Sprite::initWithTextureRect(Texture2D* texture, const Rect& rect, bool rotated) {
+bool Sprite::initWithTextureRect(Texture* texture, const Rect& rect, bool rotated) {
     if (!texture || !Sprite::init()) return false;
-    setSpriteFrame(SpriteFrame::createWithTexture(texture, Rect::ZERO));
+    setFrame(SpriteFrame::createWithTexture(texture, Rect::ZERO));
     setTextureRect(rect, rotated);
-    return getSpriteFrame() != nullptr;
+    return getFrame() != nullptr;
 }
 
-bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+bool Sprite::initWithFrame(SpriteFrame* frame) {
     if (!frame || !Sprite::init()) return false;
-    setSpriteFrame(frame);
+    setFrame(frame);
     return true;
 }
 
-bool Sprite::initWithSpriteFrameName(const std::string& name) {
-    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+bool Sprite::initWithFrameName(const std::string& name) {
+    return initWithFrame(SpriteFrameCache::getInstance()->findFrame(name));
 }
 
-void Sprite::setSpriteFrame(SpriteFrame* frame) {
+void Sprite::setFrame(SpriteFrame* frame) {
     if (frame == _frame) return;
     if (frame) frame->retain();
     if (_frame) _frame->release();
@@ -83,10 +83,10 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     markDirty();
 }
 
-bool Sprite::setSpriteFrame(const std::string& name) {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+bool Sprite::setFrame(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->findFrame(name);
     if (!frame) return false;
-    setSpriteFrame(frame);
+    setFrame(frame);
     return true;
 }
 
@@ -98,20 +98,20 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
 }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated) {
-    Texture2D* texture = getTexture();
+    Texture* texture = getTexture();
     if (!texture) return;
-    const float s = Director::getInstance()->getContentScaleFactor();
+    const float s = FrameLoop::getInstance()->getContentScaleFactor();
     const float k = s > 0.f ? s : 1.f;
     Rect px(rect.origin * k, Size(rect.size.width * k, rect.size.height * k));
-    setSpriteFrame(SpriteFrame::createWithTexture(texture, px, rotated));
+    setFrame(SpriteFrame::createWithTexture(texture, px, rotated));
 }
 
-void Sprite::setTexture(Texture2D* texture) {
+void Sprite::setTexture(Texture* texture) {
     if (!texture) {
-        setSpriteFrame(static_cast<SpriteFrame*>(nullptr));
+        setFrame(static_cast<SpriteFrame*>(nullptr));
         return;
     }
-    setSpriteFrame(SpriteFrame::createWithTexture(texture));
+    setFrame(SpriteFrame::createWithTexture(texture));
 }
 
 bool Sprite::getQuad(Vertex out[4]) const {

@@ -18,12 +18,12 @@ public:
     static Sprite* create();
     // A picture file found through FileUtils; nullptr when it cannot be loaded.
     static Sprite* create(const std::string& filename);
-    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture* texture);
     // rect in design units of the texture.
-    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
-    static Sprite* createWithSpriteFrame(SpriteFrame* frame);
+    static Sprite* createWithTexture(Texture* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithFrame(SpriteFrame* frame);
     // From the SpriteFrameCache; nullptr when the frame is not loaded.
-    static Sprite* createWithSpriteFrameName(const std::string& name);
+    static Sprite* createWithFrameName(const std::string& name);
     // The same, or an empty sprite when the frame is not loaded: a missing picture then
     // shows nothing instead of leaving a null part behind.
     static Sprite* createOrEmpty(const std::string& frameName);
@@ -31,24 +31,24 @@ public:
     bool init() override;
     // These run Sprite::init itself, not the virtual init, so a subclass's init may call them.
     virtual bool initWithFile(const std::string& filename);
-    virtual bool initWithTexture(Texture2D* texture);
-    virtual bool initWithTextureRect(Texture2D* texture, const Rect& rect, bool rotated);
-    virtual bool initWithSpriteFrame(SpriteFrame* frame);
-    virtual bool initWithSpriteFrameName(const std::string& name);
+    virtual bool initWithTexture(Texture* texture);
+    virtual bool initWithTextureRect(Texture* texture, const Rect& rect, bool rotated);
+    virtual bool initWithFrame(SpriteFrame* frame);
+    virtual bool initWithFrameName(const std::string& name);
 
     // Replaces the picture and sets the content size to the frame's original size.
     // A name that is not in the cache leaves the sprite unchanged and returns false.
-    virtual void setSpriteFrame(SpriteFrame* frame);
-    bool setSpriteFrame(const std::string& name);
-    SpriteFrame* getSpriteFrame() const { return _frame; }
+    virtual void setFrame(SpriteFrame* frame);
+    bool setFrame(const std::string& name);
+    SpriteFrame* getFrame() const { return _frame; }
     // True when `frame` shows the same region of the same texture.
     bool isFrameDisplayed(SpriteFrame* frame) const;
 
-    Texture2D* getTexture() const { return _frame ? _frame->getTexture() : nullptr; }
+    Texture* getTexture() const { return _frame ? _frame->getTexture() : nullptr; }
     // Shows `rect` (design units) of the current texture, untrimmed.
     void setTextureRect(const Rect& rect, bool rotated = false);
     // Shows the whole texture.
-    void setTexture(Texture2D* texture);
+    void setTexture(Texture* texture);
 
     void setBlendMode(BlendMode mode) {
         if (mode == _blend) return;

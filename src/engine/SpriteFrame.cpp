@@ -1,30 +1,30 @@
 #include "engine/SpriteFrame.h"
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 
 namespace engine {
 
 namespace {
 float contentScale() {
-    float s = Director::getInstance()->getContentScaleFactor();
+    float s = FrameLoop::getInstance()->getContentScaleFactor();
     return s > 0.f ? s : 1.f;
 }
 }  // namespace
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture, const Rect& rectInPixels, bool rotated,
                                             const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     return autoreleaseIfInit(new (std::nothrow) SpriteFrame(), &SpriteFrame::init, texture, rectInPixels, rotated,
                              offsetInPixels, originalSizeInPixels);
 }
 
-SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture) {
+SpriteFrame* SpriteFrame::createWithTexture(Texture* texture) {
     if (!texture) return nullptr;
     return createWithTexture(texture,
-                             Rect(0, 0, static_cast<float>(texture->getPixelsWide()),
-                                  static_cast<float>(texture->getPixelsHigh())));
+                             Rect(0, 0, static_cast<float>(texture->getPixelWidth()),
+                                  static_cast<float>(texture->getPixelHeight())));
 }
 
-bool SpriteFrame::init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+bool SpriteFrame::init(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset,
                        const Size& original) {
     if (!texture || !(rect.size.width >= 0.f) || !(rect.size.height >= 0.f)) return false;
     _texture = texture;
@@ -53,8 +53,8 @@ Rect SpriteFrame::getTrimmedRectInOriginal() const {
 }
 
 void SpriteFrame::getCornerUVs(Vec2 out[4]) const {
-    const float tw = _texture ? static_cast<float>(_texture->getPixelsWide()) : 0.f;
-    const float th = _texture ? static_cast<float>(_texture->getPixelsHigh()) : 0.f;
+    const float tw = _texture ? static_cast<float>(_texture->getPixelWidth()) : 0.f;
+    const float th = _texture ? static_cast<float>(_texture->getPixelHeight()) : 0.f;
     if (tw <= 0.f || th <= 0.f) {
         for (int i = 0; i < 4; ++i) out[i] = Vec2::ZERO;
         return;

@@ -4,7 +4,7 @@
 // scale factor (hd 1, fhd 2), so the same frame name has the same size in both.
 
 #include "engine/Ref.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -15,14 +15,14 @@ public:
     // size and the stored region is rect.size.height wide, turned 90 degrees clockwise.
     // offset: centre of the trimmed image relative to the original's centre (pixels, y up).
     // originalSize: the untrimmed size; ZERO means rect.size (nothing trimmed).
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectInPixels,
+    static SpriteFrame* createWithTexture(Texture* texture, const Rect& rectInPixels,
                                           bool rotated = false, const Vec2& offsetInPixels = Vec2::ZERO,
                                           const Size& originalSizeInPixels = Size::ZERO);
     // The whole texture.
-    static SpriteFrame* createWithTexture(Texture2D* texture);
+    static SpriteFrame* createWithTexture(Texture* texture);
     ~SpriteFrame() override;
 
-    Texture2D* getTexture() const { return _texture; }
+    Texture* getTexture() const { return _texture; }
     const Rect& getRectInPixels() const { return _rect; }
     bool isRotated() const { return _rotated; }
 
@@ -39,9 +39,9 @@ public:
 
 private:
     SpriteFrame() = default;
-    bool init(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& original);
+    bool init(Texture* texture, const Rect& rect, bool rotated, const Vec2& offset, const Size& original);
 
-    Texture2D* _texture = nullptr;
+    Texture* _texture = nullptr;
     Rect _rect;
     bool _rotated = false;
     Vec2 _offset;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/PictureDecoder.h"
 #include "engine/TextureCache.h"
 
@@ -171,14 +171,14 @@ void SpriteFrameCache::destroyInstance() {
     g_instance = nullptr;
 }
 
-SpriteFrameCache::~SpriteFrameCache() { removeSpriteFrames(); }
+SpriteFrameCache::~SpriteFrameCache() { removeAllFrames(); }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+bool SpriteFrameCache::addAtlas(const std::string& plist) {
     FileUtils* fu = FileUtils::getInstance();
-    const std::string path = fu->fullPathForFilename(plist);
+    const std::string path = fu->fullPathFor(plist);
     if (path.empty()) return false;
     AtlasDescription atlas;
-    if (!parseAtlas(fu->getValueMapFromFile(path), atlas)) return false;
+    if (!parseAtlas(fu->readPlist(path), atlas)) return false;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::vector<std::string> names;
@@ -188,12 +188,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return true;
 }
 
-void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plist) {
+void SpriteFrameCache::prefetchAtlas(const std::string& plist) {
     if (!PictureDecoder::current()) return;  // nobody decodes ahead: not worth reading the plist twice
     FileUtils* fu = FileUtils::getInstance();
-    const std::string path = fu->fullPathForFilename(plist);
+    const std::string path = fu->fullPathFor(plist);
     if (path.empty()) return;
-    const ValueMap file = fu->getValueMapFromFile(path);
+    const ValueMap file = fu->readPlist(path);
     const Value* meta = find(file, "metadata");
     if (!meta || meta->getType() != Value::Type::MAP) return;
     const Value* picture = find(meta->asValueMap(), "textureFileName");
@@ -201,23 +201,23 @@ void SpriteFrameCache::prefetchSpriteFramesWithFile(const std::string& plist) {
         return;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    Director::getInstance()->getTextureCache()->prefetchImage(folder + picture->asString());
+    FrameLoop::getInstance()->getTextureCache()->prefetchTexture(folder + picture->asString());
 }
 
-bool SpriteFrameCache::addSpriteFramesWithData(const char* data, size_t size, const std::string& texturePath) {
+bool SpriteFrameCache::addAtlasData(const char* data, size_t size, const std::string& texturePath) {
     if (!data) return false;
     AtlasDescription atlas;
-    if (!parseAtlas(FileUtils::getValueMapFromData(data, size), atlas)) return false;
+    if (!parseAtlas(FileUtils::parsePlist(data, size), atlas)) return false;
     return addFromDescription(atlas, texturePath, nullptr);
 }
 
 bool SpriteFrameCache::addFromDescription(const AtlasDescription& atlas, const std::string& texturePath,
                                           std::vector<std::string>* names) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(texturePath);
+    Texture* texture = FrameLoop::getInstance()->getTextureCache()->loadTexture(texturePath);
     if (!texture) return false;
     // The picture decides in the end: frames must fit the pixels it really has.
-    const float tw = static_cast<float>(texture->getPixelsWide());
-    const float th = static_cast<float>(texture->getPixelsHigh());
+    const float tw = static_cast<float>(texture->getPixelWidth());
+    const float th = static_cast<float>(texture->getPixelHeight());
     for (const AtlasFrame& f : atlas.frames) {
         const float w = f.rotated ? f.rect.size.height : f.rect.size.width;
         const float h = f.rotated ? f.rect.size.width : f.rect.size.height;
@@ -231,13 +231,13 @@ bool SpriteFrameCache::addFromDescription(const AtlasDescription& atlas, const s
         made.push_back(frame);
     }
     for (size_t i = 0; i < made.size(); ++i) {
-        addSpriteFrame(made[i], atlas.frames[i].name);
+        addFrame(made[i], atlas.frames[i].name);
         if (names) names->push_back(atlas.frames[i].name);
     }
     return true;
 }
 
-void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+void SpriteFrameCache::addFrame(SpriteFrame* frame, const std::string& name) {
     if (!frame) return;
     frame->retain();
     auto it = _frames.find(name);
@@ -249,30 +249,30 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     }
 }
 
-SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+SpriteFrame* SpriteFrameCache::findFrame(const std::string& name) const {
     auto it = _frames.find(name);
     return it == _frames.end() ? nullptr : it->second;
 }
 
-bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
+bool SpriteFrameCache::isAtlasLoaded(const std::string& plist) const {
     return _framesByFile.count(plist) != 0;
 }
 
-void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+void SpriteFrameCache::removeAtlas(const std::string& plist) {
     auto it = _framesByFile.find(plist);
     if (it == _framesByFile.end()) return;
-    for (const std::string& name : it->second) removeSpriteFrameByName(name);
+    for (const std::string& name : it->second) removeFrame(name);
     _framesByFile.erase(it);
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+void SpriteFrameCache::removeFrame(const std::string& name) {
     auto it = _frames.find(name);
     if (it == _frames.end()) return;
     it->second->release();
     _frames.erase(it);
 }
 
-void SpriteFrameCache::removeSpriteFrames() {
+void SpriteFrameCache::removeAllFrames() {
     for (auto& f : _frames) f.second->release();
     _frames.clear();
     _framesByFile.clear();

@@ -43,25 +43,25 @@ public:
     // The plist is found through FileUtils; its picture is taken from the plist's folder.
     // False (and nothing added) for a missing or damaged plist or a missing picture.
     // Frames whose names are already present are replaced.
-    bool addSpriteFramesWithFile(const std::string& plist);
-    // Starts decoding the plist's picture ahead of addSpriteFramesWithFile (see
-    // TextureCache::prefetchImage); adds nothing. A damaged plist is left to that call.
-    void prefetchSpriteFramesWithFile(const std::string& plist);
+    bool addAtlas(const std::string& plist);
+    // Starts decoding the plist's picture ahead of addAtlas (see
+    // TextureCache::prefetchTexture); adds nothing. A damaged plist is left to that call.
+    void prefetchAtlas(const std::string& plist);
     // The same from plist bytes, with the picture given as a full path.
-    bool addSpriteFramesWithData(const char* data, size_t size, const std::string& texturePath);
-    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    bool addAtlasData(const char* data, size_t size, const std::string& texturePath);
+    void addFrame(SpriteFrame* frame, const std::string& name);
 
     // nullptr when missing. The cache keeps its own reference.
-    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
-    bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+    SpriteFrame* findFrame(const std::string& name) const;
+    bool isAtlasLoaded(const std::string& plist) const;
 
     // Drops the frames a plist added (by its name as passed in).
-    void removeSpriteFramesFromFile(const std::string& plist);
-    void removeSpriteFrames();
+    void removeAtlas(const std::string& plist);
+    void removeAllFrames();
     size_t size() const { return _frames.size(); }
 
 private:
-    void removeSpriteFrameByName(const std::string& name);
+    void removeFrame(const std::string& name);
     SpriteFrameCache() = default;
     ~SpriteFrameCache();
     bool addFromDescription(const AtlasDescription& atlas, const std::string& texturePath,

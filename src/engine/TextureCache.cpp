@@ -1,18 +1,18 @@
 #include "engine/TextureCache.h"
 
-#include "engine/Director.h"
-#include "engine/PictureDecoder.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
+#include "engine/PictureDecoder.h"
 #include "engine/Renderer.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 namespace engine {
 
 TextureCache::~TextureCache() { removeAll(); }
 
-Texture2D* TextureCache::addImage(const std::string& fullPath) {
-    if (Texture2D* t = getTextureForKey(fullPath)) return t;
-    RenderBackend* backend = Director::getInstance()->getRenderBackend();
+Texture* TextureCache::loadTexture(const std::string& fullPath) {
+    if (Texture* t = findTexture(fullPath)) return t;
+    RenderBackend* backend = FrameLoop::getInstance()->getRenderBackend();
     if (!backend || fullPath.empty()) return nullptr;
     TextureInfo info;
     // Decoded ahead (the atlas, while the window opened), else read now through the file
@@ -27,7 +27,7 @@ Texture2D* TextureCache::addImage(const std::string& fullPath) {
         info = backend->createTexture(bytes.data(), bytes.size());
     }
     if (!info) return nullptr;
-    Texture2D* t = Texture2D::create(backend, info.handle, info.width, info.height, fullPath);
+    Texture* t = Texture::create(backend, info.handle, info.width, info.height, fullPath);
     if (!t) {
         backend->releaseTexture(info.handle);
         return nullptr;
@@ -37,37 +37,37 @@ Texture2D* TextureCache::addImage(const std::string& fullPath) {
     return t;
 }
 
-void TextureCache::prefetchImage(const std::string& fullPath) {
+void TextureCache::prefetchTexture(const std::string& fullPath) {
     PictureDecoder* decoder = PictureDecoder::current();
-    if (decoder && !fullPath.empty() && !getTextureForKey(fullPath)) decoder->prefetch(fullPath);
+    if (decoder && !fullPath.empty() && !findTexture(fullPath)) decoder->prefetch(fullPath);
 }
 
-Texture2D* TextureCache::addTextureFromPixels(const std::string& key, int width, int height,
+Texture* TextureCache::addTextureFromPixels(const std::string& key, int width, int height,
                                               const uint8_t* rgba) {
-    RenderBackend* backend = Director::getInstance()->getRenderBackend();
+    RenderBackend* backend = FrameLoop::getInstance()->getRenderBackend();
     if (!backend || width <= 0 || height <= 0 || !rgba) return nullptr;
     TextureInfo info = backend->createTextureFromPixels(width, height, rgba);
     if (!info) return nullptr;
-    Texture2D* t = Texture2D::create(backend, info.handle, info.width, info.height, key);
+    Texture* t = Texture::create(backend, info.handle, info.width, info.height, key);
     if (!t) {
         backend->releaseTexture(info.handle);
         return nullptr;
     }
     t->retain();
-    removeTextureForKey(key);
+    removeTexture(key);
     _textures[key] = t;
     return t;
 }
 
-Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+Texture* TextureCache::findTexture(const std::string& key) const {
     auto it = _textures.find(key);
     return it == _textures.end() ? nullptr : it->second;
 }
 
-void TextureCache::removeTextureForKey(const std::string& key) {
+void TextureCache::removeTexture(const std::string& key) {
     auto it = _textures.find(key);
     if (it == _textures.end()) return;
-    Texture2D* t = it->second;
+    Texture* t = it->second;
     _textures.erase(it);
     t->release();
 }

@@ -7,14 +7,14 @@
 #include "app/GameApp.h"
 #include "engine/Animation.h"
 #include "engine/AudioPlayer.h"
-#include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Platform.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
 
@@ -31,7 +31,7 @@ void forgetLaunch() {
     engine::SpriteFrameCache::destroyInstance();
     AudioEngine::destroyInstance();
     InfoUtils::destroyInstance();
-    engine::UserDefault::destroyInstance();
+    engine::SettingsStore::destroyInstance();
 }
 
 }  // namespace
@@ -51,18 +51,18 @@ bool NativeGame::start(const Launch& launch) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string root = launch.assetsDir;
     if (root.back() != '/') root += '/';
-    files->setDefaultResourceRootPath(root);
-    files->setWritablePath(launch.dataDir);
-    engine::Director* director = engine::Director::getInstance();
-    director->reset();  // the headless back end
+    files->setResourceRoot(root);
+    files->setWritableDirectory(launch.dataDir);
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    frameLoop->reset();  // the headless back end
     forgetLaunch();
     // No sound device is opened yet on the phone: the silent player stands in.
     engine::AudioPlayer::setCurrent(nullptr);
-    director->setFrameSize(engine::Size(static_cast<float>(launch.width), static_cast<float>(launch.height)));
+    frameLoop->setFrameSize(engine::Size(static_cast<float>(launch.width), static_cast<float>(launch.height)));
 
     paused_ = false;
     app_ = std::make_unique<GameApp>();
-    if (!app_->applicationDidFinishLaunching()) {
+    if (!app_->launch()) {
         stop();
         return false;
     }
@@ -71,7 +71,7 @@ bool NativeGame::start(const Launch& launch) {
 
 void NativeGame::stop() {
     if (!app_) return;
-    engine::Director::getInstance()->reset();
+    engine::FrameLoop::getInstance()->reset();
     app_.reset();
     forgetLaunch();
     paused_ = false;
@@ -79,17 +79,17 @@ void NativeGame::stop() {
 
 bool NativeGame::frame(float seconds) {
     if (!app_ || paused_) return false;
-    engine::Director* director = engine::Director::getInstance();
-    const int drawnBefore = director->getHeadlessBackend()->framesDrawn();
-    director->step(std::min(seconds, kMaxStep));
-    return director->getHeadlessBackend()->framesDrawn() != drawnBefore;
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    const int drawnBefore = frameLoop->getHeadlessBackend()->framesDrawn();
+    frameLoop->step(std::min(seconds, kMaxStep));
+    return frameLoop->getHeadlessBackend()->framesDrawn() != drawnBefore;
 }
 
 void NativeGame::touch(int action, int id, float x, float y) {
     if (!app_ || paused_) return;
-    engine::Director* director = engine::Director::getInstance();
-    const engine::Vec2 p = director->convertFrameToDesign(engine::Vec2(x, y));
-    engine::EventDispatcher* events = director->getEventDispatcher();
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    const engine::Vec2 p = frameLoop->convertFrameToDesign(engine::Vec2(x, y));
+    engine::EventDispatcher* events = frameLoop->getEventDispatcher();
     switch (action) {
         case kDown:
         case kPointerDown: events->handleTouchBegan(id, p); break;
@@ -107,17 +107,17 @@ void NativeGame::key(int androidKeyCode, bool down) {
     if (androidKeyCode == kKeyBack) code = engine::KeyCode::BACK;
     else if (androidKeyCode == kKeyMenu) code = engine::KeyCode::MENU;
     else return;
-    engine::Director::getInstance()->getEventDispatcher()->handleKey(code, down);
+    engine::FrameLoop::getInstance()->getEventDispatcher()->handleKey(code, down);
 }
 
 void NativeGame::pause() {
     if (!app_ || paused_) return;
     paused_ = true;
-    app_->applicationDidEnterBackground();
+    app_->enterBackground();
 }
 
 void NativeGame::resume() {
     if (!app_ || !paused_) return;
     paused_ = false;
-    app_->applicationWillEnterForeground();
+    app_->enterForeground();
 }

@@ -1,9 +1,9 @@
 #include "pieces/MaxTileIntro.h"
 
 #include "board/BlockSprite.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
 #include "engine/Touch.h"
 #include "services/CommonUtils.h"
 
@@ -23,16 +23,16 @@ bool onTile(const BlockSprite* tile, const Touch* touch) {
 void MaxTileIntro::introduce(BlockSprite* tile, const std::function<void()>& open) {
     if (!tile || tile->getNum() != 8) return;
 
-    auto* taps = EventListenerTouchOneByOne::create();
+    auto* taps = TouchListener::create();
     taps->setSwallowTouches(true);
     taps->onTouchBegan = [tile](Touch* touch, Event*) {
         // A tile still growing, sliding or exploding is not there to be asked about.
-        return tile->getNumberOfRunningActions() == 0 && onTile(tile, touch);
+        return tile->getRunningActionCount() == 0 && onTile(tile, touch);
     };
     taps->onTouchEnded = [tile, open](Touch* touch, Event*) {
         if (onTile(tile, touch) && open) open();
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(taps, tile);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(taps, tile);
 
     if (g_hintTried) return;
     g_hintTried = true;

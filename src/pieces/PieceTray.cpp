@@ -4,11 +4,11 @@
 
 #include "board/BlockSprite.h"
 #include "board/BoardView.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "services/AudioEngine.h"
@@ -73,13 +73,13 @@ void PieceTray::createNextBlockSprites(const rules::Piece& piece) {
 
     if (count == 2) spinSpriteShow();
 
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTrayTouchBegan(touch, event); };
     listener->onTouchMoved = [this](Touch* touch, Event* event) { onTrayTouchMoved(touch, event); };
     listener->onTouchEnded = [this](Touch* touch, Event* event) { onTrayTouchEnded(touch, event); };
     listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTrayTouchCancelled(touch, event); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(listener, node);
 
     AudioEngine::getInstance()->playEffect("newblock", 1.f, false);
 }
@@ -105,7 +105,7 @@ void PieceTray::spinSpriteShow() {
     spinSprite->runAction(FadeIn::create(0.125f));
     // Turned in steps, so a waiting double changes the picture 24 times a second, not 60.
     spinSprite->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(1.f / 24.f), RotateBy::create(0.f, 5.f), nullptr)));
+        Sequence::create(Wait::create(1.f / 24.f), RotateBy::create(0.f, 5.f), nullptr)));
 }
 
 void PieceTray::spinSpriteHide() {
@@ -160,7 +160,7 @@ bool PieceTray::dragEndFor(const std::vector<int>& cells, Vec2* touchEnd) const 
 
 bool PieceTray::onTrayTouchBegan(Touch* touch, Event*) {
     Node* node = nextBlockNode;
-    if (!node || node->getNumberOfRunningActions() > 0) return false;
+    if (!node || node->getRunningActionCount() > 0) return false;
     // Half a cell of slack around the piece, in its own turned frame.
     const Vec2 p = node->convertToNodeSpace(touch->getLocation());
     const Size s = node->getContentSize();
@@ -228,7 +228,7 @@ void PieceTray::slideBack() {
     const int count = tileCount;
     // 1/48 s per 108 points of way back.
     const float seconds = node->getPosition().distance(to) / 108.f * 0.5f / 24.f;
-    node->runAction(Sequence::create(MoveTo::create(seconds, to), CallFunc::create([this, node, count] {
+    node->runAction(Sequence::create(MoveTo::create(seconds, to), Callback::create([this, node, count] {
                                          node->setLocalZOrder(look.restingZ);
                                          if (count == 2) spinSpriteShow();
                                          if (hooks.slidBack) hooks.slidBack();
@@ -244,7 +244,7 @@ void PieceTray::turnPiece() {
     node->runAction(RotateBy::create(seconds, 60.f));
     for (BlockSprite* tile : nextBlockSprites) {
         if (tile->num == 8 && look.blinkEights)
-            tile->runAction(Sequence::create(Hide::create(), DelayTime::create(seconds), Show::create(), nullptr));
+            tile->runAction(Sequence::create(Hide::create(), Wait::create(seconds), Show::create(), nullptr));
         tile->numSprite->runAction(RotateBy::create(seconds, -60.f));
     }
     if (hooks.turned) hooks.turned();

@@ -2,12 +2,12 @@
 
 #include "board/BlockSprite.h"
 #include "board/BoardView.h"
-#include "engine/ActionTimeline.h"
-#include "engine/CSLoader.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/SceneFile.h"
 #include "engine/Sprite.h"
+#include "engine/Timeline.h"
 #include "engine/Touch.h"
 #include "services/InfoUtils.h"
 
@@ -32,14 +32,14 @@ Sprite* addHelpBadge(Node* tool, const char* introKey) {
 
 // The recycle bin's animated content. Without the scene file the bin is still a working
 // button, just without its animation.
-Node* loadRecycleNode(ActionTimeline** timeline) {
+Node* loadRecycleNode(Timeline** timeline) {
     *timeline = nullptr;
-    Node* node = CSLoader::createNode("recycle.csb");
+    Node* node = SceneFile::loadNodeTree("recycle.csb");
     if (node) {
-        ActionTimeline* tl = CSLoader::createTimeline("recycle.csb");
+        Timeline* tl = SceneFile::loadTimeline("recycle.csb");
         if (tl) {
             node->runAction(tl);
-            tl->gotoFrameAndPause(0);
+            tl->pauseAt(0);
             tl->retain();
             *timeline = tl;
         }
@@ -97,13 +97,13 @@ void ToolButtons::breakMode(bool on) {
     breakModeOn = on;
     for (const BoardView::Block& block : board->getBlocks())
         if (block.tile) block.tile->inBreakMode(on);
-    hammerSprite->setSpriteFrame(on ? "game-hammer-selected.png" : "game-hammer.png");
+    hammerSprite->setFrame(on ? "game-hammer-selected.png" : "game-hammer.png");
 }
 
 bool ToolButtons::inBreakBand(const Vec2& inTile) { return kBreakBand.containsPoint(inTile); }
 
 void ToolButtons::addBreakListener(BlockSprite* tile, int cellIndex, std::function<void(int)> onBreak) {
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this, tile](Touch* touch, Event*) {
         if (!breakModeOn || (breakAllowed && !breakAllowed())) return false;
@@ -115,5 +115,5 @@ void ToolButtons::addBreakListener(BlockSprite* tile, int cellIndex, std::functi
         breakMode(false);
         if (onBreak) onBreak(cellIndex);
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, tile);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(listener, tile);
 }

@@ -10,7 +10,7 @@
 #include "engine/Types.h"
 
 namespace engine {
-class ActionTimeline;
+class Timeline;
 class Node;
 class Sprite;
 }  // namespace engine
@@ -44,13 +44,13 @@ public:
     engine::Sprite*& hammerHelpBadge() { return hammerBadge; }
     // The hammer's part of a tile: its middle band, in the tile's own coordinates.
     static bool inBreakBand(const engine::Vec2& inTile);
-    engine::ActionTimeline* getRecycleTimeline() const { return recycleTimeline; }
+    engine::Timeline* getRecycleTimeline() const { return recycleTimeline; }
     // World centre of the bin, where a recycled piece flies.
     engine::Vec2 getRecycleTarget() const { return recycleTarget; }
 
 private:
     BoardView* board;
-    engine::ActionTimeline* recycleTimeline = nullptr;  // retained
+    engine::Timeline* recycleTimeline = nullptr;  // retained
     engine::Sprite* recycleBadge = nullptr;
     engine::Sprite* hammerSprite = nullptr;
     engine::Sprite* hammerBadge = nullptr;

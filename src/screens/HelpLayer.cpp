@@ -2,11 +2,11 @@
 
 #include <iterator>
 
-#include "engine/ActionTimeline.h"
-#include "engine/CSLoader.h"
 #include "engine/Label.h"
 #include "engine/PageView.h"
+#include "engine/SceneFile.h"
 #include "engine/Sprite.h"
+#include "engine/Timeline.h"
 #include "services/CommonUtils.h"
 #include "services/LocalLanguage.h"
 
@@ -33,7 +33,7 @@ constexpr float kPagesBottom = 195.f;
 constexpr float kDotsY = 110.f;
 
 Label* whiteLabel(const std::string& key, float size) {
-    Label* label = Label::createWithSystemFont(LocalLanguage::getInstance()->localizedString(key),
+    Label* label = Label::create(LocalLanguage::getInstance()->localizedString(key),
                                                CommonUtils::getSystemFont(), size, Size::ZERO,
                                                TextHAlignment::CENTER);
     if (label) label->setTextColor(Color4B(255, 255, 255, 255));
@@ -56,12 +56,12 @@ Node* buildPage(const Page& page, const Size& size) {
     }
 
     // A page without its demonstration still explains the tool.
-    if (Node* demo = CSLoader::createNode(page.demo)) {
+    if (Node* demo = SceneFile::loadNodeTree(page.demo)) {
         demo->setPosition(size.width / 2, 150);
         node->addChild(demo);
-        if (ActionTimeline* timeline = CSLoader::createTimeline(page.demo)) {
+        if (Timeline* timeline = SceneFile::loadTimeline(page.demo)) {
             demo->runAction(timeline);
-            timeline->gotoFrameAndPlay(0, true);
+            timeline->playFrom(0, true);
         }
     }
 
@@ -106,7 +106,7 @@ void HelpLayer::build() {
         dots.push_back(dot);
     }
     showCurrentDot();
-    pageView->addEventListener([this](PageView*, PageView::EventType) { showCurrentDot(); });
+    pageView->setPageTurnCallback([this](PageView*, PageView::EventType) { showCurrentDot(); });
 
     if (startPage >= 0) {
         pageView->setCurrentPageIndex(startPage);
@@ -128,5 +128,5 @@ void HelpLayer::build() {
 void HelpLayer::showCurrentDot() {
     const int current = pageView->getCurrentPageIndex();
     for (size_t i = 0; i < dots.size(); ++i)
-        dots[i]->setSpriteFrame(static_cast<int>(i) == current ? "window-help-point2.png" : "window-help-point1.png");
+        dots[i]->setFrame(static_cast<int>(i) == current ? "window-help-point2.png" : "window-help-point1.png");
 }

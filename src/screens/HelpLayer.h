@@ -15,7 +15,9 @@ class Sprite;
 
 class HelpLayer : public PopupLayer {
 public:
-    ENGINE_CREATE_FUNC(HelpLayer)
+    static HelpLayer* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) HelpLayer(), &HelpLayer::init);
+    }
     bool init() override;
     // Builds the pages the first time the window enters the stage.
     void onEnter() override;

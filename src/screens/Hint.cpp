@@ -4,14 +4,14 @@
 #include <cmath>
 #include <new>
 
-#include "engine/ActionInterval.h"
 #include "engine/ClippingNode.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/IntervalAction.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "services/InfoUtils.h"
 
@@ -27,13 +27,8 @@ constexpr float kFingerHalfBeat = 0.5f;
 }  // namespace
 
 Hint* Hint::create(const std::string& key, const Rect& target, std::function<void()> callback) {
-    auto* hint = new (std::nothrow) Hint();
-    if (hint && hint->init(key, target, std::move(callback))) {
-        hint->autorelease();
-        return hint;
-    }
-    delete hint;
-    return nullptr;
+    return engine::autoreleaseIfInit(new (std::nothrow) Hint(), &Hint::init,
+                                     key, target, std::move(callback));
 }
 
 bool Hint::init(const std::string& key, const Rect& target, std::function<void()> callback) {
@@ -53,13 +48,13 @@ bool Hint::init(const std::string& key, const Rect& target, std::function<void()
     finger->setScale(1.2f);
     hand->addChild(finger);
     finger->runAction(RepeatForever::create(Sequence::create(
-        Spawn::create(MoveBy::create(kFingerHalfBeat, Vec2(-kFingerRest.x, -kFingerRest.y)),
+        Parallel::create(MoveBy::create(kFingerHalfBeat, Vec2(-kFingerRest.x, -kFingerRest.y)),
                       ScaleTo::create(kFingerHalfBeat, 1.f), nullptr),
-        Spawn::create(MoveBy::create(kFingerHalfBeat, kFingerRest), ScaleTo::create(kFingerHalfBeat, 1.2f), nullptr),
+        Parallel::create(MoveBy::create(kFingerHalfBeat, kFingerRest), ScaleTo::create(kFingerHalfBeat, 1.2f), nullptr),
         nullptr)));
 
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    auto* taps = EventListenerTouchOneByOne::create();
+    EventDispatcher* dispatcher = FrameLoop::getInstance()->getEventDispatcher();
+    auto* taps = TouchListener::create();
     taps->setSwallowTouches(true);
     taps->onTouchBegan = [](Touch*, Event*) { return true; };
     taps->onTouchEnded = [this, key, callback](Touch* touch, Event*) {
@@ -70,11 +65,11 @@ bool Hint::init(const std::string& key, const Rect& target, std::function<void()
         if (callback) callback();
         removeFromParent();
     };
-    dispatcher->addEventListenerWithSceneGraphPriority(taps, this);
+    dispatcher->addNodeListener(taps, this);
 
-    auto* keys = EventListenerKeyboard::create();
+    auto* keys = KeyListener::create();
     keys->onKeyReleased = [](KeyCode, Event* event) { event->stopPropagation(); };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    dispatcher->addNodeListener(keys, this);
     return true;
 }
 
@@ -86,7 +81,7 @@ void Hint::makeVeil(const Vec2& centre) {
     Sprite* cell = Sprite::createOrEmpty("game-square-bg.png");
     cell->setPosition(centre);
     ClippingNode* clip = ClippingNode::create(cell);
-    LayerColor* black = LayerColor::create(Color4B(0, 0, 0, 255));
+    ColorLayer* black = ColorLayer::create(Color4B(0, 0, 0, 255));
     if (!scratch || !clip || !black) return;
     clip->setInverted(true);
     clip->setAlphaThreshold(0.99f);
@@ -100,7 +95,7 @@ void Hint::makeVeil(const Vec2& centre) {
     veil->begin();
     veil->visit(scratch);
     veil->end();
-    veil->getTexture()->setFilter(Texture2D::Filter::Smooth);
+    veil->getTexture()->setFilter(Texture::Filter::Smooth);
     veil->setOpacity(kVeilOpacity);
     // Texture points on screen points, so the window lies exactly over the target (the
     // texture overhangs the screen by less than a point where its size is fractional).

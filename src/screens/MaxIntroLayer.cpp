@@ -1,8 +1,8 @@
 #include "screens/MaxIntroLayer.h"
 
-#include "engine/ActionTimeline.h"
-#include "engine/CSLoader.h"
 #include "engine/Label.h"
+#include "engine/SceneFile.h"
+#include "engine/Timeline.h"
 #include "services/CommonUtils.h"
 #include "services/LocalLanguage.h"
 
@@ -14,7 +14,7 @@ bool MaxIntroLayer::init() {
     const float W = window->getContentSize().width;
     const float H = window->getContentSize().height;
 
-    if (Label* text = Label::createWithSystemFont(strings->localizedString("BombIntro"), CommonUtils::getSystemFont(),
+    if (Label* text = Label::create(strings->localizedString("BombIntro"), CommonUtils::getSystemFont(),
                                                   40, Size::ZERO, TextHAlignment::CENTER)) {
         text->setTextColor(Color4B(255, 255, 255, 255));
         // Its top edge 165 below the panel's top.
@@ -23,13 +23,13 @@ bool MaxIntroLayer::init() {
     }
 
     // Without the scene file the window still explains the 8 in words.
-    if (Node* demo = CSLoader::createNode("demo-help-bomb.csb")) {
+    if (Node* demo = SceneFile::loadNodeTree("demo-help-bomb.csb")) {
         demo->setPosition(W / 2, 180);
         window->addChild(demo);
-        timeline = CSLoader::createTimeline("demo-help-bomb.csb");
+        timeline = SceneFile::loadTimeline("demo-help-bomb.csb");
         if (timeline) {
             demo->runAction(timeline);
-            timeline->gotoFrameAndPlay(0, true);
+            timeline->playFrom(0, true);
         }
     }
     return true;

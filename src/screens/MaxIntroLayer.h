@@ -5,21 +5,23 @@
 #include "screens/PopupLayer.h"
 
 namespace engine {
-class ActionTimeline;
+class Timeline;
 }
 
 class MaxIntroLayer : public PopupLayer {
 public:
-    ENGINE_CREATE_FUNC(MaxIntroLayer)
+    static MaxIntroLayer* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) MaxIntroLayer(), &MaxIntroLayer::init);
+    }
     // False only when the window itself cannot be made.
     bool init() override;
 
     // The demonstration's timeline (nullptr without the scene file).
-    engine::ActionTimeline* getTimeline() const { return timeline; }
+    engine::Timeline* getTimeline() const { return timeline; }
 
 protected:
     MaxIntroLayer() = default;
 
 private:
-    engine::ActionTimeline* timeline = nullptr;
+    engine::Timeline* timeline = nullptr;
 };

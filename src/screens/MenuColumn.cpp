@@ -28,7 +28,7 @@ Button* menuButton(const Entry& entry, int tag, const Button::Handler& handler, 
     Node* face = Node::create();
     face->setContentSize(Size(kButtonWidth, kButtonHeight));
     Sprite* icon = Sprite::createOrEmpty(entry.icon);
-    Label* text = Label::createWithSystemFont(LocalLanguage::getInstance()->localizedString(entry.textKey),
+    Label* text = Label::create(LocalLanguage::getInstance()->localizedString(entry.textKey),
                                               CommonUtils::getSystemFont(), 44);
     if (!text) return nullptr;
     text->setTextColor(Color4B(116, 136, 199, 255));
@@ -75,7 +75,7 @@ void toggleSound(Sprite* icon) {
     AudioEngine* audio = AudioEngine::getInstance();
     audio->setEffectsEnable(on);
     audio->setBackgroundMusicEnable(on);
-    if (icon) icon->setSpriteFrame(on ? kSoundOn : kSoundOff);
+    if (icon) icon->setFrame(on ? kSoundOn : kSoundOff);
 }
 
 }  // namespace menucolumn

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "board/GameScene.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Platform.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "screens/SettingLayer.h"
 #include "services/AdUtils.h"
@@ -33,7 +33,7 @@ Button* pictureButton(const std::string& frame) {
     Button* button = Button::create(frame);
     if (!button) return nullptr;
     // The picture is the whole button, drawn as it is.
-    if (button->getBackground()) button->getBackground()->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
+    if (button->getBackground()) button->getBackground()->setRenderingType(NineSliceSprite::RenderingType::SIMPLE);
     button->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     return button;
 }
@@ -47,14 +47,14 @@ bool MenuScene::init() {
     // Tall screens spread the upper part over their height; the row stays on the banner.
     const float k = CommonUtils::designiPhoneX() ? H / kNormalHeight : 1.f;
 
-    addChild(LayerColor::create(Color4B(25, 29, 41, 255)));
+    addChild(ColorLayer::create(Color4B(25, 29, 41, 255)));
 
     Sprite* title = Sprite::createOrEmpty("home-title.png");
     title->setPosition(W / 2, kTitleY * k);
     addChild(title);
 
     Sprite* cup = Sprite::createOrEmpty("home-cup.png");
-    Label* best = Label::createWithSystemFont(std::to_string(Player::getScore()), CommonUtils::getSystemFont(), 90);
+    Label* best = Label::create(std::to_string(Player::getScore()), CommonUtils::getSystemFont(), 90);
     if (!best) return false;
     best->setTextColor(Color4B(255, 255, 255, 255));
     best->setName("best");
@@ -109,7 +109,7 @@ void MenuScene::startBtnTouchUpInside(Ref*, Button::EventType) {
         store->setStringForKey(kFirstPlayRecord, kFirstPlayKey, std::to_string(platform::currentTime()));
         next = createTutorialScene();
     }
-    if (next) Director::getInstance()->replaceScene(next);
+    if (next) FrameLoop::getInstance()->replaceScene(next);
 }
 
 void MenuScene::funcBtnTouchUpInside(Ref* sender, Button::EventType) {

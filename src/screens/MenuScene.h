@@ -20,7 +20,9 @@ public:
     static constexpr const char* kFirstPlayRecord = "Base";
     static constexpr const char* kFirstPlayKey = "A67D858C-B7FB-42D1-B179-78ED796F3189";
 
-    ENGINE_CREATE_FUNC(MenuScene)
+    static MenuScene* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) MenuScene(), &MenuScene::init);
+    }
     bool init() override;
 
     void startBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);

@@ -6,15 +6,15 @@
 
 #include "board/GameScene.h"
 #include "board/rules/GameEnd.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Label.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Platform.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/Value.h"
 #include "screens/MenuScene.h"
@@ -55,15 +55,15 @@ bool OverLayer::init() {
     // The backdrop's black and alpha are its own; the content shows in its own colours.
     setCascadeColorEnabled(false);
     setCascadeOpacityEnabled(false);
-    auto* blocker = EventListenerTouchOneByOne::create();
+    auto* blocker = TouchListener::create();
     blocker->setSwallowTouches(true);
     blocker->onTouchBegan = [](Touch*, Event*) { return true; };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, this);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(blocker, this);
     return true;
 }
 
-void OverLayer::onEnterTransitionDidFinish() {
-    LayerColor::onEnterTransitionDidFinish();
+void OverLayer::onEntryFinished() {
+    ColorLayer::onEntryFinished();
     VideoAds::addDelegate(this);
     VideoAds::load();
     if (arrived) return;
@@ -77,9 +77,9 @@ void OverLayer::onEnterTransitionDidFinish() {
     build(score, best);
 }
 
-void OverLayer::onExitTransitionDidStart() {
+void OverLayer::onExitStarted() {
     VideoAds::removeDelegate(this);
-    LayerColor::onExitTransitionDidStart();
+    ColorLayer::onExitStarted();
 }
 
 void OverLayer::settle(uint64_t score, uint64_t best) {
@@ -115,7 +115,7 @@ void OverLayer::build(uint64_t score, uint64_t best) {
     for (int i = 0; i < 3; ++i) {
         Button* button = Button::create(entries[i].frame);
         if (!button) continue;
-        if (button->getBackground()) button->getBackground()->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
+        if (button->getBackground()) button->getBackground()->setRenderingType(NineSliceSprite::RenderingType::SIMPLE);
         auto handler = entries[i].handler;
         button->setTouchUpInsideCallback([this, handler](Ref* sender, Button::EventType event) {
             (this->*handler)(sender, event);
@@ -134,8 +134,8 @@ void OverLayer::build(uint64_t score, uint64_t best) {
 
     // The best row, one group centred on the screen: cup, 5, "Best", 15, the number.
     Sprite* cup = Sprite::createOrEmpty("window-over-cup.png");
-    Label* bestWord = Label::createWithSystemFont(strings->localizedString("Best"), font, 36);
-    Label* bestNumber = Label::createWithSystemFont(std::to_string(best), font, 45);
+    Label* bestWord = Label::create(strings->localizedString("Best"), font, 36);
+    Label* bestNumber = Label::create(std::to_string(best), font, 45);
     if (!bestWord || !bestNumber) return;
     bestWord->setTextColor(Color4B(125, 138, 192, 255));
     const float c = cup->getContentSize().width;
@@ -153,7 +153,7 @@ void OverLayer::build(uint64_t score, uint64_t best) {
     Sprite* doublePicture = VideoAds::isReady() ? Sprite::createOrEmpty("window-over-double.png") : nullptr;
     const float doubleWidth = doublePicture ? doublePicture->getContentSize().width : 0.f;
 
-    scoreLabel = Label::createWithSystemFont("", font, 160);
+    scoreLabel = Label::create("", font, 160);
     if (!scoreLabel) return;
     scoreMaxWidth = W - 2 * kSideMargin - (doublePicture ? 2 * (doubleWidth + 5) : 0.f);
     showScore(score);
@@ -199,13 +199,13 @@ void OverLayer::build(uint64_t score, uint64_t best) {
         addChild(fireworks);
     }
 
-    runAction(Sequence::create(DelayTime::create(kInterstitialDelay), CallFunc::create([] { AdUtils::interstitialShow(); }),
+    runAction(Sequence::create(Wait::create(kInterstitialDelay), Callback::create([] { AdUtils::interstitialShow(); }),
                                nullptr));
 }
 
 void OverLayer::showScore(uint64_t score) {
     shownScore = score;
-    scoreLabel->setString(std::to_string(score));
+    scoreLabel->setText(std::to_string(score));
     // Wider numbers than the screen holds shrink to fit; ordinary scores keep size 160.
     const float width = scoreLabel->getContentSize().width;
     scoreLabel->setScale(width > scoreMaxWidth && width > 0.f ? scoreMaxWidth / width : 1.f);
@@ -213,14 +213,14 @@ void OverLayer::showScore(uint64_t score) {
 
 void OverLayer::homeBtnTouchUpInside(Ref*, Button::EventType) {
     CommonUtils::playClickSound();
-    if (Scene* home = MenuScene::create()) Director::getInstance()->replaceScene(home);
+    if (Scene* home = MenuScene::create()) FrameLoop::getInstance()->replaceScene(home);
     NativeAds::remove();
 }
 
 void OverLayer::retryBtnTouchUpInside(Ref*, Button::EventType) {
     CommonUtils::playClickSound();
     deleteSavedGame();
-    if (Scene* game = GameScene::create()) Director::getInstance()->replaceScene(game);
+    if (Scene* game = GameScene::create()) FrameLoop::getInstance()->replaceScene(game);
     NativeAds::remove();
 }
 

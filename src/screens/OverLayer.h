@@ -18,16 +18,18 @@ class Ref;
 class Sprite;
 }  // namespace engine
 
-class OverLayer : public engine::LayerColor, private VideoAdsDelegate {
+class OverLayer : public engine::ColorLayer, private VideoAdsDelegate {
 public:
     static constexpr int kDoublePlacement = 3;
 
-    ENGINE_CREATE_FUNC(OverLayer)
+    static OverLayer* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) OverLayer(), &OverLayer::init);
+    }
     // Backdrop and touch blocker; false only when the backdrop cannot be made.
     bool init() override;
     // Arrival: settles the game and builds the content (once, however often it enters).
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
+    void onEntryFinished() override;
+    void onExitStarted() override;
 
     void homeBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
     void shareBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "board/GameScene.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Value.h"
 #include "screens/MenuColumn.h"
 #include "screens/MenuScene.h"
@@ -35,12 +35,12 @@ void PauseLayer::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
     CommonUtils::playClickSound();
     auto* node = dynamic_cast<Node*>(sender);
     if (!node) return;
-    Director* director = Director::getInstance();
+    FrameLoop* frameLoop = FrameLoop::getInstance();
     switch (node->getTag()) {
         case kHomeTag: {
             // Saved on the way out, so that play on the home scene resumes this board.
             if (auto* game = dynamic_cast<GameScene*>(getParent())) game->save();
-            if (Scene* home = MenuScene::create()) director->replaceScene(home);
+            if (Scene* home = MenuScene::create()) frameLoop->replaceScene(home);
             break;
         }
         case kSoundTag:
@@ -48,7 +48,7 @@ void PauseLayer::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
             break;
         case kRestartTag: {
             InfoUtils::getInstance()->setValueForKey(GameScene::kSaveRecord, GameScene::kSaveKey, Value());
-            if (Scene* game = GameScene::create()) director->replaceScene(game);
+            if (Scene* game = GameScene::create()) frameLoop->replaceScene(game);
             break;
         }
         default:

@@ -15,7 +15,9 @@ public:
     enum Tag { kHomeTag = 0, kSoundTag = 1, kRestartTag = 2 };
     static constexpr float kHeight = 590.f;
 
-    ENGINE_CREATE_FUNC(PauseLayer)
+    static PauseLayer* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) PauseLayer(), &PauseLayer::init);
+    }
     bool init() override;
 
     void funcBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);

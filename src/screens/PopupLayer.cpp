@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Sprite.h"
 #include "services/AdUtils.h"
 #include "services/CommonUtils.h"
@@ -15,13 +15,8 @@ using namespace engine;
 
 PopupLayer* PopupLayer::create(const std::string& titleIcon, const std::string& title, float height,
                                bool showClose) {
-    auto* popup = new (std::nothrow) PopupLayer();
-    if (popup && popup->initWithTitle(titleIcon, title, height, showClose)) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
+    return engine::autoreleaseIfInit(new (std::nothrow) PopupLayer(), &PopupLayer::initWithTitle,
+                                     titleIcon, title, height, showClose);
 }
 
 bool PopupLayer::initWithTitle(const std::string& titleIcon, const std::string& title, float height,
@@ -41,7 +36,7 @@ bool PopupLayer::initWithTitle(const std::string& titleIcon, const std::string& 
     addChild(window);
 
     // Only the texel at (53, 53) stretches.
-    if (Scale9Sprite* background = Scale9Sprite::createWithSpriteFrameName("window-bg.png", Rect(53, 53, 1, 1))) {
+    if (NineSliceSprite* background = NineSliceSprite::createWithFrameName("window-bg.png", Rect(53, 53, 1, 1))) {
         background->setPreferredSize(window->getContentSize());
         background->setNormalizedPosition(Vec2(0.5f, 0.5f));
         window->addChild(background);
@@ -53,10 +48,10 @@ bool PopupLayer::initWithTitle(const std::string& titleIcon, const std::string& 
 
     // Icon and title as one group centred on the panel, 10 apart.
     Sprite* icon = Sprite::createOrEmpty(titleIcon);
-    Label* label = Label::createWithSystemFont(title, CommonUtils::getSystemFont(), 44);
+    Label* label = Label::create(title, CommonUtils::getSystemFont(), 44);
     if (!label) return false;
     label->setTextColor(Color4B(255, 255, 255, 255));
-    label->enableOutline(Color4B(0, 0, 0, 102), 1.f);
+    label->setOutline(Color4B(0, 0, 0, 102), 1.f);
     icon->setPosition(W / 2 - label->getContentSize().width / 2 - 5, H - 55);
     label->setPosition(W / 2 + icon->getContentSize().width / 2 + 5, H - 55);
     window->addChild(icon);
@@ -76,17 +71,17 @@ bool PopupLayer::initWithTitle(const std::string& titleIcon, const std::string& 
         window->addChild(close, 1);
     }
 
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = FrameLoop::getInstance()->getEventDispatcher();
     // Drawn above what it covers, the window hears every touch first and keeps it; its own
     // buttons lie above it in the tree and hear theirs before it.
-    auto* blocker = EventListenerTouchOneByOne::create();
+    auto* blocker = TouchListener::create();
     blocker->setSwallowTouches(true);
     blocker->onTouchBegan = [](Touch*, Event*) { return true; };
-    dispatcher->addEventListenerWithSceneGraphPriority(blocker, this);
+    dispatcher->addNodeListener(blocker, this);
 
-    auto* keys = EventListenerKeyboard::create();
+    auto* keys = KeyListener::create();
     keys->onKeyReleased = [](KeyCode, Event* event) { event->stopPropagation(); };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    dispatcher->addNodeListener(keys, this);
     return true;
 }
 

@@ -18,7 +18,7 @@ class Node;
 class Ref;
 }  // namespace engine
 
-class PopupLayer : public engine::LayerColor {
+class PopupLayer : public engine::ColorLayer {
 public:
     static constexpr float kWindowWidth = 618.f;
 

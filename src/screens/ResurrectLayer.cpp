@@ -5,14 +5,14 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
 #include "engine/ActionManager.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Label.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Sprite.h"
 #include "services/AdUtils.h"
 #include "services/CommonUtils.h"
@@ -43,8 +43,8 @@ bool ResurrectLayer::init() {
     const std::string font = CommonUtils::getSystemFont();
     LocalLanguage* strings = LocalLanguage::getInstance();
 
-    countLabel = Label::createWithSystemFont(std::to_string(count), font, 160);
-    Label* intro = Label::createWithSystemFont(strings->localizedString("ResurrectIntro"), font, 24, Size::ZERO,
+    countLabel = Label::create(std::to_string(count), font, 160);
+    Label* intro = Label::create(strings->localizedString("ResurrectIntro"), font, 24, Size::ZERO,
                                                TextHAlignment::CENTER);
     Button* button = Button::create("common-btn1.png", Rect(69, 64, 2, 2));
     if (!countLabel || !intro || !button) return false;
@@ -62,8 +62,8 @@ bool ResurrectLayer::init() {
     button->setPreferredSize(Size(535, 130));
     button->setTitleFontName(font);
     button->setTitleFontSize(44);
-    button->setTitleColor(Color4B::WHITE);
     button->setTitleText(strings->localizedString("Resurrect"));
+    if (Label* title = button->getTitleLabel()) title->setTextColor(Color4B::WHITE);
     button->setTouchUpInsideCallback(
         [this](Ref* sender, Button::EventType event) { resurrectBtnTouchUpInside(sender, event); });
     button->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
@@ -81,42 +81,42 @@ bool ResurrectLayer::init() {
     crown->setPosition(word->getPositionX(), word->getPositionY() + wordHeight / 2 + crown->getContentSize().height / 2 + 5);
     addChild(crown);
 
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    auto* blocker = EventListenerTouchOneByOne::create();
+    EventDispatcher* dispatcher = FrameLoop::getInstance()->getEventDispatcher();
+    auto* blocker = TouchListener::create();
     blocker->setSwallowTouches(true);
     blocker->onTouchBegan = [](Touch*, Event*) { return true; };
-    dispatcher->addEventListenerWithSceneGraphPriority(blocker, this);
-    auto* foreground = EventListenerCustom::create(GameApp::kForegroundEvent, [this](EventCustom*) { onForeground(); });
-    dispatcher->addEventListenerWithSceneGraphPriority(foreground, this);
+    dispatcher->addNodeListener(blocker, this);
+    auto* foreground = CustomEventListener::create(GameApp::kForegroundEvent, [this](CustomEvent*) { onForeground(); });
+    dispatcher->addNodeListener(foreground, this);
     return true;
 }
 
-void ResurrectLayer::onEnterTransitionDidFinish() {
-    LayerColor::onEnterTransitionDidFinish();
+void ResurrectLayer::onEntryFinished() {
+    ColorLayer::onEntryFinished();
     VideoAds::addDelegate(this);
     VideoAds::load();
     if (started) return;
     started = true;
 
     countLabel->setScale(kCountScale);
-    std::vector<FiniteTimeAction*> steps;
+    std::vector<FiniteAction*> steps;
     for (int i = 0; i <= kCountFrom; ++i) {
         steps.push_back(ScaleTo::create(kCountStep, kCountShrunk));
-        steps.push_back(CallFunc::create([this] { tick(); }));
+        steps.push_back(Callback::create([this] { tick(); }));
     }
     // The value after the last tick is never drawn: the window goes in the same step.
-    steps.push_back(CallFunc::create([this] { timeUp(); }));
+    steps.push_back(Callback::create([this] { timeUp(); }));
     countLabel->runAction(Sequence::create(steps));
 }
 
-void ResurrectLayer::onExitTransitionDidStart() {
+void ResurrectLayer::onExitStarted() {
     VideoAds::removeDelegate(this);
-    LayerColor::onExitTransitionDidStart();
+    ColorLayer::onExitStarted();
 }
 
 void ResurrectLayer::tick() {
     --count;
-    countLabel->setString(std::to_string(count));
+    countLabel->setText(std::to_string(count));
     countLabel->setScale(kCountScale);
 }
 
@@ -132,7 +132,7 @@ void ResurrectLayer::resurrectBtnTouchUpInside(Ref*, Button::EventType) {
     stopActionByTag(kGraceTag);
     if (VideoAds::isReady()) {
         VideoAds::show(kContinuePlacement);
-        Director::getInstance()->getActionManager()->pauseTarget(countLabel);
+        FrameLoop::getInstance()->getActionManager()->pauseTarget(countLabel);
         waiting = true;
         videoStarted = true;
         return;
@@ -145,13 +145,13 @@ void ResurrectLayer::resurrectBtnTouchUpInside(Ref*, Button::EventType) {
 void ResurrectLayer::stopWaiting() {
     waiting = false;
     stopActionByTag(kGraceTag);
-    Director::getInstance()->getActionManager()->resumeTarget(countLabel);
+    FrameLoop::getInstance()->getActionManager()->resumeTarget(countLabel);
 }
 
 void ResurrectLayer::onForeground() {
     if (!waiting || getActionByTag(kGraceTag)) return;
     // The report may still be on its way from the platform's thread.
-    Action* grace = Sequence::create(DelayTime::create(kReportGrace), CallFunc::create([this] {
+    Action* grace = Sequence::create(Wait::create(kReportGrace), Callback::create([this] {
                                          if (!waiting) return;
                                          stopWaiting();
                                          toast("VideoTips", 3.f);

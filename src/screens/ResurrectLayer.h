@@ -20,18 +20,20 @@ class Label;
 class Ref;
 }  // namespace engine
 
-class ResurrectLayer : public engine::LayerColor, private VideoAdsDelegate {
+class ResurrectLayer : public engine::ColorLayer, private VideoAdsDelegate {
 public:
     static constexpr int kContinuePlacement = 4;
     static constexpr int kCountFrom = 3;
     static constexpr float kReportGrace = 1.f;
 
-    ENGINE_CREATE_FUNC(ResurrectLayer)
+    static ResurrectLayer* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) ResurrectLayer(), &ResurrectLayer::init);
+    }
     // The whole window; false only when the backdrop cannot be made.
     bool init() override;
     // Arrival: registers for videos, asks for one to load and starts the countdown.
-    void onEnterTransitionDidFinish() override;
-    void onExitTransitionDidStart() override;
+    void onEntryFinished() override;
+    void onExitStarted() override;
 
     void resurrectBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
 

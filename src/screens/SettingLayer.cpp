@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "screens/HelpLayer.h"
 #include "screens/MenuColumn.h"
 #include "screens/MenuScene.h"
@@ -41,7 +41,7 @@ void SettingLayer::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
             break;
         case kTutorialsTag:
             // The first-play record stays as it is: this is the tutorial again, not the first play.
-            if (Scene* tutorial = MenuScene::createTutorialScene()) Director::getInstance()->replaceScene(tutorial);
+            if (Scene* tutorial = MenuScene::createTutorialScene()) FrameLoop::getInstance()->replaceScene(tutorial);
             break;
         case kHelpTag:
             // Over this window; closing it comes back here.

@@ -16,7 +16,9 @@ public:
     static constexpr float kHeight = 590.f;
     static constexpr float kHeightWithFeedback = 720.f;
 
-    ENGINE_CREATE_FUNC(SettingLayer)
+    static SettingLayer* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) SettingLayer(), &SettingLayer::init);
+    }
     bool init() override;
 
     void funcBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);

@@ -3,26 +3,21 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Label.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Touch.h"
 #include "services/CommonUtils.h"
 
 using namespace engine;
 
 Toast* Toast::create(const std::string& text, float seconds, std::function<void()> callback) {
-    auto* toast = new (std::nothrow) Toast();
-    if (toast && toast->init(text, seconds, std::move(callback))) {
-        toast->autorelease();
-        return toast;
-    }
-    delete toast;
-    return nullptr;
+    return engine::autoreleaseIfInit(new (std::nothrow) Toast(), &Toast::init,
+                                     text, seconds, std::move(callback));
 }
 
 bool Toast::init(const std::string& text, float seconds, std::function<void()> onGone) {
@@ -30,8 +25,8 @@ bool Toast::init(const std::string& text, float seconds, std::function<void()> o
     callback = std::move(onGone);
     const Size screen = getContentSize();
 
-    bar = Scale9Sprite::createWithSpriteFrameName("tips-bar.png", Rect(13, 13, 2.5f, 2.5f));
-    label = Label::createWithSystemFont(text, CommonUtils::getSystemFont(), 32);
+    bar = NineSliceSprite::createWithFrameName("tips-bar.png", Rect(13, 13, 2.5f, 2.5f));
+    label = Label::create(text, CommonUtils::getSystemFont(), 32);
     if (!bar || !label) return false;
     bar->setName(kBarName);
 
@@ -45,9 +40,9 @@ bool Toast::init(const std::string& text, float seconds, std::function<void()> o
     bar->setPosition(screen.width / 2, screen.height / 2);
     addChild(bar);
 
-    runAction(Sequence::create(DelayTime::create(seconds), CallFunc::create([this] { finish(); }), nullptr));
+    runAction(Sequence::create(Wait::create(seconds), Callback::create([this] { finish(); }), nullptr));
 
-    auto* taps = EventListenerTouchOneByOne::create();
+    auto* taps = TouchListener::create();
     taps->setSwallowTouches(true);
     taps->onTouchBegan = [](Touch*, Event*) { return true; };
     taps->onTouchEnded = [this](Touch* touch, Event*) {
@@ -56,11 +51,11 @@ bool Toast::init(const std::string& text, float seconds, std::function<void()> o
         if (finish()) return;
         // The toast is gone, so this reaches whatever lies beneath; the cancel right after
         // releases whatever claimed it, since this touch has already ended.
-        EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+        EventDispatcher* dispatcher = FrameLoop::getInstance()->getEventDispatcher();
         dispatcher->handleTouchBegan(id, at);
         dispatcher->handleTouchCancelled(id, at);
     };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(taps, this);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(taps, this);
     return true;
 }
 

@@ -15,7 +15,7 @@
 
 namespace engine {
 class Label;
-class Scale9Sprite;
+class NineSliceSprite;
 }  // namespace engine
 
 class Toast : public engine::Layer {
@@ -31,7 +31,7 @@ public:
     // Leaves the screen without running the callback, which is handed back.
     std::function<void()> withdraw();
 
-    engine::Scale9Sprite* getBar() const { return bar; }
+    engine::NineSliceSprite* getBar() const { return bar; }
     engine::Label* getLabel() const { return label; }
     bool hasCallback() const { return static_cast<bool>(callback); }
 
@@ -43,7 +43,7 @@ private:
     // Removes the toast and runs the callback once; false when there was none to run.
     bool finish();
 
-    engine::Scale9Sprite* bar = nullptr;
+    engine::NineSliceSprite* bar = nullptr;
     engine::Label* label = nullptr;
     std::function<void()> callback;
 };

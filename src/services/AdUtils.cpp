@@ -1,6 +1,6 @@
 #include "services/AdUtils.h"
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "services/JavaBridge.h"
 
 void AdUtils::bannerLoad(bool, float) { javabridge::callVoid("bannerLoad"); }
@@ -10,10 +10,10 @@ void AdUtils::interstitialLoad() { javabridge::callVoid("interstitialLoad"); }
 void AdUtils::interstitialShow() { javabridge::callVoid("interstitialShow"); }
 
 float AdUtils::bannerHeight() {
-    const engine::Director* director = engine::Director::getInstance();
-    const float frameWidth = director->getFrameSize().width;
+    const engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    const float frameWidth = frameLoop->getFrameSize().width;
     if (!(frameWidth > 0.f)) return 0.f;
-    const float winWidthInPixels = director->getVisibleSize().width * director->getContentScaleFactor();
+    const float winWidthInPixels = frameLoop->getVisibleSize().width * frameLoop->getContentScaleFactor();
     return 100.f * (winWidthInPixels / frameWidth);
 }
 

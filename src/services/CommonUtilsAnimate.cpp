@@ -20,13 +20,13 @@ engine::Action* CommonUtils::createFSAnimate(const std::string& name, int count,
         auto addFrame = [&](int i) {
             char frame[256];
             std::snprintf(frame, sizeof frame, "%s_%d.png", name.c_str(), i);
-            animation->addSpriteFrameWithName(frame);
+            animation->addFrameByName(frame);
         };
         for (int i = 1; i <= count; ++i) addFrame(i);
         // A ping-pong that can loop without showing either end frame twice.
         if (reverse && count >= 3)
             for (int i = count - 1; i >= 2; --i) addFrame(i);
-        animation->setDelayPerUnit(delay);
+        animation->setFrameDelay(delay);
         cache->addAnimation(animation, key);
     }
     return engine::Animate::create(animation);

@@ -1,7 +1,7 @@
 // CommonUtils' part of the platform bridge: store page, sharing, feedback and the
 // screen geometry that makes room for tall screens.
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "services/CommonUtils.h"
 #include "services/JavaBridge.h"
 
@@ -32,7 +32,7 @@ void CommonUtils::setFeedbackAvailableForTesting(bool available) { g_feedbackAva
 void CommonUtils::feedback() {}
 
 bool CommonUtils::designiPhoneX() {
-    const engine::Size frame = engine::Director::getInstance()->getFrameSize();
+    const engine::Size frame = engine::FrameLoop::getInstance()->getFrameSize();
     if (!(frame.width > 0.f) || !(frame.height > 0.f)) return false;
     const float ratio = frame.width / frame.height;
     return ratio < kTallBelow || ratio > kTallAbove;

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Scene.h"
 #include "screens/Hint.h"
 #include "screens/Toast.h"
@@ -21,7 +21,7 @@ constexpr int kHintZ = 999;
 }  // namespace
 
 void CommonUtils::showMsg(const std::string& text, float seconds, std::function<void()> callback) {
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = FrameLoop::getInstance()->getRunningScene();
     if (!scene) return;
     Toast* toast = Toast::create(text, seconds, std::move(callback));
     if (!toast) return;
@@ -35,7 +35,7 @@ void CommonUtils::showMsg(const std::string& text, float seconds, std::function<
 
 bool CommonUtils::showCourseTap(const std::string& key, const Rect& target, std::function<void()> callback) {
     if (!InfoUtils::getInstance()->valueForKey("Base", key).isNull()) return false;
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = FrameLoop::getInstance()->getRunningScene();
     if (!scene) return false;
     Hint* hint = Hint::create(key, target, std::move(callback));
     if (!hint) return false;

@@ -1,8 +1,8 @@
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
 
-using engine::UserDefault;
+using engine::SettingsStore;
 
 namespace {
 
@@ -10,15 +10,15 @@ constexpr char kSoundKey[] = "Sound";
 constexpr char kMusicKey[] = "Music";
 
 void storeSwitch(const char* key, bool on) {
-    UserDefault::getInstance()->setBoolForKey(key, on);
-    UserDefault::getInstance()->flush();
+    SettingsStore::getInstance()->setBoolForKey(key, on);
+    SettingsStore::getInstance()->flush();
 }
 
 }  // namespace
 
-bool CommonUtils::getSoundAvailable() { return UserDefault::getInstance()->getBoolForKey(kSoundKey, true); }
+bool CommonUtils::getSoundAvailable() { return SettingsStore::getInstance()->getBoolForKey(kSoundKey, true); }
 void CommonUtils::setSoundAvailable(bool on) { storeSwitch(kSoundKey, on); }
-bool CommonUtils::getMusicAvailable() { return UserDefault::getInstance()->getBoolForKey(kMusicKey, true); }
+bool CommonUtils::getMusicAvailable() { return SettingsStore::getInstance()->getBoolForKey(kMusicKey, true); }
 void CommonUtils::setMusicAvailable(bool on) { storeSwitch(kMusicKey, on); }
 
 void CommonUtils::playClickSound() { AudioEngine::getInstance()->playEffect("click", 1.0f, false); }

@@ -36,14 +36,14 @@
 #include <memory>
 
 #include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/AdUtils.h"
 #include "services/CommonUtils.h"
 #include "services/MD5.h"
 
 using engine::Data;
 using engine::FileUtils;
-using engine::UserDefault;
+using engine::SettingsStore;
 using engine::Value;
 
 namespace {
@@ -52,7 +52,7 @@ std::unique_ptr<InfoUtils> g_instance;
 std::function<std::string()> g_deviceIdFn;
 
 std::string readBytes(const std::string& path) {
-    return FileUtils::getInstance()->getStringFromFile(path);
+    return FileUtils::getInstance()->readString(path);
 }
 
 FileUtils::ReadStatus readRecordFile(const std::string& path, std::string* bytes) {
@@ -63,7 +63,7 @@ FileUtils::ReadStatus readRecordFile(const std::string& path, std::string* bytes
 }
 
 bool holdsEntries(const std::string& bytes) {
-    return !bytes.empty() && !FileUtils::getValueMapFromData(bytes.data(), bytes.size()).empty();
+    return !bytes.empty() && !FileUtils::parsePlist(bytes.data(), bytes.size()).empty();
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ bool InfoUtils::load(Info& info) {
     const FileUtils::ReadStatus sideStatus = readRecordFile(side, &sideBytes);
     if (mainStatus == FileUtils::ReadStatus::Failed || sideStatus == FileUtils::ReadStatus::Failed) return false;
     // Without the settings there is no token to check against, and none could be stored.
-    UserDefault* settings = UserDefault::getInstance();
+    SettingsStore* settings = SettingsStore::getInstance();
     if (!settings->isReadable()) return false;
     const bool mainExists = mainStatus == FileUtils::ReadStatus::Ok;
     const bool sideExists = sideStatus == FileUtils::ReadStatus::Ok;
@@ -119,13 +119,13 @@ bool InfoUtils::load(Info& info) {
         return tokenForBytes(bytes, id.text) == stored || (!id.text.empty() && tokenForBytes(bytes, "") == stored);
     };
     if (mainExists && checks(mainBytes)) {
-        info.values = FileUtils::getValueMapFromData(mainBytes.data(), mainBytes.size());
+        info.values = FileUtils::parsePlist(mainBytes.data(), mainBytes.size());
         if (sideExists) FileUtils::removeFile(side);  // a write that never got its token
         return true;
     }
     if (sideExists && checks(sideBytes)) {
         // Killed after the token, before the rename: finish the write.
-        info.values = FileUtils::getValueMapFromData(sideBytes.data(), sideBytes.size());
+        info.values = FileUtils::parsePlist(sideBytes.data(), sideBytes.size());
         info.sideCurrent = !FileUtils::renameFile(side, info.path);
         return true;
     }
@@ -153,7 +153,7 @@ InfoUtils::Info& InfoUtils::getInfo(const std::string& record) {
     }
     Info info;
     info.tokenKey = "VexelInfo" + record;
-    info.path = FileUtils::getInstance()->getWritablePath() + info.tokenKey + ".plist";
+    info.path = FileUtils::getInstance()->getWritableDirectory() + info.tokenKey + ".plist";
     info.locked = !load(info);
     return infos_.emplace(record, std::move(info)).first->second;
 }
@@ -184,9 +184,9 @@ bool InfoUtils::writeFiles(Info& info) {
         if (!FileUtils::renameFile(side, info.path)) return false;
         info.sideCurrent = false;
     }
-    if (!FileUtils::writeValueMapToFile(info.values, side)) return false;
+    if (!FileUtils::writePlist(info.values, side)) return false;
 
-    UserDefault* settings = UserDefault::getInstance();
+    SettingsStore* settings = SettingsStore::getInstance();
     const Value previous = settings->getValueForKey(info.tokenKey);
     settings->setStringForKey(info.tokenKey, getInfoToken(side));
     if (!settings->flush()) {
@@ -206,7 +206,7 @@ bool InfoUtils::writePendingExcept(const Info* skip) {
         if (info.locked) retryLocked(info);
         if (info.unsaved) persist(info);
     }
-    UserDefault* settings = UserDefault::getInstance();
+    SettingsStore* settings = SettingsStore::getInstance();
     if (settings->hasUnflushedValues()) settings->flush();
     return !hasUnsaved();
 }
@@ -214,7 +214,7 @@ bool InfoUtils::writePendingExcept(const Info* skip) {
 bool InfoUtils::hasUnsaved() const {
     for (const auto& entry : infos_)
         if (entry.second.unsaved) return true;
-    return UserDefault::getInstance()->hasUnflushedValues();
+    return SettingsStore::getInstance()->hasUnflushedValues();
 }
 
 std::string InfoUtils::stringForKey(const std::string& record, const std::string& key) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Scheduler.h"
 #include "services/JniSupport.h"
 #include "services/NxAdsVideoDelegate.h"
@@ -16,7 +16,7 @@ namespace {
 std::function<void()> g_shareCompletion;  // game thread only
 
 void runOnGameThread(std::function<void()> fn) {
-    engine::Director::getInstance()->getScheduler()->performFunctionInGameThread(std::move(fn));
+    engine::FrameLoop::getInstance()->getScheduler()->runOnGameThread(std::move(fn));
 }
 
 void JNICALL nativeVideoReady(JNIEnv*, jobject) { postVideoReady(); }

@@ -30,7 +30,7 @@ bool LocalLanguage::isChinese() { return chineseCode(engine::platform::deviceLan
 
 LocalLanguage::LocalLanguage() {
     const char* table = tableForLanguage(engine::platform::deviceLanguage());
-    strings_ = engine::FileUtils::getInstance()->getValueMapFromFile(table);
+    strings_ = engine::FileUtils::getInstance()->readPlist(table);
 }
 
 LocalLanguage* LocalLanguage::getInstance() {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FrameLoop.h"
 #include "engine/Platform.h"
 #include "services/AudioEngine.h"
 #include "services/DecimalText.h"
@@ -36,7 +36,7 @@ bool Player::changeCoins(int delta) {
     if (__builtin_add_overflow(getCoins(), static_cast<int64_t>(delta), &total) || total < 0) return false;
     if (!writeText(playerkeys::kCoins, std::to_string(total))) return false;
     AudioEngine::getInstance()->playEffectOneByOne(delta >= 1 ? "coin_in" : "coin_out", 1.0f);
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("CoinChanged");
+    engine::FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent("CoinChanged");
     return true;
 }
 

@@ -5,13 +5,13 @@
 
 #include "board/GameScene.h"
 #include "board/PlayLayout.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
 #include "engine/Button.h"
 #include "engine/ClippingNode.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Layer.h"
 #include "engine/RenderTexture.h"
 #include "engine/Sprite.h"
@@ -54,7 +54,7 @@ Sprite* fingerSprite() {
 }
 
 void addListener(EventListener* listener, Node* node) {
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(listener, node);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ void CourseScene::createNextBlockSprites() {
     targetCells.clear();
     if (courseStep >= script().size()) {
         save();
-        if (GameScene* game = GameScene::create()) Director::getInstance()->replaceScene(game);
+        if (GameScene* game = GameScene::create()) FrameLoop::getInstance()->replaceScene(game);
         return;
     }
     const CourseMove& move = script().at(courseStep);
@@ -133,7 +133,7 @@ void CourseScene::findSame(int cell, std::vector<int>& visited, std::vector<int>
 }
 
 void CourseScene::buildActions(int dest, std::vector<int>& group, std::vector<int>& visited,
-                               std::vector<FiniteTimeAction*>& actions) {
+                               std::vector<FiniteAction*>& actions) {
     boardLayer->buildActions(board, dest, group, visited, actions);
 }
 
@@ -180,7 +180,7 @@ void CourseScene::addHintLayer(const std::vector<int>& holes) {
     addChild(hintLayer, kHintZ);
     addVeil(holes);
     // While a move is shown no key does anything, the back key included.
-    auto* keys = EventListenerKeyboard::create();
+    auto* keys = KeyListener::create();
     keys->onKeyPressed = [](KeyCode, Event* event) { event->stopPropagation(); };
     keys->onKeyReleased = [](KeyCode, Event* event) { event->stopPropagation(); };
     addListener(keys, hintLayer);
@@ -199,7 +199,7 @@ Vec2 CourseScene::homeInHintLayer() const {
 }
 
 void CourseScene::addVeil(const std::vector<int>& holes) {
-    const Size win = Director::getInstance()->getVisibleSize();
+    const Size win = FrameLoop::getInstance()->getVisibleSize();
     const int w = static_cast<int>(std::ceil(win.width));
     const int h = static_cast<int>(std::ceil(win.height));
     RenderTexture* texture = RenderTexture::create(w, h);
@@ -214,7 +214,7 @@ void CourseScene::addVeil(const std::vector<int>& holes) {
     ClippingNode* clip = ClippingNode::create(stencil);
     clip->setInverted(true);
     clip->setAlphaThreshold(0.99f);
-    clip->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    clip->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
     Layer* offscreen = Layer::create();
     offscreen->addChild(clip);
     // The texture is whole points and sits centred: a screen of fractional size would move
@@ -240,8 +240,8 @@ void CourseScene::addDragFinger(const Vec2& target) {
     const float seconds = from.distance(to) / 108.f * 8.f / 24.f;
     const float pause = 1.f / 24.f;
     finger->runAction(RepeatForever::create(Sequence::create(
-        MoveTo::create(seconds, to), DelayTime::create(pause),
-        CallFunc::create([finger, from] { finger->setPosition(from); }), DelayTime::create(pause), nullptr)));
+        MoveTo::create(seconds, to), Wait::create(pause),
+        Callback::create([finger, from] { finger->setPosition(from); }), Wait::create(pause), nullptr)));
     hintLayer->addChild(finger);
     dragFinger = finger;
 }
@@ -254,14 +254,14 @@ void CourseScene::addTapHint(const Vec2& fingerTarget) {
     finger->setPosition(25.f, -25.f);
     finger->setScale(1.2f);
     finger->runAction(RepeatForever::create(Sequence::create(
-        Spawn::create(MoveBy::create(0.5f, Vec2(-25.f, 25.f)), ScaleTo::create(0.5f, 1.f), nullptr),
-        Spawn::create(MoveBy::create(0.5f, Vec2(25.f, -25.f)), ScaleTo::create(0.5f, 1.2f), nullptr), nullptr)));
+        Parallel::create(MoveBy::create(0.5f, Vec2(-25.f, 25.f)), ScaleTo::create(0.5f, 1.f), nullptr),
+        Parallel::create(MoveBy::create(0.5f, Vec2(25.f, -25.f)), ScaleTo::create(0.5f, 1.2f), nullptr), nullptr)));
     hint->addChild(finger);
     hintLayer->addChild(hint);
     tapHint = hint;
 
     // Its global z-order puts this listener ahead of the tray's.
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* touch, Event*) { return onSpin(touch); };
     listener->onTouchEnded = [this, fingerTarget](Touch* touch, Event*) {

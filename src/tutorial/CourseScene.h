@@ -21,7 +21,7 @@
 #include "engine/Types.h"
 
 namespace engine {
-class FiniteTimeAction;
+class FiniteAction;
 class Layer;
 class Node;
 class RenderTexture;
@@ -45,7 +45,9 @@ public:
     static constexpr float kFingerZ = 100.f;
 
     // create(): a new, initialised, autoreleased scene at step 0, or nullptr.
-    ENGINE_CREATE_FUNC(CourseScene)
+    static CourseScene* create() {
+        return engine::autoreleaseIfInit(new (std::nothrow) CourseScene(), &CourseScene::init);
+    }
     bool init() override;
 
     // Sets up the move of the current step and raises the step; after the last, saves the
@@ -59,7 +61,7 @@ public:
     int getBlockIndex(const engine::Vec2& point) const { return boardLayer->getBlockIndex(point); }
     void findSame(int cell, std::vector<int>& visited, std::vector<int>* group);
     void buildActions(int dest, std::vector<int>& group, std::vector<int>& visited,
-                      std::vector<engine::FiniteTimeAction*>& actions);
+                      std::vector<engine::FiniteAction*>& actions);
     // Resolves a move from the placed cells and plays it; the next step follows its end.
     void complexCheck(std::vector<int> cells);
     // Writes the board as the saved game: no score, no move, no piece.

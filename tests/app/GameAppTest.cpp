@@ -23,11 +23,11 @@
 #include "engine/PictureDecoder.h"
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
+#include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
-#include "screens/MenuScene.h"
 #include "services/Player.h"
 
 using namespace engine;
@@ -54,8 +54,8 @@ protected:
     }
 
     bool launchWithFrame(float w, float h) {
-        director()->setFrameSize(Size(w, h));
-        return app.applicationDidFinishLaunching();
+        frameLoop()->setFrameSize(Size(w, h));
+        return app.launch();
     }
 
     GameApp app;
@@ -80,17 +80,17 @@ TEST_F(GameAppTest, FrameSizeDecidesDesignArtFolderAndScale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        director()->setContentScaleFactor(1.5f);
+        frameLoop()->setContentScaleFactor(1.5f);
         ASSERT_TRUE(launchWithFrame(c.w, c.h));
-        EXPECT_EQ(director()->getDesignResolutionSize(), Size(768.f, c.designHeight));
-        EXPECT_EQ(director()->getVisibleSize().height, c.designHeight);
-        EXPECT_FLOAT_EQ(director()->getVisibleSize().width, c.designHeight * c.w / c.h);
+        EXPECT_EQ(frameLoop()->getDesignResolutionSize(), Size(768.f, c.designHeight));
+        EXPECT_EQ(frameLoop()->getVisibleSize().height, c.designHeight);
+        EXPECT_FLOAT_EQ(frameLoop()->getVisibleSize().width, c.designHeight * c.w / c.h);
         EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(),
                   (std::vector<std::string>{"res", "sound", c.folder}));
-        EXPECT_EQ(director()->getContentScaleFactor(), c.scale);
-        EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), 1.0 / 60.0);
-        EXPECT_NE(dynamic_cast<MenuScene*>(director()->getRunningScene()), nullptr) << "the home scene first";
-        EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("game-spin.png"), nullptr)
+        EXPECT_EQ(frameLoop()->getContentScaleFactor(), c.scale);
+        EXPECT_DOUBLE_EQ(frameLoop()->getFrameInterval(), 1.0 / 60.0);
+        EXPECT_NE(dynamic_cast<MenuScene*>(frameLoop()->getRunningScene()), nullptr) << "the home scene first";
+        EXPECT_NE(SpriteFrameCache::getInstance()->findFrame("game-spin.png"), nullptr)
             << "the atlas is loaded";
         TearDown();
         SetUp();
@@ -108,14 +108,14 @@ TEST_F(GameAppTest, BeforeTheSurfaceOnlyTheAtlasPictureOfTheArtFolderIsAskedFor)
     for (const auto& c : {std::make_pair(720.f, "hd"), std::make_pair(1080.f, "fhd")}) {
         Decoder decoder;
         PictureDecoder::setCurrent(&decoder);
-        director()->setFrameSize(Size(c.first, c.first * 16 / 9));
-        app.applicationWillCreateSurface();
+        frameLoop()->setFrameSize(Size(c.first, c.first * 16 / 9));
+        app.beforeSurfaceCreated();
         ASSERT_EQ(decoder.asked.size(), 1u) << c.second;
         EXPECT_EQ(std::filesystem::path(decoder.asked[0]).parent_path().filename(), c.second);
         EXPECT_EQ(std::filesystem::path(decoder.asked[0]).filename(), "texture.png");
         EXPECT_TRUE(std::filesystem::exists(decoder.asked[0]));
-        EXPECT_TRUE(app.applicationDidFinishLaunching());
-        EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("game-spin.png"), nullptr);
+        EXPECT_TRUE(app.launch());
+        EXPECT_NE(SpriteFrameCache::getInstance()->findFrame("game-spin.png"), nullptr);
         PictureDecoder::setCurrent(nullptr);
         TearDown();
         SetUp();
@@ -141,8 +141,8 @@ TEST_F(GameAppTest, LaunchPreloadsEverySoundAndStartsTheMusic) {
 }
 
 TEST_F(GameAppTest, StoredSwitchesMuteWithoutStopping) {
-    UserDefault::getInstance()->setBoolForKey("Music", false);
-    UserDefault::getInstance()->setBoolForKey("Sound", false);
+    SettingsStore::getInstance()->setBoolForKey("Music", false);
+    SettingsStore::getInstance()->setBoolForKey("Sound", false);
     ASSERT_TRUE(launchWithFrame(1080, 1920));
     EXPECT_EQ(audio.preloadedMusic(), (std::vector<std::string>{"bgm.mp3"}));
     EXPECT_TRUE(audio.isMusicPlaying()) << "music starts, silent";
@@ -159,12 +159,12 @@ TEST_F(GameAppTest, BackgroundStopsEverythingBeforeTellingTheGameWhichSavesAtOnc
     ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(MenuScene::kFirstPlayRecord, MenuScene::kFirstPlayKey, "1"));
     ASSERT_TRUE(launchWithFrame(1080, 1920));
     // Into a game the way a player goes: the home scene's play button.
-    Node* play = director()->getRunningScene()->getChildByName("play");
+    Node* play = frameLoop()->getRunningScene()->getChildByName("play");
     ASSERT_NE(play, nullptr);
     const Vec2 at = play->getParent()->convertToWorldSpace(play->getPosition());
     touchDown(at.x, at.y);
     touchUp(at.x, at.y);
-    auto* scene = dynamic_cast<GameScene*>(director()->getRunningScene());
+    auto* scene = dynamic_cast<GameScene*>(frameLoop()->getRunningScene());
     ASSERT_NE(scene, nullptr);
     step(30);
     ASSERT_EQ(InfoUtils::getInstance()->stringForKey(GameScene::kSaveRecord, GameScene::kSaveKey), "");
@@ -173,13 +173,13 @@ TEST_F(GameAppTest, BackgroundStopsEverythingBeforeTellingTheGameWhichSavesAtOnc
     const auto board = scene->boardNumbers();
 
     bool heard = false, stoppedFirst = false;
-    auto* listener = director()->getEventDispatcher()->addCustomEventListener(
-        GameApp::kBackgroundEvent, [&](EventCustom*) {
+    auto* listener = frameLoop()->getEventDispatcher()->addCustomEventListener(
+        GameApp::kBackgroundEvent, [&](CustomEvent*) {
             heard = true;
-            stoppedFirst = !director()->isAnimating() && audio.musicPaused() && audio.effectsPaused();
+            stoppedFirst = !frameLoop()->isAnimating() && audio.musicPaused() && audio.effectsPaused();
         });
     audio.clearRecords();
-    app.applicationDidEnterBackground();
+    app.enterBackground();
     EXPECT_TRUE(heard);
     EXPECT_TRUE(stoppedFirst);
     EXPECT_EQ(audio.calls(), (std::vector<std::string>{"pauseMusic", "pauseAllEffects"}));
@@ -188,18 +188,18 @@ TEST_F(GameAppTest, BackgroundStopsEverythingBeforeTellingTheGameWhichSavesAtOnc
               rules::formatSavedGame(scene->savedGame()));
 
     audio.clearRecords();
-    app.applicationWillEnterForeground();
-    EXPECT_TRUE(director()->isAnimating());
+    app.enterForeground();
+    EXPECT_TRUE(frameLoop()->isAnimating());
     EXPECT_EQ(audio.calls(), (std::vector<std::string>{"resumeMusic", "resumeAllEffects"}));
     // The same game goes on, not reloaded: the same scene, board and waiting piece.
-    EXPECT_EQ(director()->getRunningScene(), scene);
+    EXPECT_EQ(frameLoop()->getRunningScene(), scene);
     EXPECT_EQ(scene->boardNumbers(), board);
     GameScene::TrayInfo after;
     ASSERT_TRUE(scene->trayInfo(&after));
     EXPECT_EQ(after.nums, tray.nums);
     step();
-    EXPECT_EQ(director()->getRunningScene(), scene);
-    director()->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_EQ(frameLoop()->getRunningScene(), scene);
+    frameLoop()->getEventDispatcher()->removeListener(listener);
 }
 
 namespace {
@@ -224,7 +224,7 @@ std::string readText(const std::string& path) {
 }
 
 void writeText(const std::string& path, const std::string& text) {
-    ASSERT_TRUE(FileUtils::writeStringToFile(text, path));
+    ASSERT_TRUE(FileUtils::writeFile(text, path));
 }
 
 // The header of a 1 x 1 PNG: enough for the size the headless back end reads.
@@ -240,7 +240,7 @@ std::string onePixelPngHeader() {
 // the saved game, coins and first-launch stamp stay as they were, and the repaired
 // assets launch the same game again.
 TEST_F(GameAppTest, DamagedAtlasStopsTheLaunchAndTouchesNoRecord) {
-    const std::string source = FileUtils::getInstance()->getDefaultResourceRootPath();
+    const std::string source = FileUtils::getInstance()->getResourceRoot();
     char pattern[] = "/tmp/vexel-assets-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string assets = pattern;
@@ -253,7 +253,7 @@ TEST_F(GameAppTest, DamagedAtlasStopsTheLaunchAndTouchesNoRecord) {
     ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey, saved));
     ASSERT_TRUE(Player::changeCoins(25));
     InfoUtils::destroyInstance();
-    UserDefault::destroyInstance();
+    SettingsStore::destroyInstance();
     const auto before = snapshot(dataDir);
 
     std::string badFrame = goodPlist;
@@ -282,14 +282,14 @@ TEST_F(GameAppTest, DamagedAtlasStopsTheLaunchAndTouchesNoRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.damage();
-        FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+        FileUtils::getInstance()->setResourceRoot(assets);
         EXPECT_FALSE(launchWithFrame(1080, 1920));
         EXPECT_NE(app.launchProblem().find("texture.plist"), std::string::npos) << app.launchProblem();
-        EXPECT_EQ(director()->getRunningScene(), nullptr);
+        EXPECT_EQ(frameLoop()->getRunningScene(), nullptr);
         // Nothing listens, and nothing would save: the next background writes nothing.
-        app.applicationDidEnterBackground();
+        app.enterBackground();
         InfoUtils::destroyInstance();
-        UserDefault::destroyInstance();
+        SettingsStore::destroyInstance();
         EXPECT_EQ(snapshot(dataDir), before);
 
         fs::remove(png);
@@ -303,7 +303,7 @@ TEST_F(GameAppTest, DamagedAtlasStopsTheLaunchAndTouchesNoRecord) {
     }
 
     // Repaired: the same game comes back.
-    FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+    FileUtils::getInstance()->setResourceRoot(assets);
     ASSERT_TRUE(launchWithFrame(1080, 1920));
     GameScene* game = GameScene::create();
     ASSERT_NE(game, nullptr);
@@ -343,13 +343,13 @@ public:
 
 private:
     void note(const char* call) {
-        Director* d = Director::getInstance();
+        FrameLoop* d = FrameLoop::getInstance();
         Seen s;
         s.call = call;
         s.design = d->getDesignResolutionSize();
         s.paths = FileUtils::getInstance()->getSearchPaths();
         s.effectsVolume = getEffectsVolume();
-        s.atlas = SpriteFrameCache::getInstance()->getSpriteFrameByName("home-title.png") != nullptr;
+        s.atlas = SpriteFrameCache::getInstance()->findFrame("home-title.png") != nullptr;
         s.stamped = !InfoUtils::getInstance()->stringForKey(playerkeys::kRecord, playerkeys::kFirstLaunch).empty();
         s.home = dynamic_cast<MenuScene*>(d->getRunningScene()) != nullptr;
         seen.push_back(s);
@@ -364,7 +364,7 @@ private:
 TEST_F(GameAppTest, LaunchRunsItsStepsInOrder) {
     LaunchWatcher watcher;
     AudioPlayer::setCurrent(&watcher);
-    UserDefault::getInstance()->setBoolForKey("Sound", false);
+    SettingsStore::getInstance()->setBoolForKey("Sound", false);
     ASSERT_TRUE(launchWithFrame(1080, 2340));
     ASSERT_EQ(watcher.seen.size(), 1u + GameApp::effectNames().size() + 1u);
     for (size_t i = 0; i < watcher.seen.size(); ++i) {

@@ -1,8 +1,8 @@
-// Tall-screen test, top margins and the banner strip, from the director's frame size.
+// Tall-screen test, top margins and the banner strip, from the frame loop's frame size.
 
 #include <gtest/gtest.h>
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "services/AdUtils.h"
 #include "services/CommonUtils.h"
 
@@ -10,8 +10,8 @@ namespace {
 
 class Geometry : public ::testing::Test {
 protected:
-    void TearDown() override { engine::Director::getInstance()->reset(); }
-    static void frame(float w, float h) { engine::Director::getInstance()->setFrameSize(engine::Size(w, h)); }
+    void TearDown() override { engine::FrameLoop::getInstance()->reset(); }
+    static void frame(float w, float h) { engine::FrameLoop::getInstance()->setFrameSize(engine::Size(w, h)); }
 };
 
 TEST_F(Geometry, TallScreensGetTheTopMargin) {
@@ -43,7 +43,7 @@ TEST_F(Geometry, TallScreensGetTheTopMargin) {
 }
 
 TEST_F(Geometry, BannerHeightScalesWithThePixelsPerFramePixel) {
-    engine::Director* d = engine::Director::getInstance();
+    engine::FrameLoop* d = engine::FrameLoop::getInstance();
     frame(1080, 1920);
     d->setDesignResolutionSize(768, 1366);
     d->setContentScaleFactor(2.f);

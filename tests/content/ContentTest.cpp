@@ -134,7 +134,7 @@ const Manifest& manifest() {
 // The search order the application installs at launch, over the data folder.
 void useGameSearchPaths(const std::string& artFolder) {
     FileUtils* fu = FileUtils::getInstance();
-    fu->setDefaultResourceRootPath(dataDir());
+    fu->setResourceRoot(dataDir());
     fu->setSearchPaths({"res", "sound", artFolder});
 }
 
@@ -265,9 +265,9 @@ struct Atlas {
 Atlas loadAtlas(const std::string& folder) {
     Atlas a;
     useGameSearchPaths(folder);
-    const std::string path = FileUtils::getInstance()->fullPathForFilename("texture.plist");
+    const std::string path = FileUtils::getInstance()->fullPathFor("texture.plist");
     if (path != dataDir() + "/" + folder + "/texture.plist") return a;
-    const engine::ValueMap plist = FileUtils::getInstance()->getValueMapFromFile(path);
+    const engine::ValueMap plist = FileUtils::getInstance()->readPlist(path);
     if (!engine::parseAtlas(plist, a.desc)) return a;
     for (auto& f : a.desc.frames) a.frames[f.name] = f;
     a.ok = a.frames.size() == a.desc.frames.size();
@@ -375,7 +375,7 @@ TEST(SoundTest, EveryListedSoundIsAnMp3InTheSoundFolder) {
     useGameSearchPaths("hd");
     ASSERT_FALSE(manifest().sounds.empty());
     for (auto& name : manifest().sounds) {
-        const std::string path = FileUtils::getInstance()->fullPathForFilename(name + ".mp3");
+        const std::string path = FileUtils::getInstance()->fullPathFor(name + ".mp3");
         EXPECT_EQ(path, dataDir() + "/sound/" + name + ".mp3") << name;
         const double seconds = mp3Seconds(readFile(path));
         if (name == "bgm") {
@@ -395,7 +395,7 @@ TEST(FileTest, EveryListedFileExists) {
 
 engine::ValueMap stringTable(const char* lang) {
     useGameSearchPaths("hd");
-    return FileUtils::getInstance()->getValueMapFromFile(std::string("localized/") + lang +
+    return FileUtils::getInstance()->readPlist(std::string("localized/") + lang +
                                                          "/string.plist");
 }
 
@@ -444,7 +444,7 @@ TEST_P(SceneFileTest, ParsesAndEveryFrameAndTargetExists) {
     const Atlas& atlas = hdAtlas();
     ASSERT_TRUE(atlas.ok);
     useGameSearchPaths("hd");
-    const std::string path = FileUtils::getInstance()->fullPathForFilename(GetParam());
+    const std::string path = FileUtils::getInstance()->fullPathFor(GetParam());
     ASSERT_EQ(path, dataDir() + "/res/" + GetParam());
 
     pugi::xml_document doc;
@@ -533,9 +533,9 @@ INSTANTIATE_TEST_SUITE_P(Files, SceneFileTest,
 
 TEST(ParticleFileTest, FireworksHaveEveryEmitterSettingAndAnAtlasSpark) {
     useGameSearchPaths("hd");
-    const std::string path = FileUtils::getInstance()->fullPathForFilename("particle-fireworks.plist");
+    const std::string path = FileUtils::getInstance()->fullPathFor("particle-fireworks.plist");
     ASSERT_EQ(path, dataDir() + "/res/particle-fireworks.plist");
-    const engine::ValueMap p = FileUtils::getInstance()->getValueMapFromFile(path);
+    const engine::ValueMap p = FileUtils::getInstance()->readPlist(path);
     ASSERT_FALSE(p.empty());
 
     ASSERT_TRUE(p.count("textureFrame"));
@@ -650,12 +650,12 @@ TEST(SourceNamesTest, EveryPictureSceneSoundAndTextTheCodeNamesExists) {
             if (endsWith(s, ".png") && !composed && s.size() > 4) {
                 if (s.find('%') != std::string::npos) {
                     if (!formatKnown("frame", s)) problems.push_back(where + ": format not in the manifest");
-                } else if (!atlas.frames.count(s) && fu->fullPathForFilename(s).empty()) {
+                } else if (!atlas.frames.count(s) && fu->fullPathFor(s).empty()) {
                     problems.push_back(where + ": no such frame or picture");
                 }
             } else if ((endsWith(s, ".csb") || endsWith(s, ".plist")) && !composed && s[0] != '.' &&
                        s.find('%') == std::string::npos) {
-                if (fu->fullPathForFilename(s).empty()) problems.push_back(where + ": no such file");
+                if (fu->fullPathFor(s).empty()) problems.push_back(where + ": no such file");
             }
         }
         // sound and text names are bare words, so only their call sites identify them

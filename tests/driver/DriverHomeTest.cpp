@@ -9,7 +9,7 @@
 
 #include "DriverProcess.h"
 #include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/InfoUtils.h"
 #include "services/Player.h"
 
@@ -57,10 +57,10 @@ TEST(DriverHome, TheLargestBestScorePrintsInFull) {
     TempDir data;
     {
         // The store as the game writes it, with no Java side (the driver's --no-java).
-        engine::FileUtils::getInstance()->setWritablePath(data.path());
+        engine::FileUtils::getInstance()->setWritableDirectory(data.path());
         Player::setScore(std::numeric_limits<uint64_t>::max());
         InfoUtils::destroyInstance();
-        engine::UserDefault::destroyInstance();
+        engine::SettingsStore::destroyInstance();
     }
     DriverProcess d(homeArgs(data.path()));
     const std::string raw = d.sendRaw("state");

@@ -14,7 +14,7 @@
 #include "DriverProcess.h"
 #include "GameBot.h"
 #include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/InfoUtils.h"
 
 using drivertest::DriverProcess;
@@ -44,7 +44,7 @@ std::string readText(const std::string& path) {
 }
 
 void writeText(const std::string& path, const std::string& text) {
-    ASSERT_TRUE(FileUtils::writeStringToFile(text, path)) << path;
+    ASSERT_TRUE(FileUtils::writeFile(text, path)) << path;
 }
 
 std::map<std::string, std::string> snapshot(const std::string& dir) {
@@ -58,7 +58,7 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
 class StoreView {
 public:
     explicit StoreView(const std::string& dir) {
-        FileUtils::getInstance()->setWritablePath(dir);
+        FileUtils::getInstance()->setWritableDirectory(dir);
         reset();
     }
     ~StoreView() { reset(); }
@@ -75,7 +75,7 @@ public:
 private:
     static void reset() {
         InfoUtils::destroyInstance();
-        engine::UserDefault::destroyInstance();
+        engine::SettingsStore::destroyInstance();
     }
 };
 

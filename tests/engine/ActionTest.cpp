@@ -7,8 +7,8 @@
 
 #include "EngineFixture.h"
 #include "TestNodes.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
@@ -23,7 +23,7 @@ protected:
         scene->addChild(node);
     }
     void stepBy(const std::vector<float>& dts) {
-        for (float dt : dts) director()->step(dt);
+        for (float dt : dts) frameLoop()->step(dt);
     }
     Scene* scene = nullptr;
     Node* node = nullptr;
@@ -50,13 +50,13 @@ TEST_F(ActionTest, SequenceEndsInTheSameStateWhateverTheStepping) {
         Node* n = Node::create();
         scene->addChild(n);
         int calls = 0;
-        n->runAction(Sequence::create(MoveBy::create(0.25f, Vec2(100.f, 0.f)), CallFunc::create([&] { ++calls; }),
+        n->runAction(Sequence::create(MoveBy::create(0.25f, Vec2(100.f, 0.f)), Callback::create([&] { ++calls; }),
                                       ScaleTo::create(0.125f, 2.f),
-                                      Spawn::create(RotateBy::create(0.25f, 90.f), FadeTo::create(0.125f, 0), nullptr),
-                                      CallFunc::create([&] { calls += 10; }), nullptr));
+                                      Parallel::create(RotateBy::create(0.25f, 90.f), FadeTo::create(0.125f, 0), nullptr),
+                                      Callback::create([&] { calls += 10; }), nullptr));
         stepBy(pattern);
         NodeState s{n->getPosition(), n->getScale(), n->getRotation(), n->getOpacity(), calls,
-                    n->getNumberOfRunningActions()};
+                    n->getRunningActionCount()};
         SCOPED_TRACE(pattern.size());
         EXPECT_EQ(s.position, Vec2(100.f, 0.f));
         EXPECT_EQ(s.scale, 2.f);
@@ -70,64 +70,64 @@ TEST_F(ActionTest, SequenceEndsInTheSameStateWhateverTheStepping) {
 
 TEST_F(ActionTest, LeftoverTimeCarriesIntoTheNextPart) {
     int calls = 0;
-    node->runAction(Sequence::create(MoveBy::create(0.25f, Vec2(100.f, 0.f)), CallFunc::create([&] { ++calls; }),
+    node->runAction(Sequence::create(MoveBy::create(0.25f, Vec2(100.f, 0.f)), Callback::create([&] { ++calls; }),
                                      ScaleTo::create(0.125f, 2.f), nullptr));
-    director()->step(0.3f);
+    frameLoop()->step(0.3f);
     // The move is over, the call made, and 0.05 s of the scale already done.
     EXPECT_EQ(node->getPosition(), Vec2(100.f, 0.f));
     EXPECT_EQ(calls, 1);
     EXPECT_NEAR(node->getScale(), 1.4f, 1e-4f);
-    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(node->getRunningActionCount(), 1u);
 
     // Across Repeat iterations: 0.25 s covers two rounds of 0.1 s and half a third.
     Node* other = Node::create();
     scene->addChild(other);
     int rounds = 0;
     other->runAction(Repeat::create(
-        Sequence::create(MoveBy::create(0.1f, Vec2(10.f, 0.f)), CallFunc::create([&] { ++rounds; }), nullptr), 3));
-    director()->step(0.25f);
+        Sequence::create(MoveBy::create(0.1f, Vec2(10.f, 0.f)), Callback::create([&] { ++rounds; }), nullptr), 3));
+    frameLoop()->step(0.25f);
     EXPECT_EQ(rounds, 2);
     EXPECT_NEAR(other->getPositionX(), 25.f, 1e-3f);
-    director()->step(0.25f);
+    frameLoop()->step(0.25f);
     EXPECT_EQ(rounds, 3);
     EXPECT_NEAR(other->getPositionX(), 30.f, 1e-3f);
-    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(other->getRunningActionCount(), 0u);
 
     // And across RepeatForever rounds.
     int ticks = 0;
     Node* third = Node::create();
     scene->addChild(third);
-    third->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++ticks; }), nullptr)));
-    director()->step(0.35f);
+    third->runAction(RepeatForever::create(Sequence::create(Wait::create(0.1f), Callback::create([&] { ++ticks; }), nullptr)));
+    frameLoop()->step(0.35f);
     EXPECT_EQ(ticks, 3);
-    director()->step(0.05f);
+    frameLoop()->step(0.05f);
     EXPECT_EQ(ticks, 4);
     step(60);
     EXPECT_EQ(ticks, 14);
-    EXPECT_EQ(third->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(third->getRunningActionCount(), 1u);
 
     // A round of no length runs once per step instead of spinning.
     int instant = 0;
-    third->runAction(RepeatForever::create(CallFunc::create([&] { ++instant; })));
-    director()->step(1.f);
+    third->runAction(RepeatForever::create(Callback::create([&] { ++instant; })));
+    frameLoop()->step(1.f);
     step(2);
     EXPECT_EQ(instant, 3);
 }
 
-TEST_F(ActionTest, NestedSpawnAndSequence) {
-    auto* action = Spawn::create(
+TEST_F(ActionTest, NestedParallelAndSequence) {
+    auto* action = Parallel::create(
         Sequence::create(MoveBy::create(0.2f, Vec2(20.f, 0.f)), MoveBy::create(0.2f, Vec2(0.f, 20.f)), nullptr),
-        Sequence::create(DelayTime::create(0.1f), TintTo::create(0.2f, 0, 0, 0), nullptr), nullptr);
+        Sequence::create(Wait::create(0.1f), TintTo::create(0.2f, 0, 0, 0), nullptr), nullptr);
     EXPECT_FLOAT_EQ(action->getDuration(), 0.4f);
     node->runAction(action);
     step(18);  // 0.3 s
     EXPECT_NEAR(node->getPositionX(), 20.f, 1e-3f);
     EXPECT_NEAR(node->getPositionY(), 10.f, 1e-3f);
     EXPECT_EQ(node->getColor(), Color3B(0, 0, 0));
-    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(node->getRunningActionCount(), 1u);
     step(6);
     EXPECT_EQ(node->getPosition(), Vec2(20.f, 20.f));
-    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(node->getRunningActionCount(), 0u);
 }
 
 TEST_F(ActionTest, ActionsStartedDuringAStepAdvanceFromTheNextStep) {
@@ -135,25 +135,25 @@ TEST_F(ActionTest, ActionsStartedDuringAStepAdvanceFromTheNextStep) {
     Node* late = Node::create();   // first action comes from the callback
     scene->addChild(early);
     scene->addChild(late);
-    early->runAction(DelayTime::create(10.f));
-    node->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+    early->runAction(Wait::create(10.f));
+    node->runAction(Sequence::create(Wait::create(0.05f), Callback::create([&] {
                                          early->runAction(MoveBy::create(0.1f, Vec2(60.f, 0.f)));
                                          late->runAction(MoveBy::create(0.1f, Vec2(60.f, 0.f)));
                                      }),
                                      nullptr));
-    director()->step(0.05f);
+    frameLoop()->step(0.05f);
     EXPECT_EQ(early->getPositionX(), 0.f);
     EXPECT_EQ(late->getPositionX(), 0.f);
-    director()->step(0.05f);
+    frameLoop()->step(0.05f);
     EXPECT_NEAR(early->getPositionX(), 30.f, 1e-3f);
     EXPECT_NEAR(late->getPositionX(), 30.f, 1e-3f);
-    director()->step(0.05f);
+    frameLoop()->step(0.05f);
     EXPECT_EQ(early->getPositionX(), 60.f);
     EXPECT_EQ(late->getPositionX(), 60.f);
 
     // Run between steps: the whole next dt counts.
     node->runAction(MoveBy::create(0.1f, Vec2(0.f, 60.f)));
-    director()->step(0.05f);
+    frameLoop()->step(0.05f);
     EXPECT_NEAR(node->getPositionY(), 30.f, 1e-3f);
 }
 
@@ -164,9 +164,9 @@ TEST_F(ActionTest, LeafActionsReachExactEndStates) {
     node->setScale(1.5f, 3.f);
     node->setRotation(350.f);
     node->setOpacity(0);
-    node->runAction(Spawn::create(MoveTo::create(0.5f, Vec2(0.3f, -0.9f)), ScaleBy::create(0.5f, 2.f, 0.5f),
+    node->runAction(Parallel::create(MoveTo::create(0.5f, Vec2(0.3f, -0.9f)), ScaleBy::create(0.5f, 2.f, 0.5f),
                                   RotateTo::create(0.5f, 10.f), FadeIn::create(0.5f),
-                                  TargetedAction::create(other.get(), TintTo::create(0.5f, 10, 20, 30)), nullptr));
+                                  AimedAction::create(other.get(), TintTo::create(0.5f, 10, 20, 30)), nullptr));
     step(15);
     // The shorter way round: 350 -> 360 at half time, not back through 180.
     EXPECT_NEAR(node->getRotation(), 360.f, 1e-3f);
@@ -181,7 +181,7 @@ TEST_F(ActionTest, LeafActionsReachExactEndStates) {
     EXPECT_EQ(node->getRotation(), 10.f);
     EXPECT_EQ(node->getOpacity(), 255);
     EXPECT_EQ(other->getColor(), Color3B(10, 20, 30));
-    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(other->getRunningActionCount(), 0u);
 
     node->runAction(Sequence::create(Hide::create(), FadeOut::create(0.1f), Show::create(), nullptr));
     step();
@@ -193,7 +193,7 @@ TEST_F(ActionTest, LeafActionsReachExactEndStates) {
     // A clone runs on its own.
     auto* move = MoveBy::create(0.1f, Vec2(5.f, 0.f));
     other->runAction(move->clone());
-    other->runAction(Sequence::create(move, RemoveSelf::create(), nullptr));
+    other->runAction(Sequence::create(move, RemoveFromParent::create(), nullptr));
     step(6);
     EXPECT_EQ(other->getParent(), nullptr);
     EXPECT_NEAR(other->getPositionX(), 10.f, 1e-3f);
@@ -205,7 +205,7 @@ TEST_F(ActionTest, StopPauseAndTags) {
     node->runAction(tagged);
     node->runAction(RotateBy::create(1.f, 60.f));
     EXPECT_EQ(node->getActionByTag(7), tagged);
-    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    EXPECT_EQ(node->getRunningActionCount(), 2u);
     step(30);
     node->pause();
     step(30);  // paused time does not count
@@ -220,17 +220,17 @@ TEST_F(ActionTest, StopPauseAndTags) {
     EXPECT_NEAR(node->getRotation(), 60.f, 1e-3f);
     node->runAction(MoveBy::create(1.f, Vec2(1.f, 0.f)));
     node->stopAllActions();
-    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(node->getRunningActionCount(), 0u);
 }
 
 TEST_F(ActionTest, CallbacksMayStopTheirOwnActionAndReplaceTheScene) {
     int after = 0;
-    node->runAction(Sequence::create(CallFunc::create([&] { node->stopAllActions(); }),
-                                     CallFunc::create([&] { ++after; }), nullptr));
-    node->runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([&] { ++after; }), nullptr));
+    node->runAction(Sequence::create(Callback::create([&] { node->stopAllActions(); }),
+                                     Callback::create([&] { ++after; }), nullptr));
+    node->runAction(Sequence::create(Wait::create(0.5f), Callback::create([&] { ++after; }), nullptr));
     step();
     EXPECT_EQ(after, 0);
-    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(node->getRunningActionCount(), 0u);
 
     LogNode* watched = LogNode::create("old", &log);
     scene->addChild(watched);
@@ -239,14 +239,14 @@ TEST_F(ActionTest, CallbacksMayStopTheirOwnActionAndReplaceTheScene) {
     next->addChild(fresh);
     RefPtr<Scene> keepNext(next);
     int afterReplace = 0;
-    watched->runAction(Sequence::create(CallFunc::create([&] {
-                                            director()->replaceScene(next);
+    watched->runAction(Sequence::create(Callback::create([&] {
+                                            frameLoop()->replaceScene(next);
                                             fresh->runAction(MoveBy::create(0.1f, Vec2(60.f, 0.f)));
                                         }),
-                                        CallFunc::create([&] { ++afterReplace; }), nullptr));
+                                        Callback::create([&] { ++afterReplace; }), nullptr));
     watched->runAction(RepeatForever::create(RotateBy::create(0.1f, 10.f)));
     step();
-    EXPECT_EQ(director()->getRunningScene(), next);
+    EXPECT_EQ(frameLoop()->getRunningScene(), next);
     EXPECT_EQ(afterReplace, 0);
     EXPECT_EQ(fresh->getPositionX(), 0.f);
     EXPECT_EQ(std::count(log.begin(), log.end(), "old:dtor"), 1);

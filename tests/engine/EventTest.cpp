@@ -20,11 +20,11 @@ protected:
         EngineFixture::SetUp();
         scene = runScene(Scene::create());
     }
-    EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
+    EventDispatcher* dispatcher() { return frameLoop()->getEventDispatcher(); }
 
     // A listener on `node` that logs "name:phase" and claims the touch when asked to.
-    EventListenerTouchOneByOne* listen(Node* node, const std::string& name, bool claim, bool swallow) {
-        auto* l = EventListenerTouchOneByOne::create();
+    TouchListener* listen(Node* node, const std::string& name, bool claim, bool swallow) {
+        auto* l = TouchListener::create();
         l->setSwallowTouches(swallow);
         l->onTouchBegan = [=](Touch*, Event*) {
             log.push_back(name + ":began");
@@ -34,7 +34,7 @@ protected:
         l->onTouchEnded = [=](Touch*, Event*) { log.push_back(name + ":ended"); };
         l->onTouchCancelled = [=](Touch*, Event*) { log.push_back(name + ":cancelled"); };
         if (node)
-            dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+            dispatcher()->addNodeListener(l, node);
         return l;
     }
     Node* child(Node* parent, int z = 0) {
@@ -81,8 +81,8 @@ TEST_F(EventTest, FixedPrioritiesSurroundTheSceneGraph) {
     listen(n, "graph", false, false);
     auto* low = listen(nullptr, "minus", false, false);
     auto* high = listen(nullptr, "plus", false, false);
-    dispatcher()->addEventListenerWithFixedPriority(high, 10);
-    dispatcher()->addEventListenerWithFixedPriority(low, -10);
+    dispatcher()->addFixedPriorityListener(high, 10);
+    dispatcher()->addFixedPriorityListener(low, -10);
     tap(0.f, 0.f);
     EXPECT_EQ(log, (std::vector<std::string>{"minus:began", "graph:began", "plus:began"}));
 }
@@ -124,8 +124,8 @@ TEST_F(EventTest, HandlersMayRemoveListenersNodesAndReplaceTheScene) {
     // top removes itself and the middle listener, and adds one that must wait.
     topL->onTouchBegan = [&](Touch*, Event*) {
         log.push_back("top:began");
-        dispatcher()->removeEventListener(topL);
-        dispatcher()->removeEventListener(middleL);
+        dispatcher()->removeListener(topL);
+        dispatcher()->removeListener(middleL);
         listen(child(scene, 1), "added", false, false);
         return false;
     };
@@ -143,7 +143,7 @@ TEST_F(EventTest, HandlersMayRemoveListenersNodesAndReplaceTheScene) {
     touchUp(0.f, 0.f);  // ends the bottom claim from before
     tap(0.f, 0.f);
     EXPECT_EQ(log, (std::vector<std::string>{"bottom:ended", "window:began", "window:ended"}));
-    EXPECT_EQ(scene->getChildrenCount(), 4u);
+    EXPECT_EQ(scene->getChildCount(), 4u);
 
     // Replacing the scene during a drag cancels the touch for its claimers; the
     // real end later finds no touch.
@@ -152,7 +152,7 @@ TEST_F(EventTest, HandlersMayRemoveListenersNodesAndReplaceTheScene) {
     auto* drag = listen(dragged, "drag", true, true);
     drag->onTouchMoved = [&](Touch*, Event*) {
         log.push_back("drag:moved");
-        director()->replaceScene(Scene::create());
+        frameLoop()->replaceScene(Scene::create());
     };
     touchDown(0.f, 0.f);
     touchMove(3.f, 0.f);
@@ -182,16 +182,16 @@ TEST_F(EventTest, KeyStopPropagationAndCustomEvents) {
     Node* below = child(scene);
     Node* popup = child(scene);
     std::vector<std::string> keys;
-    auto* belowL = EventListenerKeyboard::create();
+    auto* belowL = KeyListener::create();
     belowL->onKeyPressed = [&](KeyCode k, Event*) { keys.push_back(k == KeyCode::BACK ? "below:press" : "?"); };
     belowL->onKeyReleased = [&](KeyCode, Event*) { keys.push_back("below:release"); };
-    dispatcher()->addEventListenerWithSceneGraphPriority(belowL, below);
-    auto* popupL = EventListenerKeyboard::create();
+    dispatcher()->addNodeListener(belowL, below);
+    auto* popupL = KeyListener::create();
     popupL->onKeyReleased = [&](KeyCode, Event* e) {
         keys.push_back("popup:release");
         e->stopPropagation();
     };
-    dispatcher()->addEventListenerWithSceneGraphPriority(popupL, popup);
+    dispatcher()->addNodeListener(popupL, popup);
     key(KeyCode::BACK);
     EXPECT_EQ(keys, (std::vector<std::string>{"below:press", "popup:release"}));
     popup->removeFromParent();
@@ -200,14 +200,14 @@ TEST_F(EventTest, KeyStopPropagationAndCustomEvents) {
     EXPECT_EQ(keys, (std::vector<std::string>{"below:press", "below:release"}));
 
     int saves = 0, coins = 0;
-    dispatcher()->addCustomEventListener("ApplicationEnterBackground", [&](EventCustom*) { ++saves; });
-    auto* coinL = dispatcher()->addCustomEventListener("CoinChanged", [&](EventCustom*) { ++coins; });
+    dispatcher()->addCustomEventListener("ApplicationEnterBackground", [&](CustomEvent*) { ++saves; });
+    auto* coinL = dispatcher()->addCustomEventListener("CoinChanged", [&](CustomEvent*) { ++coins; });
     dispatcher()->dispatchCustomEvent("ApplicationEnterBackground");
     dispatcher()->dispatchCustomEvent("CoinChanged");
     dispatcher()->dispatchCustomEvent("Nobody");
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(coins, 1);
-    dispatcher()->removeEventListener(coinL);
+    dispatcher()->removeListener(coinL);
     dispatcher()->removeCustomEventListeners("ApplicationEnterBackground");
     dispatcher()->dispatchCustomEvent("ApplicationEnterBackground");
     dispatcher()->dispatchCustomEvent("CoinChanged");

@@ -8,9 +8,9 @@
 
 #include "EngineFixture.h"
 #include "TestNodes.h"
-#include "engine/ActionInstant.h"
-#include "engine/ActionInterval.h"
 #include "engine/AutoreleasePool.h"
+#include "engine/InstantAction.h"
+#include "engine/IntervalAction.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -63,7 +63,7 @@ TEST_F(NodeTreeTest, SceneReplacementRunsLifecycleInOrderAndFreesTheOldTree) {
     Scene* second = Scene::create();
     second->addChild(LogNode::create("c", &log));
     runScene(second);
-    EXPECT_EQ(director()->getRunningScene(), second);
+    EXPECT_EQ(frameLoop()->getRunningScene(), second);
     EXPECT_FALSE(a->isRunning());
     for (const char* n : {"a", "b"}) {
         std::string s(n);
@@ -100,7 +100,7 @@ TEST_F(NodeTreeTest, AddingAndRemovingUnderARunningParent) {
     log.clear();
     kept->removeFromParent();
     EXPECT_EQ(log, (Log{"kept:exitStart", "kept:exit", "kept:cleanup"}));
-    EXPECT_EQ(kept->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(kept->getRunningActionCount(), 0u);
     kept.reset();
     step();
     EXPECT_EQ(log.back(), "kept:dtor");
@@ -119,9 +119,9 @@ TEST_F(NodeTreeTest, RejectsNullSecondParentAndCycles) {
     other->addChild(b);  // b already has a parent
     EXPECT_EQ(a->getParent(), nullptr);
     EXPECT_EQ(b->getParent(), a);
-    EXPECT_EQ(c->getChildrenCount(), 0u);
-    EXPECT_EQ(other->getChildrenCount(), 0u);
-    EXPECT_EQ(a->getChildrenCount(), 1u);
+    EXPECT_EQ(c->getChildCount(), 0u);
+    EXPECT_EQ(other->getChildCount(), 0u);
+    EXPECT_EQ(a->getChildCount(), 1u);
 }
 
 TEST_F(NodeTreeTest, ChildrenSortByLocalZWithStableTiesAndLookupByTagAndName) {
@@ -154,10 +154,10 @@ TEST_F(NodeTreeTest, ChildrenSortByLocalZWithStableTiesAndLookupByTagAndName) {
 
 TEST_F(NodeTreeTest, DrawOrderFollowsLocalZThenGlobalZ) {
     Scene* scene = runScene(Scene::create());
-    LayerColor* parent = markQuad(1);
-    LayerColor* below = markQuad(2);
-    LayerColor* above = markQuad(3);
-    LayerColor* sibling = markQuad(4);
+    ColorLayer* parent = markQuad(1);
+    ColorLayer* below = markQuad(2);
+    ColorLayer* above = markQuad(3);
+    ColorLayer* sibling = markQuad(4);
     parent->setCascadeColorEnabled(false);  // keep the children's ids intact
     parent->addChild(above, 1);
     parent->addChild(below, -1);
@@ -211,7 +211,7 @@ TEST_F(NodeTreeTest, TransformsConvertBetweenSpaces) {
     EXPECT_NEAR(box.getMaxY(), 600.f, 1e-3f);
 
     // Layers and scenes put their corner at the position whatever the anchor.
-    LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 255), 100.f, 50.f);
+    ColorLayer* layer = ColorLayer::create(Color4B(0, 0, 0, 255), 100.f, 50.f);
     layer->setPosition(20.f, 30.f);
     scene->addChild(layer);
     expectNear(layer->convertToWorldSpace(Vec2::ZERO), Vec2(20.f, 30.f));
@@ -229,8 +229,8 @@ TEST_F(NodeTreeTest, TransformsConvertBetweenSpaces) {
 
 TEST_F(NodeTreeTest, OpacityAndColourCascadeUnlessDisabled) {
     Scene* scene = runScene(Scene::create());
-    LayerColor* window = markQuad(9);
-    LayerColor* child = LayerColor::create(Color4B(200, 100, 50, 255), 10.f, 10.f);
+    ColorLayer* window = markQuad(9);
+    ColorLayer* child = ColorLayer::create(Color4B(200, 100, 50, 255), 10.f, 10.f);
     window->addChild(child);
     scene->addChild(window);
     window->setOpacity(128);
@@ -280,18 +280,18 @@ TEST_F(NodeTreeTest, CallbacksMayRemoveTheirNodeSiblingsAndParents) {
     scene->addChild(parent);
     int siblingTicks = 0;
     sibling->runAction(RepeatForever::create(
-        Sequence::create(DelayTime::create(kFrame), CallFunc::create([&] { ++siblingTicks; }), nullptr)));
-    self->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] {
+        Sequence::create(Wait::create(kFrame), Callback::create([&] { ++siblingTicks; }), nullptr)));
+    self->runAction(Sequence::create(Wait::create(0.1f), Callback::create([&] {
                                          sibling->removeFromParent();
                                          self->removeFromParent();
                                          parent->removeFromParent();
                                      }),
-                                     CallFunc::create([&] { log.push_back("after-removal"); }), nullptr));
+                                     Callback::create([&] { log.push_back("after-removal"); }), nullptr));
     int scheduled = 0;
     parent->schedule([&](float) { ++scheduled; }, "tick");
     advance(0.2f);
     // The whole subtree is gone, and the rest of the removed sequence never ran.
-    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(scene->getChildCount(), 0u);
     EXPECT_EQ(std::count(log.begin(), log.end(), "after-removal"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "parent:dtor"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "self:dtor"), 1);

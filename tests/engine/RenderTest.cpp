@@ -12,12 +12,12 @@
 
 #include "EngineFixture.h"
 #include "TestNodes.h"
-#include "engine/ActionInterval.h"
 #include "engine/FileUtils.h"
+#include "engine/IntervalAction.h"
 #include "engine/Layer.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "engine/TextureCache.h"
 
 using namespace engine;
@@ -167,44 +167,44 @@ TEST_F(RenderTest, TexturesLoadSizesFromFilesAndLiveWhileUsed) {
     for (const std::string& bad : {notPng, (dir / "missing.png").string(), std::string()})
         EXPECT_FALSE(pngSize(bad, w, h)) << bad;
 
-    TextureCache* cache = director()->getTextureCache();
-    director()->setContentScaleFactor(2.f);
-    Texture2D* t = cache->addImage(png);
+    TextureCache* cache = frameLoop()->getTextureCache();
+    frameLoop()->setContentScaleFactor(2.f);
+    Texture* t = cache->loadTexture(png);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(cache->addImage(png), t);
-    EXPECT_EQ(t->getPixelsWide(), 216);
+    EXPECT_EQ(cache->loadTexture(png), t);
+    EXPECT_EQ(t->getPixelWidth(), 216);
     EXPECT_EQ(t->getContentSize(), Size(108.f, 121.f));
-    EXPECT_EQ(cache->addImage(notPng), nullptr);
-    EXPECT_EQ(cache->getTextureForKey(notPng), nullptr);
+    EXPECT_EQ(cache->loadTexture(notPng), nullptr);
+    EXPECT_EQ(cache->findTexture(notPng), nullptr);
 
     const uint8_t pixels[2 * 2 * 4] = {};
-    Texture2D* label = cache->addTextureFromPixels("label:1", 2, 2, pixels);
+    Texture* label = cache->addTextureFromPixels("label:1", 2, 2, pixels);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(cache->addTextureFromPixels("label:2", 0, 2, pixels), nullptr);
     EXPECT_EQ(backend()->liveTextures(), 2);
 
     // A texture still held survives the cache's purge; its handle goes with its last reference.
-    RefPtr<Texture2D> held(t);
+    RefPtr<Texture> held(t);
     cache->removeAll();
     step();
     EXPECT_EQ(backend()->liveTextures(), 1);
-    EXPECT_EQ(held->getPixelsHigh(), 242);
+    EXPECT_EQ(held->getPixelHeight(), 242);
     held.reset();
     EXPECT_EQ(backend()->liveTextures(), 0);
 }
 
 TEST_F(RenderTest, RedrawsOnlyWhenSomethingChanged) {
     Scene* scene = runScene(Scene::create());
-    LayerColor* q = markQuad(1);
+    ColorLayer* q = markQuad(1);
     scene->addChild(q);
     step();
     const int drawn = backend()->framesDrawn();
     step(5);
-    EXPECT_FALSE(director()->needsRedraw());
+    EXPECT_FALSE(frameLoop()->needsRedraw());
     EXPECT_EQ(backend()->framesDrawn(), drawn);
 
     q->setPosition(5.f, 5.f);
-    EXPECT_TRUE(director()->needsRedraw());
+    EXPECT_TRUE(frameLoop()->needsRedraw());
     step();
     EXPECT_EQ(backend()->framesDrawn(), drawn + 1);
 
@@ -212,15 +212,15 @@ TEST_F(RenderTest, RedrawsOnlyWhenSomethingChanged) {
     step(3);
     EXPECT_EQ(backend()->framesDrawn(), drawn + 4);
     step(10);
-    EXPECT_FALSE(director()->needsRedraw());
+    EXPECT_FALSE(frameLoop()->needsRedraw());
 
     touchDown(1.f, 1.f);
-    EXPECT_TRUE(director()->needsRedraw());
+    EXPECT_TRUE(frameLoop()->needsRedraw());
     touchUp(1.f, 1.f);
     step();
-    Director::markDirty();
-    EXPECT_TRUE(director()->needsRedraw());
-    EXPECT_EQ(backend()->lastDesignSize(), director()->getVisibleSize());
+    FrameLoop::markDirty();
+    EXPECT_TRUE(frameLoop()->needsRedraw());
+    EXPECT_EQ(backend()->lastDesignSize(), frameLoop()->getVisibleSize());
 }
 
 // Each change is made on a still screen; the next step draws exactly when the change
@@ -242,9 +242,9 @@ TEST_F(RenderTest, TheNextStepDrawsExactlyWhenAChangeShows) {
         {"show the hidden one", [](Node*, Node* h, Node*) { h->setVisible(true); }, true},
         {"add a child", [](Node* n, Node*, Node*) { n->addChild(Node::create()); }, true},
         {"blend it additively",
-         [](Node* n, Node*, Node*) { static_cast<LayerColor*>(n)->setBlendMode(BlendMode::Additive); }, true},
+         [](Node* n, Node*, Node*) { static_cast<ColorLayer*>(n)->setBlendMode(BlendMode::Additive); }, true},
         {"change the clear colour",
-         [](Node*, Node*, Node*) { Director::getInstance()->setClearColor(Color4B(9, 9, 9, 255)); }, true},
+         [](Node*, Node*, Node*) { FrameLoop::getInstance()->setClearColor(Color4B(9, 9, 9, 255)); }, true},
         {"set what is already there", [](Node* n, Node*, Node*) {
              n->setPosition(n->getPosition());
              n->setOpacity(n->getOpacity());
@@ -252,26 +252,26 @@ TEST_F(RenderTest, TheNextStepDrawsExactlyWhenAChangeShows) {
          }, false},
         {"move a hidden node's child", [](Node*, Node* h, Node*) { h->getChildren()[0]->setPosition(9.f, 9.f); }, false},
         {"move a node off the tree", [](Node*, Node*, Node* o) { o->setPosition(9.f, 9.f); }, false},
-        {"run a wait", [](Node* n, Node*, Node*) { n->runAction(DelayTime::create(1.f)); }, false},
+        {"run a wait", [](Node* n, Node*, Node*) { n->runAction(Wait::create(1.f)); }, false},
         {"a touch", [this](Node*, Node*, Node*) { touchDown(700.f, 700.f); touchUp(700.f, 700.f); }, true},
     };
     for (const Case& c : cases) {
         Scene* scene = runScene(Scene::create());
-        LayerColor* shown = markQuad(1);
-        LayerColor* hidden = markQuad(2);
+        ColorLayer* shown = markQuad(1);
+        ColorLayer* hidden = markQuad(2);
         hidden->setVisible(false);
         hidden->addChild(markQuad(3));
         RefPtr<Node> offTree(Node::create());
         scene->addChild(shown);
         scene->addChild(hidden);
         step(2);
-        ASSERT_FALSE(director()->needsRedraw()) << c.what;
-        const unsigned long long drawn = director()->getFramesDrawn();
+        ASSERT_FALSE(frameLoop()->needsRedraw()) << c.what;
+        const unsigned long long drawn = frameLoop()->getFramesDrawn();
         c.change(shown, hidden, offTree.get());
         step();
-        EXPECT_EQ(director()->getFramesDrawn(), drawn + (c.draws ? 1 : 0)) << c.what;
+        EXPECT_EQ(frameLoop()->getFramesDrawn(), drawn + (c.draws ? 1 : 0)) << c.what;
         step(5);
-        EXPECT_EQ(director()->getFramesDrawn(), drawn + (c.draws ? 1 : 0)) << c.what << ": still afterwards";
+        EXPECT_EQ(frameLoop()->getFramesDrawn(), drawn + (c.draws ? 1 : 0)) << c.what << ": still afterwards";
     }
 }
 
@@ -281,14 +281,14 @@ TEST_F(RenderTest, FixedHeightDesignPolicy) {
         float visibleWidth;
     };
     for (const Case& c : {Case{{1080.f, 1920.f}, 768.375f}, Case{{1080.f, 2340.f}, 630.4615f}, Case{{1536.f, 2048.f}, 1024.5f}}) {
-        director()->setFrameSize(c.frame);
-        director()->setDesignResolutionSize(768.f, 1366.f);
-        EXPECT_NEAR(director()->getVisibleSize().width, c.visibleWidth, 1e-2f);
-        EXPECT_EQ(director()->getVisibleSize().height, 1366.f);
+        frameLoop()->setFrameSize(c.frame);
+        frameLoop()->setDesignResolutionSize(768.f, 1366.f);
+        EXPECT_NEAR(frameLoop()->getVisibleSize().width, c.visibleWidth, 1e-2f);
+        EXPECT_EQ(frameLoop()->getVisibleSize().height, 1366.f);
         // Frame pixels (y down) to design points (y up).
-        Vec2 p = director()->convertFrameToDesign(Vec2(c.frame.width, 0.f));
+        Vec2 p = frameLoop()->convertFrameToDesign(Vec2(c.frame.width, 0.f));
         EXPECT_NEAR(p.x, c.visibleWidth, 1e-2f);
         EXPECT_NEAR(p.y, 1366.f, 1e-3f);
-        EXPECT_EQ(Scene::create()->getContentSize(), director()->getVisibleSize());
+        EXPECT_EQ(Scene::create()->getContentSize(), frameLoop()->getVisibleSize());
     }
 }

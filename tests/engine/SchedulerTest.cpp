@@ -39,7 +39,7 @@ TEST_F(SchedulerTest, IntervalsCountGameTimeWhateverTheStepping) {
         std::vector<float> every, once;
         node->schedule([&](float dt) { every.push_back(dt); }, 0.25f, "every");
         node->scheduleOnce([&](float dt) { once.push_back(dt); }, 0.5f, "once");
-        for (float dt : c.steps) director()->step(dt);
+        for (float dt : c.steps) frameLoop()->step(dt);
         ASSERT_EQ(every.size(), 4u);
         for (float dt : every) EXPECT_NEAR(dt, 0.25f, 1e-5f);
         ASSERT_EQ(once.size(), 1u);
@@ -52,8 +52,8 @@ TEST_F(SchedulerTest, IntervalsCountGameTimeWhateverTheStepping) {
     // Interval 0: every step, with that step's dt.
     std::vector<float> frames;
     node->schedule([&](float dt) { frames.push_back(dt); }, "frame");
-    director()->step(0.1f);
-    director()->step(0.2f);
+    frameLoop()->step(0.1f);
+    frameLoop()->step(0.2f);
     EXPECT_EQ(frames, (std::vector<float>{0.1f, 0.2f}));
 }
 
@@ -108,7 +108,7 @@ TEST_F(SchedulerTest, PausedTargetsAndNodesOffTheTreeDoNotAdvance) {
 }
 
 TEST_F(SchedulerTest, GameThreadQueueRunsOtherThreadsFunctionsInOrderAtTheNextStep) {
-    Scheduler* s = director()->getScheduler();
+    Scheduler* s = frameLoop()->getScheduler();
     std::vector<int> order;
     std::thread::id ranOn;
     constexpr int kPerThread = 500;
@@ -116,7 +116,7 @@ TEST_F(SchedulerTest, GameThreadQueueRunsOtherThreadsFunctionsInOrderAtTheNextSt
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kPerThread; ++i)
-                s->performFunctionInGameThread([&, t, i] {
+                s->runOnGameThread([&, t, i] {
                     order.push_back(t * kPerThread + i);
                     ranOn = std::this_thread::get_id();
                 });
@@ -125,7 +125,7 @@ TEST_F(SchedulerTest, GameThreadQueueRunsOtherThreadsFunctionsInOrderAtTheNextSt
     EXPECT_TRUE(s->hasPendingFunctions());
     EXPECT_TRUE(order.empty());
 
-    s->performFunctionInGameThread([&] { s->performFunctionInGameThread([&] { order.push_back(-1); }); });
+    s->runOnGameThread([&] { s->runOnGameThread([&] { order.push_back(-1); }); });
     step();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     ASSERT_EQ(order.size(), 4u * kPerThread);

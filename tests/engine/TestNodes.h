@@ -20,12 +20,12 @@ public:
         Node::onEnter();
         _log->push_back(getName() + ":enter");
     }
-    void onEnterTransitionDidFinish() override {
-        Node::onEnterTransitionDidFinish();
+    void onEntryFinished() override {
+        Node::onEntryFinished();
         _log->push_back(getName() + ":enterDone");
     }
-    void onExitTransitionDidStart() override {
-        Node::onExitTransitionDidStart();
+    void onExitStarted() override {
+        Node::onExitStarted();
         _log->push_back(getName() + ":exitStart");
     }
     void onExit() override {
@@ -49,6 +49,6 @@ private:
 };
 
 // A 10 x 10 quad whose red channel identifies it in the drawn commands.
-inline engine::LayerColor* markQuad(uint8_t id) {
-    return engine::LayerColor::create(engine::Color4B(id, 0, 0, 255), 10.f, 10.f);
+inline engine::ColorLayer* markQuad(uint8_t id) {
+    return engine::ColorLayer::create(engine::Color4B(id, 0, 0, 255), 10.f, 10.f);
 }

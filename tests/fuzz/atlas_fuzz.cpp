@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "engine/AutoreleasePool.h"
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 
@@ -41,19 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
 
     AtlasDescription parsed;
-    const bool valid = parseAtlas(FileUtils::getValueMapFromData(text, size), parsed);
-    const bool added = cache->addSpriteFramesWithData(text, size, g_picture);
+    const bool valid = parseAtlas(FileUtils::parsePlist(text, size), parsed);
+    const bool added = cache->addAtlasData(text, size, g_picture);
     if (!valid) check(!added && cache->size() == 0);
     if (added) {
         check(valid && cache->size() > 0 && cache->size() <= parsed.frames.size());
         for (const AtlasFrame& f : parsed.frames) {
-            SpriteFrame* frame = cache->getSpriteFrameByName(f.name);
+            SpriteFrame* frame = cache->findFrame(f.name);
             check(frame != nullptr);
             const Rect& r = frame->getRectInPixels();
             const float w = frame->isRotated() ? r.size.height : r.size.width;
             const float h = frame->isRotated() ? r.size.width : r.size.height;
             check(r.origin.x >= 0 && r.origin.y >= 0 && r.origin.x + w <= kPictureW && r.origin.y + h <= kPictureH);
-            Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+            Sprite* sprite = Sprite::createWithFrame(frame);
             check(sprite != nullptr);
             Vertex quad[4];
             if (sprite->getQuad(quad)) {
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    cache->removeSpriteFrames();
+    cache->removeAllFrames();
     AutoreleasePool::getInstance().drain();
     return 0;
 }

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/ActionTimeline.h"
 #include "engine/AutoreleasePool.h"
-#include "engine/CSLoader.h"
 #include "engine/Node.h"
 #include "engine/Ref.h"
+#include "engine/SceneFile.h"
+#include "engine/Timeline.h"
 
 namespace {
 
@@ -35,20 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SceneDescription scene;
     if (parseSceneFile(reinterpret_cast<const char*>(data), size, scene)) {
         check(!scene.nodes.empty() && scene.fps > 0.f && scene.duration >= 0);
-        RefPtr<Node> root(CSLoader::createNode(scene));
-        RefPtr<ActionTimeline> timeline(CSLoader::createTimeline(scene));
+        RefPtr<Node> root(SceneFile::loadNodeTree(scene));
+        RefPtr<Timeline> timeline(SceneFile::loadTimeline(scene));
         check(root && timeline);
         check(countAndCheck(root.get()) == scene.nodes.size());
         timeline->startWithTarget(root.get());
         int ends = 0;
-        timeline->setLastFrameCallFunc([&] { ++ends; });
-        timeline->gotoFrameAndPlay(scene.duration / 3, true);
+        timeline->setLastFrameCallback([&] { ++ends; });
+        timeline->playFrom(scene.duration / 3, true);
         for (int i = 0; i < 12; ++i) timeline->step(i % 3 == 0 ? 0.5f : 1.f / 60.f);
         check(countAndCheck(root.get()) == scene.nodes.size());
-        timeline->gotoFrameAndPlay(0, false);
+        timeline->playFrom(0, false);
         timeline->step(1e6f);
         check(!timeline->isPlaying() && timeline->getCurrentFrame() == scene.duration && ends > 0);
-        timeline->gotoFrameAndPause(scene.duration / 2);
+        timeline->pauseAt(scene.duration / 2);
         check(timeline->getCurrentFrame() == scene.duration / 2);
         countAndCheck(root.get());
         timeline->stop();

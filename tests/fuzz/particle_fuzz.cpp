@@ -8,13 +8,13 @@
 
 #include "engine/AutoreleasePool.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Ref.h"
 #include "engine/Renderer.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "engine/TextureCache.h"
-#include "engine/Director.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     using namespace engine;
     // Any frame name the input asks for is missing except this one, which draws.
     static const uint8_t pixels[4 * 4 * 4] = {};
-    Texture2D* t = Director::getInstance()->getTextureCache()->addTextureFromPixels("fuzz", 4, 4, pixels);
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(t), "particle-spark.png");
+    Texture* t = FrameLoop::getInstance()->getTextureCache()->addTextureFromPixels("fuzz", 4, 4, pixels);
+    SpriteFrameCache::getInstance()->addFrame(SpriteFrame::createWithTexture(t), "particle-spark.png");
     AutoreleasePool::getInstance().drain();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace engine;
-    const ValueMap plist = FileUtils::getValueMapFromData(reinterpret_cast<const char*>(data), size);
+    const ValueMap plist = FileUtils::parsePlist(reinterpret_cast<const char*>(data), size);
     ParticleConfig config;
     if (parseParticleConfig(plist, config)) {
         RefPtr<ParticleSystem> ps(ParticleSystem::createWithConfig(config));

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/InfoUtils.h"
 
 using engine::FileUtils;
-using engine::UserDefault;
+using engine::SettingsStore;
 using engine::Value;
 
 namespace {
@@ -25,7 +25,7 @@ std::string g_dir;
 
 void restart() {
     InfoUtils::destroyInstance();
-    UserDefault::destroyInstance();
+    SettingsStore::destroyInstance();
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::error_code ec;
         std::filesystem::remove_all(g_dir, ec);
     });
-    FileUtils::getInstance()->setWritablePath(g_dir);
+    FileUtils::getInstance()->setWritableDirectory(g_dir);
     FileUtils::setSyncWrites(false);
     return 0;
 }
@@ -55,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     restart();
     FileUtils::removeFile(side);
     FileUtils::removeFile(main);
-    if (!(flags & 8)) FileUtils::writeStringToFile(mainBytes, main);
-    if (flags & 1) FileUtils::writeStringToFile(sideBytes, side);
+    if (!(flags & 8)) FileUtils::writeFile(mainBytes, main);
+    if (flags & 1) FileUtils::writeFile(sideBytes, side);
     std::string token = "not a token";
     if (flags & 2) token = InfoUtils::tokenForBytes(mainBytes, InfoUtils::getInstance()->deviceId());
     if (flags & 4) token = InfoUtils::tokenForBytes(sideBytes, InfoUtils::getInstance()->deviceId());
-    UserDefault::getInstance()->setStringForKey("VexelInfoBase", token);
-    UserDefault::getInstance()->flush();
+    SettingsStore::getInstance()->setStringForKey("VexelInfoBase", token);
+    SettingsStore::getInstance()->flush();
     restart();
 
     InfoUtils* store = InfoUtils::getInstance();

@@ -16,7 +16,7 @@ namespace {
 SpriteFrame* frame(const char* format, int n) {
     char name[40];
     std::snprintf(name, sizeof name, format, n);
-    return SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    return SpriteFrameCache::getInstance()->findFrame(name);
 }
 
 }  // namespace
@@ -55,23 +55,23 @@ TEST_F(BlockSpriteTest, NumbersAreClampedAndShowTheirColourAndPicture) {
         EXPECT_EQ(tile->extSprite->getColor(), c.colour);
         EXPECT_FALSE(tile->extSprite->isVisible());
         EXPECT_EQ(tile->extSprite->getLocalZOrder(), -1);
-        EXPECT_EQ(tile->numSprite->getSpriteFrame(), frame("game-square-%d.png", c.num));
+        EXPECT_EQ(tile->numSprite->getFrame(), frame("game-square-%d.png", c.num));
         EXPECT_EQ(tile->numSprite->getLocalZOrder(), 1);
         EXPECT_EQ(tile->hammerMark->getOpacity(), 0);
         EXPECT_EQ(tile->hammerMark->getLocalZOrder(), 9);
         // Only an 8 carries the glow on its number: the light clipped to the mask, the shade above.
-        ASSERT_EQ(tile->numSprite->getChildrenCount(), c.num == 8 ? 2u : 0u);
+        ASSERT_EQ(tile->numSprite->getChildCount(), c.num == 8 ? 2u : 0u);
         if (c.num == 8) {
             auto* clip = dynamic_cast<ClippingNode*>(tile->numSprite->getChildren()[0]);
             ASSERT_NE(clip, nullptr);
             EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.01f);
-            EXPECT_EQ(static_cast<Sprite*>(clip->getStencil())->getSpriteFrame(),
-                      SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-mask.png"));
-            ASSERT_EQ(clip->getChildrenCount(), 1u);
-            EXPECT_EQ(static_cast<Sprite*>(clip->getChildren()[0])->getSpriteFrame(),
-                      SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-light.png"));
-            EXPECT_EQ(static_cast<Sprite*>(tile->numSprite->getChildren()[1])->getSpriteFrame(),
-                      SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-shade.png"));
+            EXPECT_EQ(static_cast<Sprite*>(clip->getStencil())->getFrame(),
+                      SpriteFrameCache::getInstance()->findFrame("game-square-8-mask.png"));
+            ASSERT_EQ(clip->getChildCount(), 1u);
+            EXPECT_EQ(static_cast<Sprite*>(clip->getChildren()[0])->getFrame(),
+                      SpriteFrameCache::getInstance()->findFrame("game-square-8-light.png"));
+            EXPECT_EQ(static_cast<Sprite*>(tile->numSprite->getChildren()[1])->getFrame(),
+                      SpriteFrameCache::getInstance()->findFrame("game-square-8-shade.png"));
         }
         // The square's colour is its own: the number picture is not tinted with it.
         EXPECT_EQ(tile->numSprite->getDisplayedColor(), Color3B::WHITE);
@@ -85,14 +85,14 @@ TEST_F(BlockSpriteTest, GrowingASevenPopsInAGlowingEight) {
     ASSERT_TRUE(tile->addOne());
     EXPECT_EQ(tile->num, 8);
     EXPECT_EQ(tile->extSprite->getColor(), Color3B::WHITE);  // at once
-    EXPECT_EQ(tile->numSprite->getSpriteFrame(), frame("game-square-%d.png", 8));
+    EXPECT_EQ(tile->numSprite->getFrame(), frame("game-square-%d.png", 8));
     EXPECT_FALSE(tile->numSprite->isVisible());
     EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 0.1f);
 
     step(6);  // 0.1 s: the number is still hidden, the square on its way to white
     EXPECT_FALSE(tile->numSprite->isVisible());
     EXPECT_NE(tile->getColor(), Color3B::WHITE);
-    EXPECT_EQ(tile->numSprite->getChildrenCount(), 0u);
+    EXPECT_EQ(tile->numSprite->getChildCount(), 0u);
 
     step(2);  // 0.133 s: shown, growing
     EXPECT_TRUE(tile->numSprite->isVisible());
@@ -101,7 +101,7 @@ TEST_F(BlockSpriteTest, GrowingASevenPopsInAGlowingEight) {
     step(8);  // 0.267 s: popped in, tinted, glowing
     EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 1.f);
     EXPECT_EQ(tile->getColor(), Color3B::WHITE);
-    EXPECT_EQ(tile->numSprite->getChildrenCount(), 2u);
+    EXPECT_EQ(tile->numSprite->getChildCount(), 2u);
 }
 
 TEST_F(BlockSpriteTest, AnEightExplodesWithThreeFlashesAndLeaves) {
@@ -111,14 +111,14 @@ TEST_F(BlockSpriteTest, AnEightExplodesWithThreeFlashesAndLeaves) {
     EXPECT_EQ(tile->num, 8);
     EXPECT_EQ(tile->getOpacity(), 0);
     EXPECT_FALSE(tile->extSprite->isVisible());
-    EXPECT_EQ(tile->numSprite->getChildrenCount(), 0u);
-    EXPECT_EQ(tile->numSprite->getSpriteFrame(),
-              SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-color.png"));
+    EXPECT_EQ(tile->numSprite->getChildCount(), 0u);
+    EXPECT_EQ(tile->numSprite->getFrame(),
+              SpriteFrameCache::getInstance()->findFrame("game-square-8-color.png"));
     EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 1.2f);
     EXPECT_EQ(takeSounds(), std::vector<std::string>{"bomb"});
 
     // Three flashes besides the connector, number and mark, each shown in turn.
-    ASSERT_EQ(tile->getChildrenCount(), 6u);
+    ASSERT_EQ(tile->getChildCount(), 6u);
     step(1);
     int shown = 0;
     for (Node* child : tile->getChildren())

@@ -60,7 +60,7 @@ protected:
     // Steps until the piece is home and still again.
     void settleTray(CourseScene* scene) {
         for (int i = 0; i < 120 && scene->getTray()->getNextBlockNode() &&
-                        scene->getTray()->getNextBlockNode()->getNumberOfRunningActions() > 0;
+                        scene->getTray()->getNextBlockNode()->getRunningActionCount() > 0;
              ++i)
             step();
     }
@@ -158,9 +158,9 @@ TEST_F(CourseSceneTest, TheLastMoveWantsATurnThenMergesTwiceAndHandsOver) {
     EXPECT_FLOAT_EQ(audio.effects().back().gain, 0.6f);
     EXPECT_EQ(scene->getTapHint(), nullptr);
     ASSERT_NE(scene->getDragFinger(), nullptr);
-    director()->step(0.1f);
+    frameLoop()->step(0.1f);
     EXPECT_LT(tray(scene).rotation, 240.f - 1.f);
-    director()->step(0.03f);
+    frameLoop()->step(0.03f);
     EXPECT_FLOAT_EQ(tray(scene).rotation, 240.f);
     for (BlockSprite* tile : scene->getTray()->getNextBlockSprites())
         EXPECT_FLOAT_EQ(tile->numSprite->getRotation(), -240.f);
@@ -183,7 +183,7 @@ TEST_F(CourseSceneTest, TheLastMoveWantsATurnThenMergesTwiceAndHandsOver) {
     GameScene* game = nullptr;
     for (int i = 0; i < 180 && !game; ++i) {
         step();
-        game = dynamic_cast<GameScene*>(director()->getRunningScene());
+        game = dynamic_cast<GameScene*>(frameLoop()->getRunningScene());
     }
     ASSERT_NE(game, nullptr);
     std::vector<std::string> combos;
@@ -218,17 +218,17 @@ TEST_F(CourseSceneTest, TheFingerDragsAt324PointsASecondAndStartsOver) {
     const float blink = 1.f / 24.f;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        director()->step(travel / 2);
+        frameLoop()->step(travel / 2);
         EXPECT_NEAR(world().distance(from + (to - from) / 2.f), 0.f, 0.01f);
-        director()->step(travel / 2);
+        frameLoop()->step(travel / 2);
         EXPECT_NEAR(world().distance(to), 0.f, 0.01f);
-        director()->step(blink * 0.9f);
+        frameLoop()->step(blink * 0.9f);
         EXPECT_NEAR(world().distance(to), 0.f, 0.01f);  // rests on the cell
-        director()->step(blink * 0.2f);
+        frameLoop()->step(blink * 0.2f);
         EXPECT_EQ(world(), from);  // jumps back
-        director()->step(blink * 0.8f);
+        frameLoop()->step(blink * 0.8f);
         EXPECT_EQ(world(), from);  // and waits there
-        director()->step(blink * 0.1f);
+        frameLoop()->step(blink * 0.1f);
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(CourseSceneTest, TheVeilIsDrawnOnceWithItsHolesOnTheCells) {
     EXPECT_EQ(scene->getHintLayer()->getParent(), scene);
     EXPECT_EQ(scene->getBoardLayer()->getLocalZOrder(), 0);
 
-    const Size win = director()->getVisibleSize();
+    const Size win = frameLoop()->getVisibleSize();
     for (int cell : {18, 19, 12}) {
         waitForTray(scene->getTray());
         ASSERT_TRUE(dropOn(scene->getTray(), {cell})) << cell;
@@ -269,7 +269,7 @@ TEST_F(CourseSceneTest, TheVeilIsDrawnOnceWithItsHolesOnTheCells) {
     ASSERT_EQ(sent[1].type, CommandType::ClipBegin);
     EXPECT_TRUE(sent[1].inverted);
     EXPECT_FLOAT_EQ(sent[1].alphaThreshold, 0.99f);
-    SpriteFrame* square = SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-bg.png");
+    SpriteFrame* square = SpriteFrameCache::getInstance()->findFrame("game-square-bg.png");
     ASSERT_NE(square, nullptr);
     std::vector<int> holes;
     size_t i = 2;
@@ -298,14 +298,14 @@ TEST_F(CourseSceneTest, KeysAreStoppedWhileAMoveIsShown) {
     ASSERT_NE(scene, nullptr);
     // A listener behind the tutorial's would see any key that got through.
     int seen = 0;
-    auto* behind = EventListenerKeyboard::create();
+    auto* behind = KeyListener::create();
     behind->onKeyPressed = [&](KeyCode, Event*) { ++seen; };
     behind->onKeyReleased = [&](KeyCode, Event*) { ++seen; };
-    director()->getEventDispatcher()->addEventListenerWithFixedPriority(behind, 1);
+    frameLoop()->getEventDispatcher()->addFixedPriorityListener(behind, 1);
     key(KeyCode::BACK);
     EXPECT_EQ(seen, 0);
-    EXPECT_EQ(director()->getRunningScene(), scene);
+    EXPECT_EQ(frameLoop()->getRunningScene(), scene);
     EXPECT_EQ(scene->getCourseStep(), 1u);
     EXPECT_TRUE(scene->getTray()->trayInfo(nullptr));
-    director()->getEventDispatcher()->removeEventListener(behind);
+    frameLoop()->getEventDispatcher()->removeListener(behind);
 }

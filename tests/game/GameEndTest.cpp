@@ -57,13 +57,13 @@ Node* findNamed(Node* root, const std::string& name) {
 }
 
 bool shows(const Sprite* sprite, const std::string& frame) {
-    SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
-    return sprite && wanted && sprite->getSpriteFrame() == wanted;
+    SpriteFrame* wanted = SpriteFrameCache::getInstance()->findFrame(frame);
+    return sprite && wanted && sprite->getFrame() == wanted;
 }
 
 std::vector<std::string> labelsOf(Node* root) {
     std::vector<std::string> out;
-    if (auto* label = dynamic_cast<Label*>(root)) out.push_back(label->getString());
+    if (auto* label = dynamic_cast<Label*>(root)) out.push_back(label->getText());
     for (Node* child : root->getChildren()) {
         std::vector<std::string> more = labelsOf(child);
         out.insert(out.end(), more.begin(), more.end());
@@ -239,9 +239,9 @@ TEST_F(GameEndTest, AFullBoardWithoutAVideoSettlesOnceByTheCoinTable) {
         EXPECT_LE(box.getMaxX(), over->getContentSize().width);
 
         // Settled once: nothing more is paid, written or saved, whatever comes later.
-        director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+        frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
         advance(3.f);
-        over->onEnterTransitionDidFinish();
+        over->onEntryFinished();
         EXPECT_EQ(savedRecord(), "");
         EXPECT_EQ(Player::getCoins(), 50 + c.coins);
         EXPECT_TRUE(takeSounds().empty());
@@ -285,19 +285,19 @@ TEST_F(GameEndTest, TheCountdownShowsThreeToZeroThenTheGameOverWindow) {
     // Nothing is settled while the offer is up, and nothing is saved.
     EXPECT_EQ(Player::getCoins(), 50);
     const std::string record = savedRecord();
-    director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+    frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
     EXPECT_EQ(savedRecord(), record);
     EXPECT_TRUE(contains(calls(), "videoLoad"));
 
     Label* count = offer->getCountLabel();
     for (int shown = 3; shown >= 0; --shown) {
         SCOPED_TRACE(shown);
-        EXPECT_EQ(count->getString(), std::to_string(shown));
+        EXPECT_EQ(count->getText(), std::to_string(shown));
         EXPECT_FLOAT_EQ(count->getScale(), 1.2f);
         step(30);
         EXPECT_NEAR(count->getScale(), 1.f, 1e-4);
         step(29);
-        EXPECT_EQ(count->getString(), std::to_string(shown));
+        EXPECT_EQ(count->getText(), std::to_string(shown));
         EXPECT_NEAR(count->getScale(), 0.8f + 0.4f / 60.f, 1e-4);
         if (shown > 0) step(1);
     }
@@ -325,7 +325,7 @@ TEST_F(GameEndTest, AContinueEmptiesTwelveCellsAndTheOfferComesBackOnTheNextFull
     EXPECT_TRUE(offer->isWaitingForVideo());
     // Frozen while the video plays, however long it takes.
     advance(20.f);
-    EXPECT_EQ(offer->getCountLabel()->getString(), "2");
+    EXPECT_EQ(offer->getCountLabel()->getText(), "2");
     EXPECT_EQ(windowOf<ResurrectLayer>(scene), offer);
 
     reward();
@@ -346,7 +346,7 @@ TEST_F(GameEndTest, AContinueEmptiesTwelveCellsAndTheOfferComesBackOnTheNextFull
     waitForTray(scene);
     EXPECT_TRUE(scene->trayInfo(nullptr));
     // The latch is clear again, so the game saves again.
-    director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+    frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
     const auto saved = rules::parseSavedGame(savedRecord());
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->score, 1234u);
@@ -410,7 +410,7 @@ TEST_F(GameEndTest, TheOfferIgnoresOtherPlacementsAndResumesAfterAFailedReport) 
         deliver(placement);
         advance(2.f);
         EXPECT_EQ(windowOf<ResurrectLayer>(scene), offer);
-        EXPECT_EQ(offer->getCountLabel()->getString(), "3");
+        EXPECT_EQ(offer->getCountLabel()->getText(), "3");
         EXPECT_TRUE(offer->isWaitingForVideo());
         EXPECT_EQ(findNode<Toast>(scene), nullptr);
         EXPECT_EQ(tiles(scene->boardNumbers()), 37);
@@ -424,10 +424,10 @@ TEST_F(GameEndTest, TheOfferIgnoresOtherPlacementsAndResumesAfterAFailedReport) 
     EXPECT_TRUE(contains(calls(), "videoLoad"));
     Toast* toast = findNode<Toast>(scene);
     ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->getLabel()->getString(), LocalLanguage::getInstance()->localizedString("VideoTips"));
+    EXPECT_EQ(toast->getLabel()->getText(), LocalLanguage::getInstance()->localizedString("VideoTips"));
     EXPECT_FALSE(offer->isWaitingForVideo());
     advance(1.f);
-    EXPECT_EQ(offer->getCountLabel()->getString(), "2");
+    EXPECT_EQ(offer->getCountLabel()->getText(), "2");
     advance(3.f);
     EXPECT_NE(windowOf<OverLayer>(scene), nullptr);
 }
@@ -445,9 +445,9 @@ TEST_F(GameEndTest, WithoutAVideoAtThePressTheToastShowsAndTheCountdownGoesOn) {
     EXPECT_FALSE(contains(calls(), "videoShow"));
     Toast* toast = findNode<Toast>(scene);
     ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->getLabel()->getString(), LocalLanguage::getInstance()->localizedString("NoVideo"));
+    EXPECT_EQ(toast->getLabel()->getText(), LocalLanguage::getInstance()->localizedString("NoVideo"));
     step(30);
-    EXPECT_EQ(offer->getCountLabel()->getString(), "2");
+    EXPECT_EQ(offer->getCountLabel()->getText(), "2");
     step(30);
     EXPECT_EQ(findNode<Toast>(scene), nullptr);  // gone after 1 s
     advance(2.5f);
@@ -482,7 +482,7 @@ TEST_F(GameEndTest, AVideoThatNeverReportsBack) {
             press(named(offer, "continue"));
             EXPECT_TRUE(contains(calls(), "videoShow"));
             advance(10.f);
-            EXPECT_EQ(offer->getCountLabel()->getString(), "2");
+            EXPECT_EQ(offer->getCountLabel()->getText(), "2");
             reward();
             EXPECT_FALSE(scene->isGameOver());
             EXPECT_EQ(windowOf<ResurrectLayer>(scene), nullptr);
@@ -494,12 +494,12 @@ TEST_F(GameEndTest, AVideoThatNeverReportsBack) {
             EXPECT_NE(findNode<Toast>(scene), nullptr);
         }
         if (c.foreground) {
-            app.applicationDidEnterBackground();
-            app.applicationWillEnterForeground();
+            app.enterBackground();
+            app.enterForeground();
             // The report may still be on its way: a second of grace, still frozen.
             step(59);
             EXPECT_TRUE(offer->isWaitingForVideo());
-            EXPECT_EQ(offer->getCountLabel()->getString(), "2");
+            EXPECT_EQ(offer->getCountLabel()->getText(), "2");
             if (c.rewardInGrace) {
                 reward();
                 EXPECT_FALSE(scene->isGameOver());
@@ -509,12 +509,12 @@ TEST_F(GameEndTest, AVideoThatNeverReportsBack) {
             step(1);
             Toast* toast = findNode<Toast>(scene);
             ASSERT_NE(toast, nullptr);
-            EXPECT_EQ(toast->getLabel()->getString(), LocalLanguage::getInstance()->localizedString("VideoTips"));
+            EXPECT_EQ(toast->getLabel()->getText(), LocalLanguage::getInstance()->localizedString("VideoTips"));
         }
         // The countdown goes on from where it froze: half a second of "2", then 1 and 0.
         EXPECT_FALSE(offer->isWaitingForVideo());
         advance(0.5f);
-        EXPECT_EQ(offer->getCountLabel()->getString(), "1");
+        EXPECT_EQ(offer->getCountLabel()->getText(), "1");
         step(118);
         EXPECT_EQ(windowOf<ResurrectLayer>(scene), offer);
         step(2);
@@ -574,7 +574,7 @@ TEST_F(GameEndTest, TheDoubleRewardDoublesInSixtyFourBitsOnce) {
             SCOPED_TRACE(report);
             reward();
             EXPECT_EQ(over->getShownScore(), c.doubled);
-            EXPECT_EQ(over->getScoreLabel()->getString(), std::to_string(c.doubled));
+            EXPECT_EQ(over->getScoreLabel()->getText(), std::to_string(c.doubled));
             EXPECT_EQ(Player::getScore(), c.best);
             EXPECT_EQ(over->getDoubleButton(), nullptr);
             EXPECT_EQ(named(over, "double"), nullptr);
@@ -602,7 +602,7 @@ TEST_F(GameEndTest, TheDoubleButtonWithoutAVideoAndAfterAFailure) {
     EXPECT_FALSE(contains(calls(), "videoShow"));
     Toast* toast = findNode<Toast>(scene);
     ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->getLabel()->getString(), LocalLanguage::getInstance()->localizedString("NoVideo"));
+    EXPECT_EQ(toast->getLabel()->getText(), LocalLanguage::getInstance()->localizedString("NoVideo"));
     advance(1.f);
     EXPECT_EQ(findNode<Toast>(scene), nullptr);
 
@@ -611,7 +611,7 @@ TEST_F(GameEndTest, TheDoubleButtonWithoutAVideoAndAfterAFailure) {
     ((VideoAdsDelegate*)over)->onCompleted(3, OverLayer::kDoublePlacement);
     toast = findNode<Toast>(scene);
     ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->getLabel()->getString(), LocalLanguage::getInstance()->localizedString("VideoTips"));
+    EXPECT_EQ(toast->getLabel()->getText(), LocalLanguage::getInstance()->localizedString("VideoTips"));
     EXPECT_NE(over->getDoubleButton(), nullptr);
     EXPECT_EQ(over->getShownScore(), 70u);
 }
@@ -668,13 +668,13 @@ TEST_F(GameEndTest, RetryStartsAnEmptyGameAndLeavesNoSavedGame) {
     fill(scene);
     OverLayer* over = windowOf<OverLayer>(scene);
     ASSERT_NE(over, nullptr);
-    director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+    frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
     EXPECT_EQ(savedRecord(), "");
     calls();
     press(named(over, "retry"));
     EXPECT_TRUE(contains(calls(), "nativeRemove"));
     step();
-    auto* next = dynamic_cast<GameScene*>(director()->getRunningScene());
+    auto* next = dynamic_cast<GameScene*>(frameLoop()->getRunningScene());
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, scene);
     EXPECT_EQ(tiles(next->boardNumbers()), 0);
@@ -694,15 +694,15 @@ TEST_F(GameEndTest, HomeLeavesNoSavedGameAndTheNextPlayStartsEmpty) {
     press(named(over, "overHome"));
     EXPECT_TRUE(contains(calls(), "nativeRemove"));
     step();
-    Scene* home = director()->getRunningScene();
+    Scene* home = frameLoop()->getRunningScene();
     ASSERT_NE(dynamic_cast<MenuScene*>(home), nullptr);
     EXPECT_EQ(savedRecord(), "");
-    director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+    frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
     EXPECT_EQ(savedRecord(), "");
 
     press(findNamed(home, "play"));
     step();
-    auto* next = dynamic_cast<GameScene*>(director()->getRunningScene());
+    auto* next = dynamic_cast<GameScene*>(frameLoop()->getRunningScene());
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(tiles(next->boardNumbers()), 0);
     EXPECT_EQ(next->getScore(), 0u);

@@ -15,8 +15,8 @@
 #include "engine/AudioPlayer.h"
 #include "engine/FileUtils.h"
 #include "engine/Platform.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
 
@@ -29,7 +29,7 @@ void GameFixture::SetUp() {
     gametest::useGameAssets(dataDir, {"res", "sound", "hd"});
     gametest::forgetServices();
     AudioPlayer::setCurrent(&audio);
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist"));
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addAtlas("texture.plist"));
     // A player who has seen the 8's hint and both tools' help: the board and the tray stay
     // free of overlays unless a test asks for them (introduceEverything(false)).
     introduceEverything(true);
@@ -88,7 +88,7 @@ GameScene* GameFixture::startGame() {
 void GameFixture::waitForTray(PieceTray* tray) {
     for (int i = 0; i < 60; ++i) {
         engine::Node* node = tray->getNextBlockNode();
-        if (node && node->getNumberOfRunningActions() == 0) return;
+        if (node && node->getRunningActionCount() == 0) return;
         step();
     }
 }

@@ -26,10 +26,10 @@ using namespace engine;
 namespace {
 
 int countFrames(Node* root, const char* frameName) {
-    SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    SpriteFrame* wanted = SpriteFrameCache::getInstance()->findFrame(frameName);
     int n = 0;
     std::function<void(Node*)> walk = [&](Node* node) {
-        if (auto* s = dynamic_cast<Sprite*>(node); s && s->getSpriteFrame() == wanted) ++n;
+        if (auto* s = dynamic_cast<Sprite*>(node); s && s->getFrame() == wanted) ++n;
         for (Node* child : node->getChildren()) walk(child);
     };
     walk(root);
@@ -38,7 +38,7 @@ int countFrames(Node* root, const char* frameName) {
 
 Label* labelWithText(Scene* scene, const std::string& text) {
     for (Node* child : scene->getChildren())
-        if (auto* l = dynamic_cast<Label*>(child); l && l->getString() == text) return l;
+        if (auto* l = dynamic_cast<Label*>(child); l && l->getText() == text) return l;
     return nullptr;
 }
 
@@ -78,9 +78,9 @@ TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
         const Size& frame = screen.frame;
         SCOPED_TRACE(std::to_string(int(frame.width)) + "x" + std::to_string(int(frame.height)));
         freshStart();
-        director()->setFrameSize(frame);
+        frameLoop()->setFrameSize(frame);
         // The design the launch picks for this frame.
-        director()->setDesignResolutionSize(
+        frameLoop()->setDesignResolutionSize(
             GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight : GameApp::kDesignHeight);
         // Wide scores and a double in the tray: the largest things each row must hold. (Six
         // digits of score beside six of best would meet: the row holds five beside five.)
@@ -99,7 +99,7 @@ TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
         Node* cup = nullptr;
         for (Node* child : scene->getChildren())
             if (auto* sprite = dynamic_cast<Sprite*>(child);
-                sprite && sprite->getSpriteFrame() == SpriteFrameCache::getInstance()->getSpriteFrameByName("game-cup.png"))
+                sprite && sprite->getFrame() == SpriteFrameCache::getInstance()->findFrame("game-cup.png"))
                 cup = sprite;
         ASSERT_NE(cup, nullptr);
         Node* piece = scene->getNextBlockNode();
@@ -220,10 +220,10 @@ TEST_F(LayoutTest, TheRecycleBinHoldsItsSceneFilePausedAtTheStart) {
     Node* recycle = scene->getButton("recycle");
     EXPECT_EQ(countFrames(recycle, "game-recycle-bin.png"), 1);
     EXPECT_EQ(countFrames(recycle, "game-recycle-lid.png"), 1);
-    SpriteFrame* lidFrame = SpriteFrameCache::getInstance()->getSpriteFrameByName("game-recycle-lid.png");
+    SpriteFrame* lidFrame = SpriteFrameCache::getInstance()->findFrame("game-recycle-lid.png");
     Node* lid = nullptr;
     std::function<void(Node*)> find = [&](Node* node) {
-        if (auto* s = dynamic_cast<Sprite*>(node); s && s->getSpriteFrame() == lidFrame) lid = s;
+        if (auto* s = dynamic_cast<Sprite*>(node); s && s->getFrame() == lidFrame) lid = s;
         for (Node* child : node->getChildren()) find(child);
     };
     find(recycle);

@@ -8,8 +8,8 @@
 #include "app/GameApp.h"
 #include "board/BlockSprite.h"
 #include "board/rules/Merge.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/SpriteFrameCache.h"
@@ -124,7 +124,7 @@ TEST_F(MergeSceneTest, MovesEndWithTheRightBoardScoreAndSounds) {
             ASSERT_GE(cell, 0);
             EXPECT_EQ(scene->getBlocks()[cell].tile, tile);
             EXPECT_EQ(tile->getLocalZOrder(), 0);
-            EXPECT_EQ(tile->numSprite->getChildrenCount(), tile->num == 8 ? 2u : 0u);
+            EXPECT_EQ(tile->numSprite->getChildCount(), tile->num == 8 ? 2u : 0u);
         }
         EXPECT_EQ(onBoard, static_cast<int>(rules::occupiedCells(scene->boardNumbers()).size()));
         // The scene and the rules agree on the outcome.
@@ -155,11 +155,11 @@ TEST_F(MergeSceneTest, ComboAndBombBannersCrossTheScreen) {
         GameScene* scene = startGame();
         waitForTray(scene);
         ASSERT_TRUE(dropOn(scene, {0}));
-        SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(c.frame);
+        SpriteFrame* wanted = SpriteFrameCache::getInstance()->findFrame(c.frame);
         ASSERT_NE(wanted, nullptr);
         auto banner = [&]() -> Sprite* {
             for (Node* child : scene->getChildren())
-                if (auto* s = dynamic_cast<Sprite*>(child); s && s->getSpriteFrame() == wanted) return s;
+                if (auto* s = dynamic_cast<Sprite*>(child); s && s->getFrame() == wanted) return s;
             return nullptr;
         };
         int frames = 0;
@@ -212,7 +212,7 @@ TEST_F(MergeSceneTest, FillingTheLastCellLatchesGameOver) {
 
     // A finished game is never saved.
     const std::string before = savedRecord();
-    director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+    frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
     EXPECT_EQ(savedRecord(), before);
 }
 
@@ -268,9 +268,9 @@ TEST_F(MergeSceneTest, AnExplosionEmptiesTheNeighboursAtOnceAndRemovesThemAQuart
     RefPtr<BlockSprite> target(blocks[0].tile);
     RefPtr<BlockSprite> victim(blocks[4].tile);
     // The merged 8 drops its glow and shows its bare colour picture from the start.
-    EXPECT_EQ(target->numSprite->getChildrenCount(), 0u);
-    EXPECT_EQ(target->numSprite->getSpriteFrame(),
-              SpriteFrameCache::getInstance()->getSpriteFrameByName("game-square-8-color.png"));
+    EXPECT_EQ(target->numSprite->getChildCount(), 0u);
+    EXPECT_EQ(target->numSprite->getFrame(),
+              SpriteFrameCache::getInstance()->findFrame("game-square-8-color.png"));
     // Slide 0.125 s, melt 0.25 s, then the target blows up.
     advance(0.375f - 1.f / 120.f);
     EXPECT_EQ(scene->getComboCount(), 0);

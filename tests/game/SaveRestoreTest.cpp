@@ -6,8 +6,8 @@
 #include <map>
 
 #include "board/rules/SavedGame.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FrameLoop.h"
 #include "services/InfoUtils.h"
 #include "services/Player.h"
 
@@ -16,7 +16,7 @@ using namespace engine;
 class SaveRestoreTest : public GameFixture {
 protected:
     void sendToBackground() {
-        director()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+        frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
     }
     // A later run: the store is read again from its files.
     GameScene* nextRun() {

@@ -28,7 +28,7 @@ protected:
     }
     Label* floatingLabel(GameScene* scene) {
         for (Node* child : scene->getChildren())
-            if (auto* l = dynamic_cast<Label*>(child); l && !l->getString().empty() && l->getString()[0] == '+')
+            if (auto* l = dynamic_cast<Label*>(child); l && !l->getText().empty() && l->getText()[0] == '+')
                 return l;
         return nullptr;
     }
@@ -66,11 +66,11 @@ TEST_F(ScoreTest, TheGainFloatsUpAndFades) {
     Label* gain = floatingLabel(scene);
     ASSERT_NE(gain, nullptr);
     RefPtr<Label> keep(gain);
-    EXPECT_EQ(gain->getString(), "+42");
+    EXPECT_EQ(gain->getText(), "+42");
     const Vec2 start = gain->getPosition();
     const Node* scoreLabel = nullptr;
     for (Node* child : scene->getChildren())
-        if (auto* l = dynamic_cast<Label*>(child); l && l->getString() == "100") scoreLabel = l;
+        if (auto* l = dynamic_cast<Label*>(child); l && l->getText() == "100") scoreLabel = l;
     ASSERT_NE(scoreLabel, nullptr);
     EXPECT_EQ(start, scoreLabel->getPosition() + Vec2(-10, -220));
     EXPECT_EQ(gain->getAnchorPoint(), scoreLabel->getAnchorPoint());

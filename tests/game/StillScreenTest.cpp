@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 
@@ -40,15 +40,15 @@ TEST_F(StillScreenTest, FramesDrawnInTenSecondsOfEachStillScreen) {
         GameScene* scene = startGame();
         ASSERT_NE(scene, nullptr) << c.screen;
         if (c.window) {
-            scene->addChild(LayerColor::create(Color4B(0, 0, 0, 150)), 100);
-            if (Label* title = Label::createWithSystemFont("Paused", "HelveticaNeue-Medium", 60))
+            scene->addChild(ColorLayer::create(Color4B(0, 0, 0, 150)), 100);
+            if (Label* title = Label::create("Paused", "HelveticaNeue-Medium", 60))
                 scene->addChild(title, 101);
         }
         waitForTray(scene);
         step(60);  // the spin indicator's fade-in is over
-        const unsigned long long drawn = director()->getFramesDrawn();
+        const unsigned long long drawn = frameLoop()->getFramesDrawn();
         step(600);
-        EXPECT_EQ(director()->getFramesDrawn() - drawn, c.frames) << c.screen;
+        EXPECT_EQ(frameLoop()->getFramesDrawn() - drawn, c.frames) << c.screen;
     }
 }
 
@@ -58,12 +58,12 @@ TEST_F(StillScreenTest, ATouchOnAStillScreenIsAnsweredOnTheNextFrame) {
     ASSERT_NE(scene, nullptr);
     waitForTray(scene);
     step(30);
-    const unsigned long long drawn = director()->getFramesDrawn();
+    const unsigned long long drawn = frameLoop()->getFramesDrawn();
     // Picking the piece up past the drag threshold lifts it: that frame is drawn.
     Vec2 at = scene->getNextBlockNode()->getPosition();
     touchDown(at.x, at.y);
     touchMove(at.x, at.y + 40.f);
     step();
-    EXPECT_EQ(director()->getFramesDrawn(), drawn + 1);
+    EXPECT_EQ(frameLoop()->getFramesDrawn(), drawn + 1);
     touchUp(at.x, at.y + 40.f);
 }

@@ -248,7 +248,7 @@ TEST_F(TrayDragTest, APlacedEightKeepsGlowing) {
     BlockSprite* tile = scene->getBlocks()[18].tile;
     ASSERT_NE(tile, nullptr);
     EXPECT_FLOAT_EQ(tile->numSprite->getRotation(), 0.f);
-    ASSERT_GE(tile->numSprite->getChildrenCount(), 1u);
+    ASSERT_GE(tile->numSprite->getChildCount(), 1u);
     Node* light = tile->numSprite->getChildren().front()->getChildren().front();
     const float before = light->getRotation();
     advance(0.5f);

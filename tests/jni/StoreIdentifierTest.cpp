@@ -10,13 +10,13 @@
 #include "JavaTestSupport.h"
 #include "TempDir.h"
 #include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/AdUtils.h"
 #include "services/InfoUtils.h"
 
 using namespace jnitest;
 using engine::FileUtils;
-using engine::UserDefault;
+using engine::SettingsStore;
 
 namespace {
 
@@ -52,23 +52,23 @@ protected:
         javabridge::setJavaVM(vm(), kPhoneNx);
         setStaticBool(kPhoneNx, "old", false);
         setStaticBool(kPhoneNx, "throwing", false);
-        FileUtils::getInstance()->setWritablePath(dir.path());
+        FileUtils::getInstance()->setWritableDirectory(dir.path());
         newProcess();
     }
     void TearDown() override {
         EXPECT_FALSE(pendingJavaException());
         InfoUtils::destroyInstance();
-        UserDefault::destroyInstance();
+        SettingsStore::destroyInstance();
         javabridge::setJavaVM(vm(), javabridge::kDefaultUtilsClass);
     }
     // What the next launch sees: both sides start afresh, the files stay.
     void newProcess() {
         InfoUtils::destroyInstance();
-        UserDefault::destroyInstance();
+        SettingsStore::destroyInstance();
         callStaticVoid(kPhoneNx, "startProcess");
     }
     InfoUtils* store() { return InfoUtils::getInstance(); }
-    std::string token() { return UserDefault::getInstance()->getStringForKey("VexelInfoBase", ""); }
+    std::string token() { return SettingsStore::getInstance()->getStringForKey("VexelInfoBase", ""); }
     std::string boundTo(const std::string& id) {
         Data bytes;
         FileUtils::readFile(dir.file("VexelInfoBase.plist"), &bytes);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "JavaTestSupport.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Scheduler.h"
 #include "services/CommonUtils.h"
 #include "services/NxAdsVideoDelegate.h"
@@ -55,15 +55,15 @@ class VideoDelivery : public ::testing::Test {
 protected:
     // No suite set-up: its failure would mark the tests skipped, which ctest passes.
     void SetUp() override {
-        engine::Director::getInstance()->reset();
+        engine::FrameLoop::getInstance()->reset();
         ASSERT_TRUE(startJava());
     }
     void TearDown() override {
         for (RecordingDelegate* d : {&a, &b, &c}) VideoAds::removeDelegate(d);
         NxAdsVideoDelegate::destroyInstance();
-        engine::Director::getInstance()->reset();
+        engine::FrameLoop::getInstance()->reset();
     }
-    static void frame() { engine::Director::getInstance()->step(kFrame); }
+    static void frame() { engine::FrameLoop::getInstance()->step(kFrame); }
 
     RecordingDelegate a, b, c;
 };
@@ -197,7 +197,7 @@ TEST_F(VideoDelivery, RewardsFromManyJavaThreadsAreEachDeliveredOnce) {
     }
     e->DeleteLocalRef(storm);
     frame();
-    EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->hasPendingFunctions());
+    EXPECT_FALSE(engine::FrameLoop::getInstance()->getScheduler()->hasPendingFunctions());
     EXPECT_EQ(a.completed.size(), static_cast<size_t>(kThreads * kEach));
     EXPECT_EQ(b.completed.size(), static_cast<size_t>(kThreads * kEach));
     EXPECT_FALSE(a.offGameThread || b.offGameThread);
@@ -248,7 +248,7 @@ TEST_F(VideoDelivery, ShareCompletionRunsOnceWhenTheShareIsReported) {
 
 // Waits until a report from a Java thread has been queued: a condition, not a clock.
 void awaitQueued() {
-    engine::Scheduler* s = engine::Director::getInstance()->getScheduler();
+    engine::Scheduler* s = engine::FrameLoop::getInstance()->getScheduler();
     while (!s->hasPendingFunctions()) std::this_thread::yield();
 }
 

@@ -6,13 +6,13 @@
 #include <filesystem>
 
 #include "board/GameScene.h"
-#include "engine/Director.h"
-#include "screens/MenuScene.h"
 #include "board/rules/Random.h"
 #include "board/rules/SavedGame.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
+#include "engine/FrameLoop.h"
 #include "engine/Platform.h"
 #include "native/NativeGame.h"
+#include "screens/MenuScene.h"
 #include "services/InfoUtils.h"
 
 namespace {
@@ -67,7 +67,7 @@ protected:
         game.touch(NativeGame::kDown, 0, kPlayX, kPlayY);
         game.touch(NativeGame::kUp, 0, kPlayX, kPlayY);
         frames(2);
-        ASSERT_NE(dynamic_cast<GameScene*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+        ASSERT_NE(dynamic_cast<GameScene*>(engine::FrameLoop::getInstance()->getRunningScene()), nullptr);
     }
     // The saved game as the store holds it now; tiles on its board.
     static int savedTiles() {
@@ -117,9 +117,9 @@ TEST_F(NativeGameTest, FramesTouchesAndPauseRunTheGame) {
     EXPECT_GT(frames(30), 0) << "the piece pops in: frames draw";
 
     // A stalled thread does not fast-forward the game.
-    const double before = engine::Director::getInstance()->getTotalTime();
+    const double before = engine::FrameLoop::getInstance()->getTotalTime();
     game.frame(10.f);
-    EXPECT_NEAR(engine::Director::getInstance()->getTotalTime() - before, NativeGame::kMaxStep, 1e-6);
+    EXPECT_NEAR(engine::FrameLoop::getInstance()->getTotalTime() - before, NativeGame::kMaxStep, 1e-6);
 
     game.pause();
     EXPECT_TRUE(game.paused());
@@ -158,7 +158,7 @@ TEST_F(NativeGameTest, ASecondLaunchInTheSameProcessRestoresTheGame) {
     ASSERT_TRUE(game.start(launch));
     EXPECT_GT(frames(30), 0);
     enterGame();
-    auto* restored = dynamic_cast<GameScene*>(engine::Director::getInstance()->getRunningScene());
+    auto* restored = dynamic_cast<GameScene*>(engine::FrameLoop::getInstance()->getRunningScene());
     ASSERT_NE(restored, nullptr);
     int tiles = 0;
     for (int v : restored->boardNumbers()) tiles += v != 0;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/ActionInterval.h"
+#include "engine/IntervalAction.h"
 #include "engine/Sprite.h"
 
 using namespace nodetest;
@@ -12,18 +12,18 @@ protected:
     void SetUp() override {
         NodeTest::SetUp();
         loadSheet();
-        Texture2D* sheet = SpriteFrameCache::getInstance()->getSpriteFrameByName("plain")->getTexture();
+        Texture* sheet = SpriteFrameCache::getInstance()->findFrame("plain")->getTexture();
         for (int i = 0; i < 6; ++i) {
             frames.push_back(SpriteFrame::createWithTexture(sheet, Rect(i * 8.f, 0, 8, 8)));
             held.emplace_back(frames.back());  // steps drain the autorelease pool
         }
-        sprite = Sprite::createWithSpriteFrameName("plain");
+        sprite = Sprite::createWithFrameName("plain");
         scene->addChild(sprite);
     }
 
     int shown() const {
         for (size_t i = 0; i < frames.size(); ++i)
-            if (sprite->getSpriteFrame() == frames[i]) return static_cast<int>(i);
+            if (sprite->getFrame() == frames[i]) return static_cast<int>(i);
         return -1;
     }
 
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(AnimateTest, FrameFollowsElapsedTimeExactlyUnderStepping) {
-    RefPtr<Animation> anim(Animation::createWithSpriteFrames(frames, 1 / 24.f));
+    RefPtr<Animation> anim(Animation::createWithFrames(frames, 1 / 24.f));
     EXPECT_FLOAT_EQ(anim->getDuration(), 0.25f);
     sprite->runAction(Animate::create(anim.get()));
     // Frame k from k/24 s on; 1/60 s steps land exactly on the boundaries at 5, 10 steps.
@@ -42,7 +42,7 @@ TEST_F(AnimateTest, FrameFollowsElapsedTimeExactlyUnderStepping) {
         const int expected = std::min(5, static_cast<int>(std::floor(k * 24 / 60.0 + 1e-9)));
         EXPECT_EQ(shown(), expected) << "after step " << k;
     }
-    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(sprite->getRunningActionCount(), 0u);
 
     // One long step shows the last frame; loops replay the frames.
     sprite->runAction(Animate::create(anim.get()));
@@ -59,7 +59,7 @@ TEST_F(AnimateTest, FrameFollowsElapsedTimeExactlyUnderStepping) {
 
     // Inside a sequence the animation starts when reached.
     anim->setLoops(1);
-    sprite->runAction(Sequence::create(DelayTime::create(0.5f), Animate::create(anim.get()), nullptr));
+    sprite->runAction(Sequence::create(Wait::create(0.5f), Animate::create(anim.get()), nullptr));
     stepBy(0.4f);
     EXPECT_EQ(shown(), 5);  // not yet started: still the last frame from before
     stepBy(0.1f + 1 / 48.f);
@@ -69,39 +69,39 @@ TEST_F(AnimateTest, FrameFollowsElapsedTimeExactlyUnderStepping) {
 }
 
 TEST_F(AnimateTest, RestoresTheOriginalFrameWhenAsked) {
-    SpriteFrame* original = sprite->getSpriteFrame();
-    RefPtr<Animation> anim(Animation::createWithSpriteFrames(frames, 0.1f));
+    SpriteFrame* original = sprite->getFrame();
+    RefPtr<Animation> anim(Animation::createWithFrames(frames, 0.1f));
     anim->setRestoreOriginalFrame(true);
     sprite->runAction(Animate::create(anim.get()));
     stepBy(0.35f);
     EXPECT_EQ(shown(), 3);
     stepBy(0.3f);
-    EXPECT_EQ(sprite->getSpriteFrame(), original);  // after the end
+    EXPECT_EQ(sprite->getFrame(), original);  // after the end
 
     Action* a = sprite->runAction(Animate::create(anim.get()));
     stepBy(0.15f);
     EXPECT_EQ(shown(), 1);
     sprite->stopAction(a);
-    EXPECT_EQ(sprite->getSpriteFrame(), original);  // stopped midway
+    EXPECT_EQ(sprite->getFrame(), original);  // stopped midway
 
     // A node that is not a sprite is left alone.
     Node* plain = Node::create();
     scene->addChild(plain);
     plain->runAction(Animate::create(anim.get()));
     stepBy(1.f);
-    EXPECT_EQ(plain->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(plain->getRunningActionCount(), 0u);
 
     EXPECT_EQ(Animate::create(nullptr), nullptr);
     EXPECT_EQ(Animate::create(Animation::create()), nullptr);
     RefPtr<Animation> named(Animation::create());
-    EXPECT_FALSE(named->addSpriteFrameWithName("missing.png"));
-    EXPECT_TRUE(named->addSpriteFrameWithName("turned"));
+    EXPECT_FALSE(named->addFrameByName("missing.png"));
+    EXPECT_TRUE(named->addFrameByName("turned"));
     EXPECT_EQ(named->getFrames().size(), 1u);
 }
 
 TEST_F(AnimateTest, CacheKeepsAnimationsByName) {
     AnimationCache* cache = AnimationCache::getInstance();
-    Animation* a = Animation::createWithSpriteFrames(frames, 1 / 24.f);
+    Animation* a = Animation::createWithFrames(frames, 1 / 24.f);
     cache->addAnimation(a, "game-change_6_0.041667_0");
     EXPECT_EQ(cache->getAnimation("game-change_6_0.041667_0"), a);
     EXPECT_EQ(cache->getAnimation("game-change_6_0.041667_1"), nullptr);
@@ -116,9 +116,9 @@ TEST_F(AnimateTest, CacheKeepsAnimationsByName) {
     stepBy(1.f);
     EXPECT_EQ(shown(), 5);
 
-    Animation* b = Animation::createWithSpriteFrames({frames[0]}, 0.5f);
+    Animation* b = Animation::createWithFrames({frames[0]}, 0.5f);
     cache->addAnimation(b, "x");
-    cache->addAnimation(Animation::createWithSpriteFrames(frames, 0.5f), "x");
+    cache->addAnimation(Animation::createWithFrames(frames, 0.5f), "x");
     EXPECT_NE(cache->getAnimation("x"), b);
     EXPECT_EQ(cache->getAnimation("x")->getFrames().size(), 6u);
 }

@@ -23,17 +23,17 @@ protected:
         });
         holder->addChild(button);
         // Whatever lies beneath the button on screen.
-        below = EventListenerTouchOneByOne::create();
+        below = TouchListener::create();
         below->onTouchBegan = [this](Touch*, Event*) {
             ++belowBegan;
             return true;
         };
-        events()->addEventListenerWithFixedPriority(below, 10);
+        events()->addFixedPriorityListener(below, 10);
     }
 
     Node* holder = nullptr;
     Button* button = nullptr;
-    EventListenerTouchOneByOne* below = nullptr;
+    TouchListener* below = nullptr;
     int fired = 0;
     int belowBegan = 0;
 };
@@ -153,13 +153,13 @@ TEST_F(ButtonTest, LayoutCentresBackgroundTitleAndContent) {
     ASSERT_NE(b->getBackground(), nullptr);
     EXPECT_EQ(b->getContentSize(), Size(20, 12));  // the background's own size
 
-    Sprite* icon = Sprite::createWithSpriteFrameName("turned");
+    Sprite* icon = Sprite::createWithFrameName("turned");
     b->addContentNode(icon);
     b->setTitleText("OK");
     ASSERT_NE(b->getTitleLabel(), nullptr);
     EXPECT_EQ(b->getTitleText(), "OK");
     b->setTitleFontSize(44);
-    EXPECT_EQ(b->getTitleLabel()->getSystemFontSize(), 44.f);
+    EXPECT_EQ(b->getTitleLabel()->getFontSize(), 44.f);
     b->setPreferredSize(Size(300, 90));
     EXPECT_EQ(b->getBackground()->getContentSize(), Size(300, 90));
     for (Node* n : {static_cast<Node*>(b->getBackground()), static_cast<Node*>(icon),
@@ -171,7 +171,7 @@ TEST_F(ButtonTest, LayoutCentresBackgroundTitleAndContent) {
     Button* bare = Button::create("missing.png");
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(bare->getBackground(), nullptr);
-    bare->addContentNode(Sprite::createWithSpriteFrameName("plain"));
+    bare->addContentNode(Sprite::createWithFrameName("plain"));
     EXPECT_EQ(bare->getContentSize(), Size(20, 12));
 
     // The pressed look scales the face, not the hit area.

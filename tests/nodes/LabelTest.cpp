@@ -1,7 +1,7 @@
 #include "NodeTestSupport.h"
 
 #include "engine/Label.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "engine/sdl/TtfTextService.h"
 
 using namespace nodetest;
@@ -21,46 +21,46 @@ protected:
 };
 
 TEST_F(LabelTest, SizeComesFromRealMetricsAndIsCachedBetweenChanges) {
-    Label* label = Label::createWithSystemFont("Best", kFont, 32);
+    Label* label = Label::create("Best", kFont, 32);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
     const Size best = label->getContentSize();
     EXPECT_EQ(best, ttf.measure("Best", label->getTextStyle(), 1.f));
     EXPECT_GT(best.width, 0.f);
 
-    label->setString("Best score");
+    label->setText("Best score");
     EXPECT_GT(label->getContentSize().width, best.width * 1.5f);
     EXPECT_EQ(label->getContentSize().height, best.height);
     label->setDimensions(60, 0);
     EXPECT_EQ(label->getContentSize().width, 60.f);
     EXPECT_GT(label->getContentSize().height, best.height * 1.8f);
     label->setDimensions(0, 0);
-    label->enableOutline(Color4B(0, 0, 0, 102), 1);
+    label->setOutline(Color4B(0, 0, 0, 102), 1);
     EXPECT_EQ(label->getContentSize().height, best.height + 2);
-    label->setSystemFontSize(44);
+    label->setFontSize(44);
     EXPECT_GT(label->getContentSize().height, best.height + 2);
 
     // Colour, alignment and repeating a value change no metrics.
     const int layouts = label->getLayoutCount();
-    label->setString("Best score");
+    label->setText("Best score");
     label->setTextColor(Color4B(255, 0, 0, 255));
     label->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
-    label->setSystemFontSize(44);
+    label->setFontSize(44);
     EXPECT_EQ(label->getLayoutCount(), layouts);
 
     // The same at the 2x art scale, in points.
-    Director::getInstance()->setContentScaleFactor(2.f);
-    Label* hd2 = Label::createWithSystemFont("Best", kFont, 32);
+    FrameLoop::getInstance()->setContentScaleFactor(2.f);
+    Label* hd2 = Label::create("Best", kFont, 32);
     EXPECT_NEAR(hd2->getContentSize().width, best.width, 2.f);
     EXPECT_NEAR(hd2->getContentSize().height, best.height, 2.f);
 }
 
 TEST_F(LabelTest, DrawsItsRasterisedTextTintedByTheTree) {
-    Director::getInstance()->setContentScaleFactor(2.f);
+    FrameLoop::getInstance()->setContentScaleFactor(2.f);
     Node* window = Node::create();
     window->setOpacity(100);
     scene->addChild(window);
-    Label* label = Label::createWithSystemFont("Pause", kFont, 44);
+    Label* label = Label::create("Pause", kFont, 44);
     label->setPosition(300, 400);
     label->setColor(Color3B(10, 20, 30));
     window->addChild(label);
@@ -68,11 +68,11 @@ TEST_F(LabelTest, DrawsItsRasterisedTextTintedByTheTree) {
 
     std::vector<DrawCommand> quads = frameQuads();
     ASSERT_EQ(quads.size(), 1u);
-    Texture2D* texture = quads[0].texture;
+    Texture* texture = quads[0].texture;
     ASSERT_NE(texture, nullptr);
     const Size cs = label->getContentSize();
-    EXPECT_NEAR(texture->getPixelsWide(), cs.width * 2.f, 1.f);
-    EXPECT_NEAR(texture->getPixelsHigh(), cs.height * 2.f, 1.f);
+    EXPECT_NEAR(texture->getPixelWidth(), cs.width * 2.f, 1.f);
+    EXPECT_NEAR(texture->getPixelHeight(), cs.height * 2.f, 1.f);
     EXPECT_TRUE(near(quads[0].vertices[0].position, Vec2(300 - cs.width / 2, 400 - cs.height / 2)));
     EXPECT_TRUE(near(quads[0].vertices[2].uv, Vec2(1, 0)));
     EXPECT_EQ(quads[0].vertices[0].color, Color4B(10, 20, 30, 100));
@@ -81,12 +81,12 @@ TEST_F(LabelTest, DrawsItsRasterisedTextTintedByTheTree) {
     frameQuads();
     EXPECT_EQ(label->getRasterCount(), 1);
     label->setTextColor(Color4B(255, 200, 0, 255));
-    label->setString("Resume");
+    label->setText("Resume");
     quads = frameQuads();
     EXPECT_EQ(label->getRasterCount(), 2);
     ASSERT_EQ(quads.size(), 1u);
 
-    label->setString("");
+    label->setText("");
     EXPECT_EQ(label->getContentSize(), Size::ZERO);
     EXPECT_TRUE(frameQuads().empty());
 }
@@ -98,7 +98,7 @@ TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {
     for (const char* lang : {"en", "zh"}) {
         const std::string path = assets + "/res/localized/" + lang + "/string.plist";
         if (!std::filesystem::exists(path)) continue;
-        const ValueMap table = FileUtils::getInstance()->getValueMapFromFile(path);
+        const ValueMap table = FileUtils::getInstance()->readPlist(path);
         EXPECT_FALSE(table.empty()) << path;
         for (const auto& entry : table) {
             const std::string& text = entry.second.asString();
@@ -119,7 +119,7 @@ TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {
 
 TEST_F(LabelTest, WithoutATextServiceTheFixedMetricApplies) {
     TextService::setCurrent(nullptr);
-    Label* label = Label::createWithSystemFont("abcd", kFont, 10);
+    Label* label = Label::create("abcd", kFont, 10);
     EXPECT_EQ(label->getContentSize(), Size(24, 12));
     scene->addChild(label);
     EXPECT_TRUE(frameQuads().empty());

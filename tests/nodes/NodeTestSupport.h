@@ -17,9 +17,9 @@
 
 #include "engine/Animation.h"
 #include "engine/AutoreleasePool.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -85,19 +85,19 @@ protected:
         ASSERT_NE(p, nullptr);
         dir = std::string(p) + "/";
         EngineFixture::SetUp();
-        FileUtils::getInstance()->setDefaultResourceRootPath(dir);
+        FileUtils::getInstance()->setResourceRoot(dir);
         FileUtils::getInstance()->setSearchPaths({});
         scene = Scene::create();
         runScene(scene);
     }
 
     void TearDown() override {
-        SpriteFrameCache::getInstance()->removeSpriteFrames();
+        SpriteFrameCache::getInstance()->removeAllFrames();
         AnimationCache::getInstance()->removeAll();
         TextService::setCurrent(nullptr);
         EngineFixture::TearDown();
         const char* assets = std::getenv("VEXEL_ASSETS");
-        FileUtils::getInstance()->setDefaultResourceRootPath(assets ? assets : "");
+        FileUtils::getInstance()->setResourceRoot(assets ? assets : "");
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -105,28 +105,28 @@ protected:
     // A 64x32 picture "sheet.png" with frames: "plain" (10,2 20x12), "turned" (rotated:
     // upright 12x20, stored 20x12 at 34,2), "trimmed" (16x10 inside 24x14, offset 2,-1).
     void loadSheet(float scale = 1.f) {
-        Director::getInstance()->setContentScaleFactor(scale);
+        FrameLoop::getInstance()->setContentScaleFactor(scale);
         ASSERT_TRUE(writePng(dir + "sheet.png", 64, 32));
         writeText(dir + "sheet.plist",
                   atlasXml({{"plain", "{{10,2},{20,12}}"},
                             {"turned", "{{34,2},{12,20}}", true},
                             {"trimmed", "{{2,16},{16,10}}", false, "{2,-1}", "{24,14}"}},
                            "sheet.png", "{64,32}"));
-        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addAtlas("sheet.plist"));
     }
 
     // Draws the running scene and returns the quads of that frame.
     std::vector<DrawCommand> frameQuads() {
-        Director::getInstance()->drawScene();
+        FrameLoop::getInstance()->drawScene();
         std::vector<DrawCommand> quads;
-        for (const DrawCommand& c : Director::getInstance()->getHeadlessBackend()->lastFrameCommands())
+        for (const DrawCommand& c : FrameLoop::getInstance()->getHeadlessBackend()->lastFrameCommands())
             if (c.type == CommandType::Quad) quads.push_back(c);
         return quads;
     }
 
     // One step of any length (the fixture's step() takes whole 1/60 s frames).
-    static void stepBy(float dt) { Director::getInstance()->step(dt); }
-    static EventDispatcher* events() { return Director::getInstance()->getEventDispatcher(); }
+    static void stepBy(float dt) { FrameLoop::getInstance()->step(dt); }
+    static EventDispatcher* events() { return FrameLoop::getInstance()->getEventDispatcher(); }
 
     std::string dir;
     Scene* scene = nullptr;

@@ -49,40 +49,40 @@ TEST_F(AtlasTest, LoadsFramesInDesignUnitsFromThePlistFolder) {
                         {"trimmed", "{{2,16},{16,10}}", false, "{2,-1}", "{24,14}"}},
                        "sheet.png", "{64,32}"));
     FileUtils::getInstance()->setSearchPaths({"fhd"});
-    Director::getInstance()->setContentScaleFactor(2.f);
+    FrameLoop::getInstance()->setContentScaleFactor(2.f);
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist"));
-    EXPECT_TRUE(cache->isSpriteFramesWithFileLoaded("sheet.plist"));
+    ASSERT_TRUE(cache->addAtlas("sheet.plist"));
+    EXPECT_TRUE(cache->isAtlasLoaded("sheet.plist"));
     EXPECT_EQ(cache->size(), 3u);
 
-    SpriteFrame* plain = cache->getSpriteFrameByName("plain");
+    SpriteFrame* plain = cache->findFrame("plain");
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->getTexture()->getPixelsWide(), 64);
+    EXPECT_EQ(plain->getTexture()->getPixelWidth(), 64);
     EXPECT_EQ(plain->getRectInPixels(), Rect(10, 2, 20, 12));
     EXPECT_EQ(plain->getOriginalSize(), Size(10, 6));  // pixels / 2
 
-    SpriteFrame* turned = cache->getSpriteFrameByName("turned");
+    SpriteFrame* turned = cache->findFrame("turned");
     ASSERT_NE(turned, nullptr);
     EXPECT_TRUE(turned->isRotated());
     EXPECT_EQ(turned->getOriginalSize(), Size(6, 10));  // upright size
     EXPECT_EQ(turned->getTexture(), plain->getTexture());
 
-    SpriteFrame* trimmed = cache->getSpriteFrameByName("trimmed");
+    SpriteFrame* trimmed = cache->findFrame("trimmed");
     ASSERT_NE(trimmed, nullptr);
     EXPECT_EQ(trimmed->getOriginalSize(), Size(12, 7));
     EXPECT_EQ(trimmed->getTrimmedRectInOriginal(), Rect(3, 0.5f, 8, 5));
 
-    EXPECT_EQ(cache->getSpriteFrameByName("game-square-bg.png"), nullptr);
+    EXPECT_EQ(cache->findFrame("game-square-bg.png"), nullptr);
 
-    cache->removeSpriteFramesFromFile("sheet.plist");
+    cache->removeAtlas("sheet.plist");
     EXPECT_EQ(cache->size(), 0u);
-    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("sheet.plist"));
+    EXPECT_FALSE(cache->isAtlasLoaded("sheet.plist"));
 }
 
 TEST_F(AtlasTest, DamagedOrIncompleteAtlasAddsNothing) {
     loadSheet();
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    SpriteFrame* before = cache->getSpriteFrameByName("plain");
+    SpriteFrame* before = cache->findFrame("plain");
     ASSERT_NE(before, nullptr);
     ASSERT_TRUE(writePng(dir + "small.png", 16, 16));
     ASSERT_EQ(::mkfifo((dir + "fifo.png").c_str(), 0644), 0);
@@ -127,21 +127,21 @@ TEST_F(AtlasTest, DamagedOrIncompleteAtlasAddsNothing) {
     };
     for (const Case& c : cases) {
         writeText(dir + "bad.plist", c.xml);
-        EXPECT_FALSE(cache->addSpriteFramesWithFile("bad.plist")) << c.what;
-        EXPECT_FALSE(cache->addSpriteFramesWithData(c.xml.data(), c.xml.size(), dir + c.picture)) << c.what;
+        EXPECT_FALSE(cache->addAtlas("bad.plist")) << c.what;
+        EXPECT_FALSE(cache->addAtlasData(c.xml.data(), c.xml.size(), dir + c.picture)) << c.what;
         EXPECT_EQ(cache->size(), 3u) << c.what;
-        EXPECT_EQ(cache->getSpriteFrameByName("new"), nullptr) << c.what;
-        EXPECT_EQ(cache->getSpriteFrameByName("plain"), before) << c.what;
-        EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded("bad.plist")) << c.what;
+        EXPECT_EQ(cache->findFrame("new"), nullptr) << c.what;
+        EXPECT_EQ(cache->findFrame("plain"), before) << c.what;
+        EXPECT_FALSE(cache->isAtlasLoaded("bad.plist")) << c.what;
     }
-    EXPECT_FALSE(cache->addSpriteFramesWithFile("absent.plist"));
-    EXPECT_FALSE(cache->addSpriteFramesWithData(nullptr, 10, dir + "sheet.png"));
+    EXPECT_FALSE(cache->addAtlas("absent.plist"));
+    EXPECT_FALSE(cache->addAtlasData(nullptr, 10, dir + "sheet.png"));
 
     // A good file still loads afterwards, replacing frames of the same name.
     writeText(dir + "good.plist", fullSheet);
-    ASSERT_TRUE(cache->addSpriteFramesWithFile("good.plist"));
+    ASSERT_TRUE(cache->addAtlas("good.plist"));
     EXPECT_EQ(cache->size(), 4u);
-    EXPECT_EQ(cache->getSpriteFrameByName("plain")->getRectInPixels(), Rect(0, 0, 4, 4));
+    EXPECT_EQ(cache->findFrame("plain")->getRectInPixels(), Rect(0, 0, 4, 4));
 }
 
 TEST_F(AtlasTest, TheGamesAtlasLoadsAtBothScalesWithEqualDesignSizes) {
@@ -149,24 +149,24 @@ TEST_F(AtlasTest, TheGamesAtlasLoadsAtBothScalesWithEqualDesignSizes) {
     const std::string assets = env ? env : VEXEL_SOURCE_DIR "/assets/data";
     if (!std::filesystem::exists(assets + "/hd/texture.plist")) GTEST_SKIP() << "no atlas in " << assets;
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-    FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+    FileUtils::getInstance()->setResourceRoot(assets);
 
     FileUtils::getInstance()->setSearchPaths({"res", "hd"});
-    Director::getInstance()->setContentScaleFactor(1.f);
-    ASSERT_TRUE(cache->addSpriteFramesWithFile("texture.plist"));
+    FrameLoop::getInstance()->setContentScaleFactor(1.f);
+    ASSERT_TRUE(cache->addAtlas("texture.plist"));
     std::unordered_map<std::string, Size> hd;
     AtlasDescription hdAtlas;
-    ASSERT_TRUE(parseAtlas(FileUtils::getInstance()->getValueMapFromFile("texture.plist"), hdAtlas));
-    for (const AtlasFrame& f : hdAtlas.frames) hd[f.name] = cache->getSpriteFrameByName(f.name)->getOriginalSize();
+    ASSERT_TRUE(parseAtlas(FileUtils::getInstance()->readPlist("texture.plist"), hdAtlas));
+    for (const AtlasFrame& f : hdAtlas.frames) hd[f.name] = cache->findFrame(f.name)->getOriginalSize();
     ASSERT_TRUE(hd.count("game-square-bg.png"));
-    cache->removeSpriteFrames();
+    cache->removeAllFrames();
 
     FileUtils::getInstance()->setSearchPaths({"res", "fhd"});
-    Director::getInstance()->setContentScaleFactor(2.f);
-    ASSERT_TRUE(cache->addSpriteFramesWithFile("texture.plist"));
+    FrameLoop::getInstance()->setContentScaleFactor(2.f);
+    ASSERT_TRUE(cache->addAtlas("texture.plist"));
     EXPECT_EQ(cache->size(), hd.size());
     for (const auto& entry : hd) {
-        SpriteFrame* f = cache->getSpriteFrameByName(entry.first);
+        SpriteFrame* f = cache->findFrame(entry.first);
         ASSERT_NE(f, nullptr) << entry.first;
         EXPECT_NEAR(f->getOriginalSize().width, entry.second.width, 0.5f) << entry.first;
         EXPECT_NEAR(f->getOriginalSize().height, entry.second.height, 0.5f) << entry.first;

@@ -1,7 +1,7 @@
 #include "NodeTestSupport.h"
 
 #include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 using namespace nodetest;
 
@@ -12,7 +12,7 @@ public:
     static FramedSprite* create() { return autoreleaseIfInit(new (std::nothrow) FramedSprite(), &FramedSprite::init); }
     bool init() override {
         ++inits;
-        return initWithSpriteFrameName("plain");
+        return initWithFrameName("plain");
     }
     int inits = 0;
 };
@@ -22,23 +22,23 @@ class SpriteTest : public NodeTest {};
 
 TEST_F(SpriteTest, CreationFromFramesAndFiles) {
     loadSheet();
-    EXPECT_EQ(Sprite::createWithSpriteFrameName("missing.png"), nullptr);
+    EXPECT_EQ(Sprite::createWithFrameName("missing.png"), nullptr);
     EXPECT_EQ(Sprite::create("missing.png"), nullptr);
-    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+    EXPECT_EQ(Sprite::createWithFrame(nullptr), nullptr);
     EXPECT_EQ(Sprite::createWithTexture(nullptr), nullptr);
 
-    Sprite* s = Sprite::createWithSpriteFrameName("turned");
+    Sprite* s = Sprite::createWithFrameName("turned");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getContentSize(), Size(12, 20));
     EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
 
     // A missing name leaves the picture as it was; a known one replaces it and the size.
-    SpriteFrame* turned = s->getSpriteFrame();
-    EXPECT_FALSE(s->setSpriteFrame("missing.png"));
-    EXPECT_EQ(s->getSpriteFrame(), turned);
-    EXPECT_TRUE(s->setSpriteFrame("plain"));
+    SpriteFrame* turned = s->getFrame();
+    EXPECT_FALSE(s->setFrame("missing.png"));
+    EXPECT_EQ(s->getFrame(), turned);
+    EXPECT_TRUE(s->setFrame("plain"));
     EXPECT_EQ(s->getContentSize(), Size(20, 12));
-    EXPECT_TRUE(s->isFrameDisplayed(SpriteFrameCache::getInstance()->getSpriteFrameByName("plain")));
+    EXPECT_TRUE(s->isFrameDisplayed(SpriteFrameCache::getInstance()->findFrame("plain")));
     EXPECT_FALSE(s->isFrameDisplayed(turned));
 
     FramedSprite* framed = FramedSprite::create();
@@ -47,14 +47,14 @@ TEST_F(SpriteTest, CreationFromFramesAndFiles) {
     EXPECT_EQ(framed->getContentSize(), Size(20, 12));
 
     // A picture file: its whole size, divided by the content scale factor.
-    Director::getInstance()->setContentScaleFactor(2.f);
+    FrameLoop::getInstance()->setContentScaleFactor(2.f);
     Sprite* file = Sprite::create("sheet.png");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getContentSize(), Size(32, 16));
     Sprite* part = Sprite::createWithTexture(file->getTexture(), Rect(1, 2, 5, 6));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->getContentSize(), Size(5, 6));
-    EXPECT_EQ(part->getSpriteFrame()->getRectInPixels(), Rect(2, 4, 10, 12));
+    EXPECT_EQ(part->getFrame()->getRectInPixels(), Rect(2, 4, 10, 12));
 
     Sprite* empty = Sprite::create();
     ASSERT_NE(empty, nullptr);
@@ -69,7 +69,7 @@ TEST_F(SpriteTest, DrawsOneQuadWithTheFramesUvAndDisplayedColour) {
     parent->setOpacity(128);
     parent->setColor(Color3B(255, 0, 128));
     scene->addChild(parent);
-    Sprite* s = Sprite::createWithSpriteFrameName("plain");
+    Sprite* s = Sprite::createWithFrameName("plain");
     s->setPosition(100, 50);
     s->setColor(Color3B(128, 255, 255));
     s->setOpacity(255);
@@ -104,7 +104,7 @@ TEST_F(SpriteTest, DrawsOneQuadWithTheFramesUvAndDisplayedColour) {
 
 TEST_F(SpriteTest, RotatedAndTrimmedFramesDrawUpright) {
     loadSheet();
-    Sprite* turned = Sprite::createWithSpriteFrameName("turned");
+    Sprite* turned = Sprite::createWithFrameName("turned");
     turned->setAnchorPoint(Vec2::ZERO);
     scene->addChild(turned);
     std::vector<DrawCommand> quads = frameQuads();
@@ -122,7 +122,7 @@ TEST_F(SpriteTest, RotatedAndTrimmedFramesDrawUpright) {
 
     // A trimmed frame keeps the original size; its quad sits where the offset says.
     turned->removeFromParent();
-    Sprite* trimmed = Sprite::createWithSpriteFrameName("trimmed");
+    Sprite* trimmed = Sprite::createWithFrameName("trimmed");
     trimmed->setAnchorPoint(Vec2::ZERO);
     scene->addChild(trimmed);
     EXPECT_EQ(trimmed->getContentSize(), Size(24, 14));

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         FileUtils::destroyInstance();
         fu = FileUtils::getInstance();
-        fu->setDefaultResourceRootPath(dir.path());
+        fu->setResourceRoot(dir.path());
     }
     void TearDown() override {
         FileUtils::setWriteFailureForTesting(0);
@@ -48,51 +48,51 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderThenTheRoot) {
     writeText(other.file("abs.txt"), "abs");
 
     fu->setSearchPaths({"a", "b/"});
-    EXPECT_EQ(fu->fullPathForFilename("x.txt"), dir.file("a/x.txt"));
-    EXPECT_EQ(fu->getStringFromFile("only-b.txt"), "B");
-    EXPECT_EQ(fu->getStringFromFile("rootonly.txt"), "R");
-    EXPECT_EQ(fu->fullPathForFilename("missing.txt"), "");
-    EXPECT_EQ(fu->fullPathForFilename(""), "");
-    EXPECT_EQ(fu->fullPathForFilename("folder.txt"), "");  // a directory is no file
-    EXPECT_FALSE(fu->isFileExist("folder.txt"));
-    EXPECT_TRUE(fu->getDataFromFile("missing.txt").empty());
+    EXPECT_EQ(fu->fullPathFor("x.txt"), dir.file("a/x.txt"));
+    EXPECT_EQ(fu->readString("only-b.txt"), "B");
+    EXPECT_EQ(fu->readString("rootonly.txt"), "R");
+    EXPECT_EQ(fu->fullPathFor("missing.txt"), "");
+    EXPECT_EQ(fu->fullPathFor(""), "");
+    EXPECT_EQ(fu->fullPathFor("folder.txt"), "");  // a directory is no file
+    EXPECT_FALSE(fu->fileExists("folder.txt"));
+    EXPECT_TRUE(fu->readData("missing.txt").empty());
 
     fu->setSearchPaths({"b", "a"});
-    EXPECT_EQ(fu->getStringFromFile("x.txt"), "b");
+    EXPECT_EQ(fu->readString("x.txt"), "b");
     fu->setSearchPaths({});
-    EXPECT_EQ(fu->getStringFromFile("x.txt"), "root");
+    EXPECT_EQ(fu->readString("x.txt"), "root");
     fu->addSearchPath("a");
     fu->addSearchPath("b", true);
     EXPECT_EQ(fu->getSearchPaths(), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(fu->getStringFromFile("x.txt"), "b");
+    EXPECT_EQ(fu->readString("x.txt"), "b");
 
     // Absolute names and absolute search paths stand for themselves.
-    EXPECT_EQ(fu->getStringFromFile(other.file("abs.txt")), "abs");
-    EXPECT_EQ(fu->fullPathForFilename(other.file("nope.txt")), "");
+    EXPECT_EQ(fu->readString(other.file("abs.txt")), "abs");
+    EXPECT_EQ(fu->fullPathFor(other.file("nope.txt")), "");
     fu->setSearchPaths({other.path()});
-    EXPECT_EQ(fu->getStringFromFile("abs.txt"), "abs");
+    EXPECT_EQ(fu->readString("abs.txt"), "abs");
 }
 
 TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndIsCreatedOnDemand) {
-    fu->setWritablePath(dir.file("data/deeper"));
-    EXPECT_EQ(fu->getWritablePath(), dir.file("data/deeper/"));
-    EXPECT_TRUE(FileUtils::isDirectoryExist(dir.file("data/deeper")));
+    fu->setWritableDirectory(dir.file("data/deeper"));
+    EXPECT_EQ(fu->getWritableDirectory(), dir.file("data/deeper/"));
+    EXPECT_TRUE(FileUtils::directoryExists(dir.file("data/deeper")));
 
     // A relative directory becomes absolute, so names under it never go through the
     // search paths.
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    fu->setWritablePath("rel");
+    fu->setWritableDirectory("rel");
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(fu->getWritablePath(), dir.file("rel/"));
+    EXPECT_EQ(fu->getWritableDirectory(), dir.file("rel/"));
 
     // Desktop default follows XDG_DATA_HOME.
     const char* old = std::getenv("XDG_DATA_HOME");
     std::string saved = old ? old : "";
     ::setenv("XDG_DATA_HOME", dir.file("xdg").c_str(), 1);
     FileUtils::destroyInstance();
-    EXPECT_EQ(FileUtils::getInstance()->getWritablePath(), dir.file("xdg/vexel/"));
-    EXPECT_TRUE(FileUtils::isDirectoryExist(dir.file("xdg/vexel")));
+    EXPECT_EQ(FileUtils::getInstance()->getWritableDirectory(), dir.file("xdg/vexel/"));
+    EXPECT_TRUE(FileUtils::directoryExists(dir.file("xdg/vexel")));
     if (old)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
@@ -101,23 +101,23 @@ TEST_F(FileUtilsTest, WritablePathEndsWithSlashAndIsCreatedOnDemand) {
 
 TEST_F(FileUtilsTest, ReplaceIsWholeOrNothing) {
     const std::string path = dir.file("f.txt");
-    ASSERT_TRUE(FileUtils::writeStringToFile("old", path));
-    ASSERT_TRUE(FileUtils::writeStringToFile("new content", path));
-    EXPECT_EQ(fu->getStringFromFile(path), "new content");
+    ASSERT_TRUE(FileUtils::writeFile("old", path));
+    ASSERT_TRUE(FileUtils::writeFile("new content", path));
+    EXPECT_EQ(fu->readString(path), "new content");
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
     // A stale temporary from a killed write does not get in the way.
     writeText(path + ".tmp", "half");
-    ASSERT_TRUE(FileUtils::writeStringToFile("third", path));
-    EXPECT_EQ(fu->getStringFromFile(path), "third");
+    ASSERT_TRUE(FileUtils::writeFile("third", path));
+    EXPECT_EQ(fu->readString(path), "third");
 
     for (int err : {ENOSPC, EROFS, EIO}) {
         FileUtils::setWriteFailureForTesting(err);
         errno = 0;
-        EXPECT_FALSE(FileUtils::writeStringToFile("lost", path));
+        EXPECT_FALSE(FileUtils::writeFile("lost", path));
         EXPECT_EQ(errno, err);
         EXPECT_FALSE(FileUtils::renameFile(path, path + ".moved"));
-        EXPECT_EQ(fu->getStringFromFile(path), "third");
+        EXPECT_EQ(fu->readString(path), "third");
         EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
     }
     FileUtils::setWriteFailureForTesting(0);
@@ -125,21 +125,21 @@ TEST_F(FileUtilsTest, ReplaceIsWholeOrNothing) {
     // The predicate fails only the paths it picks.
     FileUtils::setWriteFailurePredicateForTesting(
         [&](const std::string& p) { return p == path ? ENOSPC : 0; });
-    EXPECT_FALSE(FileUtils::writeStringToFile("x", path));
-    EXPECT_TRUE(FileUtils::writeStringToFile("y", dir.file("g.txt")));
+    EXPECT_FALSE(FileUtils::writeFile("x", path));
+    EXPECT_TRUE(FileUtils::writeFile("y", dir.file("g.txt")));
     FileUtils::setWriteFailurePredicateForTesting(nullptr);
 
     // Real failures: a parent that is a regular file (root ignores permissions, not this).
-    EXPECT_FALSE(FileUtils::writeStringToFile("x", path + "/child"));
-    EXPECT_FALSE(FileUtils::writeStringToFile("x", dir.file("missing-dir/child")));
-    EXPECT_FALSE(FileUtils::writeStringToFile("x", dir.path()));
+    EXPECT_FALSE(FileUtils::writeFile("x", path + "/child"));
+    EXPECT_FALSE(FileUtils::writeFile("x", dir.file("missing-dir/child")));
+    EXPECT_FALSE(FileUtils::writeFile("x", dir.path()));
     EXPECT_FALSE(FileUtils::createDirectory(path + "/sub"));
 
     // Without syncing the result on disk is the same.
     FileUtils::setSyncWrites(false);
-    EXPECT_TRUE(FileUtils::writeStringToFile("nosync", path));
+    EXPECT_TRUE(FileUtils::writeFile("nosync", path));
     FileUtils::setSyncWrites(true);
-    EXPECT_EQ(fu->getStringFromFile(path), "nosync");
+    EXPECT_EQ(fu->readString(path), "nosync");
 }
 
 // A fifo, a device or a directory where a file should be fails at once (a blocking open
@@ -172,10 +172,10 @@ TEST_F(FileUtilsTest, ReadsTakeRegularFilesOnlyAndNeverBlock) {
     engine::Data out;
     EXPECT_EQ(FileUtils::readFile("/dev/zero", &out), FileUtils::ReadStatus::Failed);
     for (const char* name : {"fifo.txt", "to-fifo.txt", "dir.txt"}) {
-        EXPECT_TRUE(fu->getDataFromFile(name).empty()) << name;
-        EXPECT_TRUE(fu->getDataFromFile(dir.file(std::string("res/") + name)).empty()) << name;
+        EXPECT_TRUE(fu->readData(name).empty()) << name;
+        EXPECT_TRUE(fu->readData(dir.file(std::string("res/") + name)).empty()) << name;
     }
-    EXPECT_EQ(fu->getStringFromFile("plain.txt"), "plain");
+    EXPECT_EQ(fu->readString("plain.txt"), "plain");
 }
 
 // Names are looked up below the search paths only: nothing climbs out of them.
@@ -183,13 +183,13 @@ TEST_F(FileUtilsTest, RelativeNamesStayInsideTheSearchPaths) {
     writeText(dir.file("res/in.txt"), "in");
     writeText(dir.file("res/sub/deep.txt"), "deep");
     writeText(dir.file("secret.txt"), "secret");
-    fu->setDefaultResourceRootPath(dir.file("res/"));
+    fu->setResourceRoot(dir.file("res/"));
     fu->setSearchPaths({"sub"});
-    EXPECT_EQ(fu->getStringFromFile("deep.txt"), "deep");
-    EXPECT_EQ(fu->getStringFromFile("sub/deep.txt"), "deep");
+    EXPECT_EQ(fu->readString("deep.txt"), "deep");
+    EXPECT_EQ(fu->readString("sub/deep.txt"), "deep");
     for (const char* name : {"../secret.txt", "../res/in.txt", "sub/../in.txt", "./in.txt", "sub//deep.txt",
                              "sub/./deep.txt", "..", "sub/", "/"}) {
-        EXPECT_EQ(fu->fullPathForFilename(name), "") << name;
+        EXPECT_EQ(fu->fullPathFor(name), "") << name;
         EXPECT_FALSE(FileUtils::isPlainRelativeName(name)) << name;
     }
     EXPECT_FALSE(FileUtils::isPlainRelativeName(std::string("in\0.txt", 7)));
@@ -205,21 +205,21 @@ TEST_F(FileUtilsTest, WritesNeverFollowLinks) {
     const std::string victim = dir.file("victim.txt");
     writeText(victim, "precious");
     std::filesystem::create_symlink(victim, path + ".tmp");
-    ASSERT_TRUE(FileUtils::writeStringToFile("record", path));
-    EXPECT_EQ(fu->getStringFromFile(victim), "precious");
+    ASSERT_TRUE(FileUtils::writeFile("record", path));
+    EXPECT_EQ(fu->readString(victim), "precious");
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp")));
 
     std::filesystem::remove(path);
     std::filesystem::create_symlink(victim, path);
-    ASSERT_TRUE(FileUtils::writeStringToFile("record 2", path));
+    ASSERT_TRUE(FileUtils::writeFile("record 2", path));
     EXPECT_FALSE(std::filesystem::is_symlink(path));
-    EXPECT_EQ(fu->getStringFromFile(path), "record 2");
-    EXPECT_EQ(fu->getStringFromFile(victim), "precious");
+    EXPECT_EQ(fu->readString(path), "record 2");
+    EXPECT_EQ(fu->readString(victim), "precious");
 
     // A dangling link at the temporary name is no obstacle either.
     std::filesystem::create_symlink(dir.file("nowhere/x"), path + ".tmp");
-    ASSERT_TRUE(FileUtils::writeStringToFile("record 3", path));
-    EXPECT_EQ(fu->getStringFromFile(path), "record 3");
+    ASSERT_TRUE(FileUtils::writeFile("record 3", path));
+    EXPECT_EQ(fu->readString(path), "record 3");
     EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
 }

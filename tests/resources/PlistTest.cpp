@@ -13,7 +13,7 @@ using engine::ValueVector;
 
 namespace {
 
-ValueMap parse(const std::string& text) { return FileUtils::getValueMapFromData(text.data(), text.size()); }
+ValueMap parse(const std::string& text) { return FileUtils::parsePlist(text.data(), text.size()); }
 
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
@@ -43,8 +43,8 @@ TEST(PlistTest, EveryKindSurvivesAFileRoundTrip) {
         {"dict", Value(ValueMap{{"", Value("empty key")}, {"inner", Value(ValueMap{})}})},
     };
     const std::string path = dir.file("round.plist");
-    ASSERT_TRUE(FileUtils::writeValueMapToFile(original, path));
-    const ValueMap back = FileUtils::getInstance()->getValueMapFromFile(path);
+    ASSERT_TRUE(FileUtils::writePlist(original, path));
+    const ValueMap back = FileUtils::getInstance()->readPlist(path);
     EXPECT_EQ(Value(back), Value(original));
     // Null and the empty text are different values after the trip, not just equal maps.
     EXPECT_EQ(back.at("null").getType(), Value::Type::NONE);
@@ -52,11 +52,11 @@ TEST(PlistTest, EveryKindSurvivesAFileRoundTrip) {
     EXPECT_EQ(back.at("int64min").getType(), Value::Type::INTEGER);
 
     // The writer is deterministic: the same map gives the same bytes.
-    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(path), FileUtils::serializeValueMap(original));
+    EXPECT_EQ(FileUtils::getInstance()->readString(path), FileUtils::plistText(original));
 
     const ValueVector arr{Value("a"), Value(), Value(3)};
-    ASSERT_TRUE(FileUtils::writeValueVectorToFile(arr, dir.file("arr.plist")));
-    EXPECT_EQ(Value(FileUtils::getInstance()->getValueVectorFromFile(dir.file("arr.plist"))), Value(arr));
+    ASSERT_TRUE(FileUtils::writePlistArray(arr, dir.file("arr.plist")));
+    EXPECT_EQ(Value(FileUtils::getInstance()->readPlistArray(dir.file("arr.plist"))), Value(arr));
 }
 
 TEST(PlistTest, ReadsForeignButValidForms) {
@@ -111,7 +111,7 @@ TEST(PlistTest, DamagedInputReadsAsEmpty) {
         SCOPED_TRACE(c.substr(0, 80));
         EXPECT_TRUE(parse(c).empty());
     }
-    EXPECT_TRUE(FileUtils::getValueMapFromData(nullptr, 10).empty());
-    EXPECT_TRUE(FileUtils::getInstance()->getValueMapFromFile("/nonexistent/x.plist").empty());
+    EXPECT_TRUE(FileUtils::parsePlist(nullptr, 10).empty());
+    EXPECT_TRUE(FileUtils::getInstance()->readPlist("/nonexistent/x.plist").empty());
     EXPECT_EQ(parse(valid).size(), 1u);
 }

@@ -6,21 +6,21 @@
 #include <vector>
 
 #include "SceneFilesSupport.h"
-#include "engine/ActionInterval.h"
 #include "engine/ClippingNode.h"
 #include "engine/HeadlessBackend.h"
+#include "engine/IntervalAction.h"
 #include "engine/Layer.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
 using namespace engine;
 
 namespace {
 
 // A 10 x 10 quad whose red channel names it.
-LayerColor* mark(uint8_t id) { return LayerColor::create(Color4B(id, 0, 0, 255), 10.f, 10.f); }
+ColorLayer* mark(uint8_t id) { return ColorLayer::create(Color4B(id, 0, 0, 255), 10.f, 10.f); }
 
 // "Q<red>" for quads, the command kind for the rest.
 std::vector<std::string> trace(const std::vector<DrawCommand>& cmds) {
@@ -56,7 +56,7 @@ protected:
         scene = runScene(Scene::create());
     }
     std::vector<DrawCommand> frame() {
-        director()->drawScene();
+        frameLoop()->drawScene();
         return backend()->lastFrameCommands();
     }
 };
@@ -93,11 +93,11 @@ TEST_F(ClipRenderTest, ClipWrapsStencilThenContentWithItsSettings) {
 }
 
 TEST_F(ClipRenderTest, ClipGroupSortsAsOneAndKeepsItsContentInside) {
-    LayerColor* above = mark(11);
+    ColorLayer* above = mark(11);
     above->setGlobalZOrder(1.f);
     scene->addChild(above);
     ClippingNode* clip = ClippingNode::create(mark(1));
-    LayerColor* high = mark(2);
+    ColorLayer* high = mark(2);
     high->setGlobalZOrder(5.f);
     clip->addChild(high);
     clip->addChild(mark(3));
@@ -115,7 +115,7 @@ TEST_F(ClipRenderTest, ClipGroupSortsAsOneAndKeepsItsContentInside) {
 }
 
 TEST_F(ClipRenderTest, StencilRunsItsActionsOnlyWhileTheClipIsOnStage) {
-    LayerColor* stencil = mark(1);
+    ColorLayer* stencil = mark(1);
     RefPtr<ClippingNode> clip(ClippingNode::create(stencil));
     stencil->runAction(MoveBy::create(1.f, Vec2(60.f, 0.f)));
     step(30);
@@ -128,18 +128,18 @@ TEST_F(ClipRenderTest, StencilRunsItsActionsOnlyWhileTheClipIsOnStage) {
     EXPECT_FALSE(stencil->isRunning());
     // A stencil swapped in while on stage starts running at once.
     scene->addChild(clip.get());
-    LayerColor* other = mark(4);
+    ColorLayer* other = mark(4);
     clip->setStencil(other);
     EXPECT_TRUE(other->isRunning());
     EXPECT_FALSE(stencil->isRunning());
 }
 
 TEST_F(ClipRenderTest, RenderTextureSizeFollowsTheContentScale) {
-    director()->setContentScaleFactor(2.f);
+    frameLoop()->setContentScaleFactor(2.f);
     RenderTexture* rt = RenderTexture::create(300, 200);
     ASSERT_NE(rt, nullptr);
-    EXPECT_EQ(rt->getTexture()->getPixelsWide(), 600);
-    EXPECT_EQ(rt->getTexture()->getPixelsHigh(), 400);
+    EXPECT_EQ(rt->getTexture()->getPixelWidth(), 600);
+    EXPECT_EQ(rt->getTexture()->getPixelHeight(), 400);
     EXPECT_EQ(rt->getSprite()->getContentSize(), Size(300.f, 200.f));
     EXPECT_EQ(rt->getContentSize(), Size(300.f, 200.f));
     for (auto wh : {std::pair{0, 10}, std::pair{10, -1}, std::pair{100000, 10}})
@@ -149,8 +149,8 @@ TEST_F(ClipRenderTest, RenderTextureSizeFollowsTheContentScale) {
 TEST_F(ClipRenderTest, HoleVeilIsDrawnOnceIntoTheTextureAndShownThroughItsSprite) {
     // A fresh back end records exactly what is sent to it.
     HeadlessBackend own;
-    director()->setRenderBackend(&own);
-    const Size win = director()->getVisibleSize();
+    frameLoop()->setRenderBackend(&own);
+    const Size win = frameLoop()->getVisibleSize();
     const int w = static_cast<int>(win.width), h = static_cast<int>(win.height);
     const int livingBefore = own.liveTextures();
     {
@@ -159,12 +159,12 @@ TEST_F(ClipRenderTest, HoleVeilIsDrawnOnceIntoTheTextureAndShownThroughItsSprite
         EXPECT_EQ(own.liveTextures(), livingBefore + 1);
 
         Layer* offscreen = Layer::create();
-        Sprite* hole = Sprite::createWithSpriteFrameName("red.png");
+        Sprite* hole = Sprite::createWithFrameName("red.png");
         hole->setPosition(200.f, 300.f);
         ClippingNode* clip = ClippingNode::create(hole);
         clip->setInverted(true);
         clip->setAlphaThreshold(0.99f);
-        clip->addChild(LayerColor::create(Color4B(7, 0, 0, 255)));
+        clip->addChild(ColorLayer::create(Color4B(7, 0, 0, 255)));
         offscreen->addChild(clip);
 
         rt->visit(offscreen);  // not drawing: ignored
@@ -208,5 +208,5 @@ TEST_F(ClipRenderTest, HoleVeilIsDrawnOnceIntoTheTextureAndShownThroughItsSprite
     }
     step(1);
     EXPECT_EQ(own.liveTextures(), livingBefore);
-    director()->setRenderBackend(nullptr);
+    frameLoop()->setRenderBackend(nullptr);
 }

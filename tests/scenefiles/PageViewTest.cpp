@@ -28,21 +28,21 @@ protected:
         scene = runScene(Scene::create());
         // Something under the view that reports the touches it gets.
         Layer* under = Layer::create();
-        auto* l = EventListenerTouchOneByOne::create();
+        auto* l = TouchListener::create();
         l->onTouchBegan = [this](Touch*, Event*) {
             ++touchesBelow;
             return false;
         };
-        director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, under);
+        frameLoop()->getEventDispatcher()->addNodeListener(l, under);
         scene->addChild(under);
         view = PageView::create();
         view->setContentSize(Size(kW, kH));
         view->setPosition(kX, kY);
         for (int i = 0; i < 3; ++i) {
-            Node* page = LayerColor::create(Color4B(static_cast<uint8_t>(i + 1), 0, 0, 255), kW, kH);
+            Node* page = ColorLayer::create(Color4B(static_cast<uint8_t>(i + 1), 0, 0, 255), kW, kH);
             view->addPage(page);
         }
-        view->addEventListener([this](PageView* v, PageView::EventType) { events.push_back(v->getCurrentPageIndex()); });
+        view->setPageTurnCallback([this](PageView* v, PageView::EventType) { events.push_back(v->getCurrentPageIndex()); });
         scene->addChild(view);
     }
     // A drag along y = 400 from x0 to x1 in `moves` moves with a frame after each.
@@ -166,7 +166,7 @@ TEST_F(PageViewTest, TouchOffHiddenOrOutsideLeavesTouchesToWhatIsBelow) {
 
 TEST_F(PageViewTest, PagesAreClippedToTheViewsRectangle) {
     step(1);
-    director()->drawScene();
+    frameLoop()->drawScene();
     const auto& cmds = backend()->lastFrameCommands();
     std::vector<CommandType> kinds;
     for (const DrawCommand& c : cmds) kinds.push_back(c.type);
@@ -181,12 +181,12 @@ TEST_F(PageViewTest, PagesAreClippedToTheViewsRectangle) {
 }
 
 TEST_F(PageViewTest, APageTurnHandlerMayRemoveTheView) {
-    view->addEventListener([this](PageView* v, PageView::EventType) {
+    view->setPageTurnCallback([this](PageView* v, PageView::EventType) {
         events.push_back(v->getCurrentPageIndex());
         v->removeFromParent();
     });
     drag(500.f, 100.f, 10);
     EXPECT_EQ(events, (std::vector<int>{1}));
-    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(scene->getChildCount(), 1u);
     step(30);
 }

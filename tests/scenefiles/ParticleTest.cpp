@@ -46,7 +46,7 @@ TEST_F(ParticleTest, CountFollowsRateLifespanAndDurationThenTheSystemRemovesItse
     ParticleSystem* ps = start(emitter(), true);
     ASSERT_NE(ps, nullptr);
     for (int k = 1; k <= 44; ++k) {
-        const unsigned long long drawn = director()->getFramesDrawn();
+        const unsigned long long drawn = frameLoop()->getFramesDrawn();
         step(1);
         if (k == 44) break;
         // One born per step up to step 30; each lives 14 steps after the one of its birth.
@@ -55,9 +55,9 @@ TEST_F(ParticleTest, CountFollowsRateLifespanAndDurationThenTheSystemRemovesItse
         ASSERT_EQ(ps->getParticleCount(), born - died) << "step " << k;
         ASSERT_EQ(ps->isActive(), k < 30) << "step " << k;
         // Every step of a live system changes the picture.
-        EXPECT_EQ(director()->getFramesDrawn(), drawn + 1) << "step " << k;
+        EXPECT_EQ(frameLoop()->getFramesDrawn(), drawn + 1) << "step " << k;
     }
-    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(scene->getChildCount(), 0u);
 }
 
 TEST_F(ParticleTest, WithoutAutoRemovalItStaysIdleAndCanBeRestarted) {
@@ -67,13 +67,13 @@ TEST_F(ParticleTest, WithoutAutoRemovalItStaysIdleAndCanBeRestarted) {
     EXPECT_EQ(ps->getParticleCount(), 0);
     EXPECT_EQ(ps->getParent(), scene);
     step(1);
-    EXPECT_FALSE(director()->needsRedraw());
+    EXPECT_FALSE(frameLoop()->needsRedraw());
 
-    ps->resetSystem();
+    ps->restart();
     EXPECT_TRUE(ps->isActive());
     step(5);
     EXPECT_EQ(ps->getParticleCount(), 5);
-    ps->stopSystem();
+    ps->stopEmitting();
     step(1);
     EXPECT_EQ(ps->getParticleCount(), 5);
     EXPECT_FALSE(ps->isActive());
@@ -103,7 +103,7 @@ TEST_F(ParticleTest, SameSeedSameShowDifferentSeedDifferentShow) {
     ParticleSystem* c = ParticleSystem::createWithFile("p.plist");
     ASSERT_TRUE(a && b && c);
     c->setSeed(7);
-    c->resetSystem();
+    c->restart();
     scene->addChild(b);
     scene->addChild(c);
     step(20);
@@ -115,8 +115,8 @@ TEST_F(ParticleTest, SameSeedSameShowDifferentSeedDifferentShow) {
     for (size_t i = 0; i < pa.size(); ++i) EXPECT_EQ(pa[i], pb[i]);
     EXPECT_NE(pa[0], pc[0]);
     // A reset replays the same sequence.
-    a->resetSystem();
-    b->resetSystem();
+    a->restart();
+    b->restart();
     step(3);
     EXPECT_EQ(a->getParticlePositions(), b->getParticlePositions());
 }
@@ -131,7 +131,7 @@ TEST_F(ParticleTest, TheGamesFireworksBurstAndClearAwayOnTheirOwn) {
     scene->addChild(ps);
     const int max = ps->getConfig().maxParticles;
     int peak = 0;
-    for (int i = 0; i < 60 * 4 && scene->getChildrenCount() > 0; ++i) {
+    for (int i = 0; i < 60 * 4 && scene->getChildCount() > 0; ++i) {
         step(1);
         peak = std::max(peak, ps->getParticleCount());
         if (i == 30) {
@@ -141,7 +141,7 @@ TEST_F(ParticleTest, TheGamesFireworksBurstAndClearAwayOnTheirOwn) {
     EXPECT_GT(peak, 40);
     EXPECT_LE(peak, max);
     // Emission ends with the duration; the last spark is gone a lifespan later.
-    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(scene->getChildCount(), 0u);
     EXPECT_EQ(ps->getParticleCount(), 0);
 }
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "SceneFilesSupport.h"
-#include "engine/ActionTimeline.h"
-#include "engine/CSLoader.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/SceneFile.h"
 #include "engine/Sprite.h"
+#include "engine/Timeline.h"
 
 using namespace engine;
 
@@ -59,8 +59,8 @@ protected:
     // Runs the small scene's node in a scene with its timeline on it.
     void startSmall() {
         writeFile("small.csb", kSmallScene);
-        root = CSLoader::createNode("small.csb");
-        timeline = CSLoader::createTimeline("small.csb");
+        root = SceneFile::loadNodeTree("small.csb");
+        timeline = SceneFile::loadTimeline("small.csb");
         ASSERT_NE(root, nullptr);
         ASSERT_NE(timeline, nullptr);
         Scene* scene = Scene::create();
@@ -71,15 +71,15 @@ protected:
     float boxX() const { return find(root, "box")->getPositionX(); }
 
     Node* root = nullptr;
-    ActionTimeline* timeline = nullptr;
+    Timeline* timeline = nullptr;
 };
 
 TEST_F(SceneFileTest, TheGamesFilesBuildTheirTreeAndPlayOnceToTheirLastFrame) {
     ASSERT_TRUE(loadGameAtlas());
     for (const char* file : {"recycle.csb", "demo-help1.csb", "demo-help2.csb", "demo-help-bomb.csb"}) {
         SCOPED_TRACE(file);
-        Node* node = CSLoader::createNode(file);
-        ActionTimeline* tl = CSLoader::createTimeline(file);
+        Node* node = SceneFile::loadNodeTree(file);
+        Timeline* tl = SceneFile::loadTimeline(file);
         ASSERT_NE(node, nullptr);
         ASSERT_NE(tl, nullptr);
         EXPECT_EQ(node->getName(), "root");
@@ -87,7 +87,7 @@ TEST_F(SceneFileTest, TheGamesFilesBuildTheirTreeAndPlayOnceToTheirLastFrame) {
         for (Node* n : allNodes(node)) {
             auto* s = dynamic_cast<Sprite*>(n);
             if (s) {
-                EXPECT_NE(s->getSpriteFrame(), nullptr) << n->getName();
+                EXPECT_NE(s->getFrame(), nullptr) << n->getName();
             }
         }
         // Every track finds its node.
@@ -99,8 +99,8 @@ TEST_F(SceneFileTest, TheGamesFilesBuildTheirTreeAndPlayOnceToTheirLastFrame) {
         runScene(scene);
         node->runAction(tl);
         int ends = 0;
-        tl->setLastFrameCallFunc([&] { ++ends; });
-        tl->gotoFrameAndPlay(0, false);
+        tl->setLastFrameCallback([&] { ++ends; });
+        tl->playFrom(0, false);
         const int steps = static_cast<int>(std::ceil(tl->getDuration() * 60.0 / tl->getFps() - 1e-6));
         step(steps - 1);
         EXPECT_TRUE(tl->isPlaying());
@@ -112,8 +112,8 @@ TEST_F(SceneFileTest, TheGamesFilesBuildTheirTreeAndPlayOnceToTheirLastFrame) {
         step(30);
         EXPECT_EQ(ends, 1);
         // It stays on its node, ready to play again (the recycle bin plays on every use).
-        EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
-        tl->gotoFrameAndPlay(0, false);
+        EXPECT_EQ(node->getRunningActionCount(), 1u);
+        tl->playFrom(0, false);
         EXPECT_TRUE(tl->isPlaying());
         EXPECT_EQ(tl->getCurrentFrame(), 0);
     }
@@ -121,20 +121,20 @@ TEST_F(SceneFileTest, TheGamesFilesBuildTheirTreeAndPlayOnceToTheirLastFrame) {
 
 TEST_F(SceneFileTest, RecycleBinPausedAtFrameZeroThenPlayedOnceOpensAndClosesTheLid) {
     ASSERT_TRUE(loadGameAtlas());
-    Node* node = CSLoader::createNode("recycle.csb");
-    ActionTimeline* tl = CSLoader::createTimeline("recycle.csb");
+    Node* node = SceneFile::loadNodeTree("recycle.csb");
+    Timeline* tl = SceneFile::loadTimeline("recycle.csb");
     ASSERT_TRUE(node && tl);
     Scene* scene = Scene::create();
     scene->addChild(node);
     runScene(scene);
     node->runAction(tl);
-    tl->gotoFrameAndPause(0);
+    tl->pauseAt(0);
     Node* lid = find(node, "lid");
     step(60);
     EXPECT_FLOAT_EQ(lid->getPositionY(), 29.f);
     EXPECT_FLOAT_EQ(lid->getRotation(), 0.f);
 
-    tl->gotoFrameAndPlay(0, false);
+    tl->playFrom(0, false);
     // Frame 6 at 24 fps is 0.25 s: the lid is fully open.
     step(15);
     EXPECT_EQ(tl->getCurrentFrame(), 6);
@@ -158,19 +158,19 @@ TEST_F(SceneFileTest, FileAttributesAndDefaultsReachTheNodes) {
     EXPECT_EQ(flag->getLocalZOrder(), 3);
     EXPECT_EQ(flag->getTag(), 7);
     EXPECT_EQ(find(root, "box")->getTag(), Node::INVALID_TAG);
-    EXPECT_EQ(flag->getSpriteFrame(), frame("blue.png"));
+    EXPECT_EQ(flag->getFrame(), frame("blue.png"));
 }
 
 TEST_F(SceneFileTest, KeysInterpolateAtTheFilesFpsUnderSixtiethSteps) {
     startSmall();
-    timeline->gotoFrameAndPlay(0, false);
+    timeline->playFrom(0, false);
     auto* flag = find(root, "flag");
     auto* pic = dynamic_cast<Sprite*>(find(root, "pic"));
     // 0.25 s = frame 6: half way, the eased track three quarters, the steps switched.
     step(14);
     EXPECT_EQ(timeline->getCurrentFrame(), 5);
     EXPECT_FALSE(flag->isVisible());
-    EXPECT_EQ(pic->getSpriteFrame(), frame("red.png"));
+    EXPECT_EQ(pic->getFrame(), frame("red.png"));
     step(1);
     EXPECT_EQ(timeline->getCurrentFrame(), 6);
     EXPECT_NEAR(boxX(), 60.f, 1e-3);
@@ -178,13 +178,13 @@ TEST_F(SceneFileTest, KeysInterpolateAtTheFilesFpsUnderSixtiethSteps) {
     EXPECT_NEAR(find(root, "dot")->getPositionX(), 75.f, 1e-3);
     EXPECT_EQ(find(root, "box")->getOpacity(), 155);
     EXPECT_TRUE(flag->isVisible());
-    EXPECT_EQ(pic->getSpriteFrame(), frame("blue.png"));
+    EXPECT_EQ(pic->getFrame(), frame("blue.png"));
     // A key naming a frame the atlas lacks shows no picture at all.
     step(8);
-    EXPECT_EQ(pic->getSpriteFrame(), nullptr);
+    EXPECT_EQ(pic->getFrame(), nullptr);
     // One long step lands on the end state exactly.
     step(0);
-    director()->step(10.f);
+    frameLoop()->step(10.f);
     EXPECT_FALSE(timeline->isPlaying());
     EXPECT_FLOAT_EQ(boxX(), 120.f);
     EXPECT_FLOAT_EQ(find(root, "dot")->getPositionX(), 100.f);
@@ -193,8 +193,8 @@ TEST_F(SceneFileTest, KeysInterpolateAtTheFilesFpsUnderSixtiethSteps) {
 TEST_F(SceneFileTest, ALoopRestartsFromItsFrameCarryingTheLeftOverTime) {
     startSmall();
     int wraps = 0;
-    timeline->setLastFrameCallFunc([&] { ++wraps; });
-    timeline->gotoFrameAndPlay(6, true);
+    timeline->setLastFrameCallback([&] { ++wraps; });
+    timeline->playFrom(6, true);
     EXPECT_NEAR(boxX(), 60.f, 1e-3);
     // Frames 6..12 take 0.25 s = 15 steps; 5 more steps are 2 frames past the restart.
     step(15);
@@ -219,9 +219,9 @@ TEST_F(SceneFileTest, ALoopRestartsFromItsFrameCarryingTheLeftOverTime) {
 
 TEST_F(SceneFileTest, PauseAtAFrameShowsItAndHoldsWhileTimePasses) {
     startSmall();
-    timeline->gotoFrameAndPlay(0, false);
+    timeline->playFrom(0, false);
     step(7);
-    timeline->gotoFrameAndPause(9);
+    timeline->pauseAt(9);
     EXPECT_FALSE(timeline->isPlaying());
     EXPECT_EQ(timeline->getCurrentFrame(), 9);
     EXPECT_NEAR(boxX(), 90.f, 1e-3);
@@ -229,12 +229,12 @@ TEST_F(SceneFileTest, PauseAtAFrameShowsItAndHoldsWhileTimePasses) {
     EXPECT_EQ(timeline->getCurrentFrame(), 9);
     EXPECT_NEAR(boxX(), 90.f, 1e-3);
     // A held timeline does not keep the frame loop drawing; playing again does.
-    EXPECT_FALSE(Director::getInstance()->needsRedraw());
-    timeline->gotoFrameAndPlay(0, false);
-    EXPECT_TRUE(Director::getInstance()->needsRedraw());
-    timeline->gotoFrameAndPause(9);
+    EXPECT_FALSE(FrameLoop::getInstance()->needsRedraw());
+    timeline->playFrom(0, false);
+    EXPECT_TRUE(FrameLoop::getInstance()->needsRedraw());
+    timeline->pauseAt(9);
     // Frames outside the file are clamped to it.
-    timeline->gotoFrameAndPause(400);
+    timeline->pauseAt(400);
     EXPECT_EQ(timeline->getCurrentFrame(), 12);
     EXPECT_FLOAT_EQ(boxX(), 120.f);
     timeline->resume();
@@ -244,21 +244,21 @@ TEST_F(SceneFileTest, PauseAtAFrameShowsItAndHoldsWhileTimePasses) {
 
 TEST_F(SceneFileTest, TheLastFrameCallbackMayRemoveTheTreeAndItsTimeline) {
     startSmall();
-    timeline->setLastFrameCallFunc([this] { root->removeFromParent(); });
-    timeline->gotoFrameAndPlay(0, false);
+    timeline->setLastFrameCallback([this] { root->removeFromParent(); });
+    timeline->playFrom(0, false);
     step(40);
-    EXPECT_EQ(director()->getRunningScene()->getChildrenCount(), 0u);
+    EXPECT_EQ(frameLoop()->getRunningScene()->getChildCount(), 0u);
     step(2);
 }
 
 TEST_F(SceneFileTest, AClonePlaysTheSameTracksOnAnotherTree) {
     startSmall();
-    Node* other = CSLoader::createNode("small.csb");
-    director()->getRunningScene()->addChild(other);
-    ActionTimeline* copy = timeline->clone();
+    Node* other = SceneFile::loadNodeTree("small.csb");
+    frameLoop()->getRunningScene()->addChild(other);
+    Timeline* copy = timeline->clone();
     ASSERT_NE(copy, nullptr);
     // Positioned before it runs: the frame shows when it starts on the tree.
-    copy->gotoFrameAndPause(3);
+    copy->pauseAt(3);
     EXPECT_FLOAT_EQ(find(other, "box")->getPositionX(), 0.f);
     other->runAction(copy);
     EXPECT_NEAR(find(other, "box")->getPositionX(), 30.f, 1e-3);
@@ -324,36 +324,36 @@ TEST_F(SceneFileTest, DamagedFilesBuildNothing) {
     };
     for (const auto& c : cases) {
         writeFile("bad.csb", c.text);
-        EXPECT_EQ(CSLoader::createNode("bad.csb"), nullptr) << c.what;
-        EXPECT_EQ(CSLoader::createTimeline("bad.csb"), nullptr) << c.what;
+        EXPECT_EQ(SceneFile::loadNodeTree("bad.csb"), nullptr) << c.what;
+        EXPECT_EQ(SceneFile::loadTimeline("bad.csb"), nullptr) << c.what;
         SceneDescription out;
         out.duration = 99;
         EXPECT_FALSE(parseSceneFile(c.text.data(), c.text.size(), out)) << c.what;
         EXPECT_EQ(out.duration, 99) << c.what;
     }
-    EXPECT_EQ(CSLoader::createNode("absent.csb"), nullptr);
-    EXPECT_EQ(CSLoader::createTimeline("absent.csb"), nullptr);
+    EXPECT_EQ(SceneFile::loadNodeTree("absent.csb"), nullptr);
+    EXPECT_EQ(SceneFile::loadTimeline("absent.csb"), nullptr);
 
     // The same shapes, undamaged, load: the table fails for the reason it names.
     writeFile("good.csb", track("rotation", R"(<key frame="0" value="1"/><key frame="10" value="2" ease="inout"/>)"));
-    EXPECT_NE(CSLoader::createNode("good.csb"), nullptr);
-    EXPECT_NE(CSLoader::createTimeline("good.csb"), nullptr);
+    EXPECT_NE(SceneFile::loadNodeTree("good.csb"), nullptr);
+    EXPECT_NE(SceneFile::loadTimeline("good.csb"), nullptr);
 }
 
 TEST_F(SceneFileTest, AnUnknownSpriteFrameGivesAnEmptySpriteThatDrawsNothing) {
     writeFile("missing.csb", R"(<scene><sprite name="ghost" frame="no-such.png"/></scene>)");
-    Node* node = CSLoader::createNode("missing.csb");
+    Node* node = SceneFile::loadNodeTree("missing.csb");
     ASSERT_NE(node, nullptr);
     auto* sprite = dynamic_cast<Sprite*>(node);
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->getSpriteFrame(), nullptr);
+    EXPECT_EQ(sprite->getFrame(), nullptr);
     Scene* scene = Scene::create();
     scene->addChild(node);
     runScene(scene);
     step(1);
     EXPECT_TRUE(backend()->lastFrameCommands().empty());
     // Without a duration the file lasts until its last key (none here).
-    ActionTimeline* tl = CSLoader::createTimeline("missing.csb");
+    Timeline* tl = SceneFile::loadTimeline("missing.csb");
     ASSERT_NE(tl, nullptr);
     EXPECT_EQ(tl->getDuration(), 0);
 }

@@ -27,18 +27,18 @@ protected:
         std::filesystem::create_directories(dir);
         const char* env = std::getenv("VEXEL_ASSETS");
         assets = env ? env : VEXEL_SOURCE_DIR "/assets/data";
-        engine::FileUtils::getInstance()->setDefaultResourceRootPath(assets);
+        engine::FileUtils::getInstance()->setResourceRoot(assets);
         engine::FileUtils::getInstance()->setSearchPaths({dir.string()});
         std::vector<uint8_t> pixels(16 * 16 * 4, 255);
-        engine::Texture2D* tex =
-            director()->getTextureCache()->addTextureFromPixels("scenefiles-test", 16, 16, pixels.data());
+        engine::Texture* tex =
+            frameLoop()->getTextureCache()->addTextureFromPixels("scenefiles-test", 16, 16, pixels.data());
         auto* cache = engine::SpriteFrameCache::getInstance();
-        cache->removeSpriteFrames();
-        cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(tex, engine::Rect(0, 0, 8, 8)), "red.png");
-        cache->addSpriteFrame(engine::SpriteFrame::createWithTexture(tex, engine::Rect(8, 8, 8, 8)), "blue.png");
+        cache->removeAllFrames();
+        cache->addFrame(engine::SpriteFrame::createWithTexture(tex, engine::Rect(0, 0, 8, 8)), "red.png");
+        cache->addFrame(engine::SpriteFrame::createWithTexture(tex, engine::Rect(8, 8, 8, 8)), "blue.png");
     }
     void TearDown() override {
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        engine::SpriteFrameCache::getInstance()->removeAllFrames();
         engine::FileUtils::getInstance()->setSearchPaths({});
         EngineFixture::TearDown();
         std::filesystem::remove_all(dir);
@@ -48,12 +48,12 @@ protected:
         std::ofstream(dir / name, std::ios::binary) << text;
     }
     static engine::SpriteFrame* frame(const std::string& name) {
-        return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        return engine::SpriteFrameCache::getInstance()->findFrame(name);
     }
     // The game's search paths (hd art) and atlas, the temporary folder still first.
     bool loadGameAtlas() {
         engine::FileUtils::getInstance()->setSearchPaths({dir.string(), "res", "hd"});
-        return engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist");
+        return engine::SpriteFrameCache::getInstance()->addAtlas("texture.plist");
     }
 
     std::filesystem::path dir;

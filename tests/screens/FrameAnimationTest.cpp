@@ -26,7 +26,7 @@ protected:
         for (SpriteFrame* frame : animation->getFrames()) {
             int n = 0;
             for (int i = 1; i <= 9 && n == 0; ++i)
-                if (frame == SpriteFrameCache::getInstance()->getSpriteFrameByName(name + "_" + std::to_string(i) + ".png"))
+                if (frame == SpriteFrameCache::getInstance()->findFrame(name + "_" + std::to_string(i) + ".png"))
                     n = i;
             out.push_back(n);
         }
@@ -45,7 +45,7 @@ TEST_F(FrameAnimationTest, OneCacheEntryPerSetOfArgumentsUnderItsKey) {
     EXPECT_NE(a, b) << "a new action each time";
     EXPECT_EQ(animationOf(a), animationOf(b)) << "over one cached animation";
     EXPECT_EQ(AnimationCache::getInstance()->getAnimation(key), animationOf(a));
-    EXPECT_FLOAT_EQ(animationOf(a)->getDelayPerUnit(), 1.f / 24.f);
+    EXPECT_FLOAT_EQ(animationOf(a)->getFrameDelay(), 1.f / 24.f);
 
     struct Case {
         const char* name;
@@ -93,7 +93,7 @@ TEST_F(FrameAnimationTest, RemovingTheEntryLeavesRunningActionsAlone) {
     EXPECT_EQ(AnimationCache::getInstance()->getAnimation(key), nullptr);
     advance(0.5f);
     EXPECT_TRUE(shows(sprite, "game-change_6.png"));
-    EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(sprite->getRunningActionCount(), 0u);
     // Asked again, it is built anew.
     CommonUtils::createFSAnimate("game-change", 6, 1.f / 24.f, false, nullptr);
     EXPECT_NE(AnimationCache::getInstance()->getAnimation(key), nullptr);

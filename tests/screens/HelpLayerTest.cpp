@@ -7,8 +7,8 @@
 #include "ScreensFixture.h"
 #include "engine/Button.h"
 #include "engine/Label.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/PageView.h"
-#include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "screens/HelpLayer.h"
@@ -130,12 +130,12 @@ TEST_F(HelpLayerTest, EachPageShowsItsToolItsTextsAndItsLoopingDemonstration) {
         ASSERT_EQ(labels.size(), 2u);
         Label* explanation = labels[0];
         Label* cost = labels[1];
-        EXPECT_EQ(explanation->getString(), text(expected[i].explanation));
-        EXPECT_EQ(explanation->getSystemFontSize(), 32);
+        EXPECT_EQ(explanation->getText(), text(expected[i].explanation));
+        EXPECT_EQ(explanation->getFontSize(), 32);
         EXPECT_EQ(explanation->getHorizontalAlignment(), TextHAlignment::CENTER);
         EXPECT_FLOAT_EQ(picture->getBoundingBox().getMinY() - explanation->getBoundingBox().getMaxY(), 15.f);
-        EXPECT_EQ(cost->getString(), text(expected[i].cost));
-        EXPECT_EQ(cost->getSystemFontSize(), 24);
+        EXPECT_EQ(cost->getText(), text(expected[i].cost));
+        EXPECT_EQ(cost->getFontSize(), 24);
         EXPECT_EQ(cost->getPositionX(), size.width / 2);
         EXPECT_FLOAT_EQ(cost->getBoundingBox().getMinY(), 0.f);
 
@@ -169,9 +169,9 @@ TEST_F(HelpLayerTest, FixedOnAToolsPageItCannotBeSweptAndItsOkCloses) {
         auto* ok = dynamic_cast<Button*>(help->getWindow()->getChildByName("ok"));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->getTitleText(), text("OK"));
-        EXPECT_EQ(ok->getTitleLabel()->getSystemFontSize(), 44);
+        EXPECT_EQ(ok->getTitleLabel()->getFontSize(), 44);
         ASSERT_NE(ok->getBackground(), nullptr);
-        EXPECT_TRUE(ok->getBackground()->getSpriteFrame() != nullptr);
+        EXPECT_TRUE(ok->getBackground()->getFrame() != nullptr);
         EXPECT_EQ(ok->getBackground()->getCapInsets(), Rect(69, 64, 2, 2));
         EXPECT_EQ(ok->getContentSize(), Size(535, 130));
         EXPECT_EQ(ok->getPosition(), Vec2(309, 110));

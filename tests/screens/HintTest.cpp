@@ -8,7 +8,7 @@
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "screens/Hint.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
@@ -114,13 +114,13 @@ TEST_F(HintTest, TheVeilIsDrawnOnceSmoothAndTheFingerTapsAtTheTargetForEver) {
     ASSERT_TRUE(CommonUtils::showCourseTap("Look", Rect(target, Size(108, 121)), nullptr));
     Hint* hint = onlyHint();
     ASSERT_NE(hint, nullptr);
-    const Size screen = director()->getVisibleSize();
+    const Size screen = frameLoop()->getVisibleSize();
 
     RenderTexture* veil = hint->getVeil();
     ASSERT_NE(veil, nullptr);
     EXPECT_EQ(veil->getParent(), hint);
     EXPECT_EQ(veil->getOpacity(), 204);
-    EXPECT_EQ(veil->getTexture()->getFilter(), Texture2D::Filter::Smooth);
+    EXPECT_EQ(veil->getTexture()->getFilter(), Texture::Filter::Smooth);
     EXPECT_GE(veil->getContentSize().width, screen.width);
     EXPECT_LT(veil->getContentSize().width, screen.width + 1);
     EXPECT_EQ(veil->getContentSize().height, screen.height);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "engine/sdl/SdlWindow.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
@@ -33,7 +33,7 @@ protected:
         char pattern[] = "/tmp/vexel-veil-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dataDir_ = pattern;
-        Director* d = Director::getInstance();
+        FrameLoop* d = FrameLoop::getInstance();
         d->reset();
         d->setFrameSize(Size(kWidth, kHeight));
         d->setDesignResolutionSize(kWidth, kHeight);
@@ -41,19 +41,19 @@ protected:
         d->setRenderBackend(offscreen_->backend());
         FileUtils* files = FileUtils::getInstance();
         const char* assets = std::getenv("VEXEL_ASSETS");
-        files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
+        files->setResourceRoot(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
         files->setSearchPaths({"res", "hd"});
-        files->setWritablePath(dataDir_);
-        UserDefault::destroyInstance();
+        files->setWritableDirectory(dataDir_);
+        SettingsStore::destroyInstance();
         InfoUtils::destroyInstance();
-        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist"));
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addAtlas("texture.plist"));
     }
     void TearDown() override {
-        Director::getInstance()->reset();
+        FrameLoop::getInstance()->reset();
         SpriteFrameCache::destroyInstance();
-        Director::getInstance()->setRenderBackend(nullptr);
+        FrameLoop::getInstance()->setRenderBackend(nullptr);
         InfoUtils::destroyInstance();
-        UserDefault::destroyInstance();
+        SettingsStore::destroyInstance();
         offscreen_.reset();
         std::string rm = "rm -rf '" + dataDir_ + "'";
         (void)std::system(rm.c_str());
@@ -63,7 +63,7 @@ protected:
     int at(int x, int y) const { return frame_[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4]; }
 
     void draw() {
-        Director::getInstance()->drawScene();
+        FrameLoop::getInstance()->drawScene();
         int w = 0, h = 0;
         ASSERT_TRUE(offscreen_->backend()->readFrame(frame_, w, h));
         ASSERT_EQ(w, kWidth);
@@ -79,8 +79,8 @@ protected:
 
 TEST_F(HintVeilSdlTest, DarkensAllButACellShapedWindowOverTheTarget) {
     Scene* scene = Scene::create();
-    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255)));
-    Director::getInstance()->runWithScene(scene);
+    scene->addChild(ColorLayer::create(Color4B(255, 255, 255, 255)));
+    FrameLoop::getInstance()->runScene(scene);
     // The finger hangs below and to the right of the target; the points looked at lie
     // above and to the left.
     ASSERT_TRUE(CommonUtils::showCourseTap("Veil", Rect(300, 700, 108, 121), nullptr));

@@ -18,8 +18,8 @@
 #include "engine/Node.h"
 #include "engine/Platform.h"
 #include "engine/Scene.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "screens/MenuScene.h"
 #include "screens/PopupLayer.h"
 #include "services/AudioEngine.h"
@@ -93,14 +93,14 @@ void HomeFixture::resetSingletons() {
 
 bool HomeFixture::launch(float frameWidth, float frameHeight) {
     app = std::make_unique<GameApp>();
-    director()->setFrameSize(Size(frameWidth, frameHeight));
-    return app->applicationDidFinishLaunching();
+    frameLoop()->setFrameSize(Size(frameWidth, frameHeight));
+    return app->launch();
 }
 
 bool HomeFixture::relaunch() {
-    const Size frame = director()->getFrameSize();
+    const Size frame = frameLoop()->getFrameSize();
     app.reset();
-    director()->reset();
+    frameLoop()->reset();
     AutoreleasePool::getInstance().drain();
     resetSingletons();
     audio.clearRecords();
@@ -131,7 +131,7 @@ void HomeFixture::press(const std::string& name) {
     touchUp(at.x, at.y);
 }
 
-Scene* HomeFixture::running() const { return director()->getRunningScene(); }
+Scene* HomeFixture::running() const { return frameLoop()->getRunningScene(); }
 std::string HomeFixture::runningClass() const { return running() ? plainName(running()) : ""; }
 GameScene* HomeFixture::game() const { return dynamic_cast<GameScene*>(running()); }
 MenuScene* HomeFixture::home() const { return dynamic_cast<MenuScene*>(running()); }
@@ -167,7 +167,7 @@ void HomeFixture::waitForTray() {
     GameScene* scene = game();
     for (int i = 0; scene && i < 120; ++i) {
         Node* node = scene->getNextBlockNode();
-        if (node && node->getNumberOfRunningActions() == 0 && !scene->isMoveResolving()) return;
+        if (node && node->getRunningActionCount() == 0 && !scene->isMoveResolving()) return;
         step();
     }
 }

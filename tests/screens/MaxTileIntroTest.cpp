@@ -8,10 +8,10 @@
 
 #include "ScreensFixture.h"
 #include "board/BlockSprite.h"
-#include "engine/ActionInterval.h"
-#include "engine/ActionTimeline.h"
+#include "engine/IntervalAction.h"
 #include "engine/Label.h"
 #include "engine/Scene.h"
+#include "engine/Timeline.h"
 #include "pieces/MaxTileIntro.h"
 #include "screens/Hint.h"
 #include "screens/MaxIntroLayer.h"
@@ -125,17 +125,17 @@ TEST_F(MaxTileIntroTest, ATapThatStartsWhileTheTileAnimatesOrEndsOffItOpensNothi
     EXPECT_EQ(window->getContentSize(), Size(618, 600));
     std::vector<Label*> labels = childrenOfType<Label>(window);
     ASSERT_EQ(labels.size(), 2u);
-    EXPECT_EQ(labels[0]->getString(), LocalLanguage::getInstance()->localizedString("Bomb"));
+    EXPECT_EQ(labels[0]->getText(), LocalLanguage::getInstance()->localizedString("Bomb"));
     Label* text = labels[1];
-    EXPECT_EQ(text->getString(), LocalLanguage::getInstance()->localizedString("BombIntro"));
-    EXPECT_EQ(text->getSystemFontSize(), 40);
+    EXPECT_EQ(text->getText(), LocalLanguage::getInstance()->localizedString("BombIntro"));
+    EXPECT_EQ(text->getFontSize(), 40);
     EXPECT_EQ(text->getHorizontalAlignment(), TextHAlignment::CENTER);
     EXPECT_EQ(text->getPositionX(), 309);
     EXPECT_FLOAT_EQ(text->getBoundingBox().getMaxY(), 600 - 165);
     Node* demo = window->getChildByName("root");
     ASSERT_NE(demo, nullptr);
     EXPECT_EQ(demo->getPosition(), Vec2(309, 180));
-    ActionTimeline* timeline = windows[0]->getTimeline();
+    Timeline* timeline = windows[0]->getTimeline();
     ASSERT_NE(timeline, nullptr);
     advance(6.f);  // past its 64 frames
     EXPECT_TRUE(timeline->isPlaying());

@@ -12,7 +12,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
@@ -29,9 +29,9 @@ namespace {
 class MenuSceneTest : public HomeFixture {
 protected:
     Sprite* spriteShowing(const std::string& frame) const {
-        SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+        SpriteFrame* wanted = SpriteFrameCache::getInstance()->findFrame(frame);
         for (Node* child : running()->getChildren())
-            if (auto* s = dynamic_cast<Sprite*>(child); s && wanted && s->getSpriteFrame() == wanted) return s;
+            if (auto* s = dynamic_cast<Sprite*>(child); s && wanted && s->getFrame() == wanted) return s;
         return nullptr;
     }
     // Left and right edges in world units.
@@ -59,12 +59,12 @@ TEST_F(MenuSceneTest, LayoutOnNormalAndTallScreens) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         ASSERT_TRUE(launch(c.w, c.h));
         ASSERT_NE(home(), nullptr);
-        const Size win = director()->getVisibleSize();
+        const Size win = frameLoop()->getVisibleSize();
         const float W = win.width, H = win.height;
         const float k = c.tall ? H / 1366.f : 1.f;
         EXPECT_EQ(H, c.tall ? 1663.f : 1366.f);
 
-        auto* background = dynamic_cast<LayerColor*>(running()->getChildren().front());
+        auto* background = dynamic_cast<ColorLayer*>(running()->getChildren().front());
         ASSERT_NE(background, nullptr);
         EXPECT_EQ(background->getColor(), Color3B(25, 29, 41));
         EXPECT_EQ(background->getContentSize(), win);
@@ -78,7 +78,7 @@ TEST_F(MenuSceneTest, LayoutOnNormalAndTallScreens) {
         auto* best = dynamic_cast<Label*>(button("best"));
         ASSERT_NE(cup, nullptr);
         ASSERT_NE(best, nullptr);
-        EXPECT_EQ(best->getString(), "0") << "nothing stored";
+        EXPECT_EQ(best->getText(), "0") << "nothing stored";
         EXPECT_FLOAT_EQ(cup->getPositionY(), 900 * k);
         EXPECT_FLOAT_EQ(best->getPositionY(), 900 * k);
         EXPECT_NEAR(left(best) - right(cup), 20.f, 1e-3);
@@ -90,7 +90,7 @@ TEST_F(MenuSceneTest, LayoutOnNormalAndTallScreens) {
         auto* playButton = dynamic_cast<Button*>(play);
         ASSERT_NE(playButton, nullptr);
         ASSERT_NE(playButton->getBackground(), nullptr);
-        EXPECT_EQ(playButton->getBackground()->getRenderingType(), Scale9Sprite::RenderingType::SIMPLE);
+        EXPECT_EQ(playButton->getBackground()->getRenderingType(), NineSliceSprite::RenderingType::SIMPLE);
         EXPECT_EQ(playButton->getTitleLabel(), nullptr);
 
         // The row is not stretched: it stands on the banner whatever the height.
@@ -117,11 +117,11 @@ TEST_F(MenuSceneTest, TheLargestBestScoreIsShownInFullAndStaysOnScreen) {
         ASSERT_TRUE(launch());
         auto* best = dynamic_cast<Label*>(button("best"));
         ASSERT_NE(best, nullptr);
-        EXPECT_EQ(best->getString(), std::to_string(score));
+        EXPECT_EQ(best->getText(), std::to_string(score));
         Sprite* cup = spriteShowing("home-cup.png");
         ASSERT_NE(cup, nullptr);
         EXPECT_GE(left(cup), 0.f);
-        EXPECT_LE(right(best), director()->getVisibleSize().width);
+        EXPECT_LE(right(best), frameLoop()->getVisibleSize().width);
         EXPECT_NEAR(left(best) - right(cup), 20.f, 1e-3);
         TearDown();
         SetUp();
@@ -201,5 +201,5 @@ TEST_F(MenuSceneTest, ShareTextFillsTheOnePlaceholderWithTheName) {
 TEST_F(MenuSceneTest, AHomeSceneLeftAloneGoesStill) {
     ASSERT_TRUE(launch());
     step(2);
-    EXPECT_FALSE(director()->needsRedraw()) << "nothing moves on the home scene";
+    EXPECT_FALSE(frameLoop()->needsRedraw()) << "nothing moves on the home scene";
 }

@@ -13,9 +13,9 @@
 #include "engine/Label.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "screens/HelpLayer.h"
 #include "screens/MenuScene.h"
 #include "screens/PauseLayer.h"
@@ -51,7 +51,7 @@ protected:
         return top;
     }
     static bool shows(const Sprite* sprite, const std::string& frame) {
-        return sprite && sprite->getSpriteFrame() == SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+        return sprite && sprite->getFrame() == SpriteFrameCache::getInstance()->findFrame(frame);
     }
     static std::vector<int> someBoard() {
         std::vector<int> board(37, 0);
@@ -114,7 +114,7 @@ TEST_F(PauseSettingTest, ColumnsOfBothWindowsWithAndWithoutFeedback) {
         while (!stack.empty()) {
             Node* node = stack.front();
             stack.erase(stack.begin());
-            if (auto* l = dynamic_cast<Label*>(node)) texts.push_back(l->getString());
+            if (auto* l = dynamic_cast<Label*>(node)) texts.push_back(l->getText());
             stack.insert(stack.begin(), node->getChildren().begin(), node->getChildren().end());
         }
         EXPECT_EQ(texts, c.texts);
@@ -127,7 +127,7 @@ TEST_F(PauseSettingTest, SoundSwitchesEffectsAndMusicTogetherAndBackInBothWindow
     for (bool pause : {true, false}) {
         SCOPED_TRACE(pause ? "pause" : "settings");
         // Stored differently: the switch makes music follow sound.
-        UserDefault::getInstance()->setBoolForKey("Music", false);
+        SettingsStore::getInstance()->setBoolForKey("Music", false);
         if (pause) {
             startGameWith({}, 0);
             press("pause");
@@ -220,9 +220,9 @@ TEST_F(PauseSettingTest, TheGameBeneathThePauseWindowKeepsRunningButTakesNoTouch
     ASSERT_TRUE(game()->trayInfo(&now));
     EXPECT_FALSE(now.dragging);
     touchUp(tray.position.x, tray.position.y + 200);
-    const float t = director()->getTotalTime();
+    const float t = frameLoop()->getTotalTime();
     step(3);
-    EXPECT_GT(director()->getTotalTime(), t);
+    EXPECT_GT(frameLoop()->getTotalTime(), t);
     EXPECT_EQ(windows(), std::vector<std::string>{"PauseLayer"});
 }
 
@@ -252,7 +252,7 @@ TEST_F(PauseSettingTest, HelpStacksOverTheSettingsAndClosesBackToThem) {
     EXPECT_EQ(help->getParent(), settings);
     takeSounds();
 
-    EventDispatcher* d = director()->getEventDispatcher();
+    EventDispatcher* d = frameLoop()->getEventDispatcher();
     d->handleKey(KeyCode::BACK, true);
     d->handleKey(KeyCode::BACK, false);
     for (const Vec2& p : {Vec2(5, 5), tutorials}) {

@@ -7,7 +7,7 @@
 #include "ScreensFixture.h"
 #include "engine/Button.h"
 #include "engine/Label.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "screens/HelpLayer.h"
@@ -67,8 +67,8 @@ TEST_F(PopupTest, PanelIsCentredAboveTheBannerWithItsTitleRowAndCloseButton) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        director()->setFrameSize(c.frame);
-        const Size screen = director()->getVisibleSize();
+        frameLoop()->setFrameSize(c.frame);
+        const Size screen = frameLoop()->getVisibleSize();
         const float banner = AdUtils::bannerHeight();
         if (c.frame.width == 0) EXPECT_EQ(banner, 0.f);
         else EXPECT_GT(banner, 0.f);
@@ -89,7 +89,7 @@ TEST_F(PopupTest, PanelIsCentredAboveTheBannerWithItsTitleRowAndCloseButton) {
         EXPECT_EQ(window->getDisplayedColor(), Color3B::WHITE);
         EXPECT_EQ(window->getDisplayedOpacity(), 255);
 
-        auto* background = findFirst<Scale9Sprite>(window);
+        auto* background = findFirst<NineSliceSprite>(window);
         ASSERT_NE(background, nullptr);
         EXPECT_EQ(background->getCapInsets(), Rect(53, 53, 1, 1));
         EXPECT_EQ(background->getContentSize(), Size(W, H));
@@ -104,8 +104,8 @@ TEST_F(PopupTest, PanelIsCentredAboveTheBannerWithItsTitleRowAndCloseButton) {
         auto* title = findFirst<Label>(window);
         ASSERT_NE(icon, nullptr);
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->getString(), c.title);
-        EXPECT_EQ(title->getSystemFontSize(), 44);
+        EXPECT_EQ(title->getText(), c.title);
+        EXPECT_EQ(title->getFontSize(), 44);
         EXPECT_EQ(title->getDimensions(), Size::ZERO);
         EXPECT_EQ(title->getTextColor(), Color4B(255, 255, 255, 255));
         EXPECT_EQ(title->getOutlineWidth(), 1.f);

@@ -12,9 +12,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
+#include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "pieces/MaxTileIntro.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
@@ -29,7 +29,7 @@ void ScreensFixture::SetUp() {
     gametest::useGameAssets(dataDir, {"res", "sound", "hd"});
     gametest::forgetServices();
     AudioPlayer::setCurrent(&audio);
-    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("texture.plist"));
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addAtlas("texture.plist"));
 
     scene = Scene::create();
     ASSERT_NE(scene, nullptr);
@@ -37,25 +37,25 @@ void ScreensFixture::SetUp() {
     // Beneath everything: first child, and every touch offered to it is claimed.
     Layer* floor = Layer::create();
     scene->addChild(floor, -100);
-    auto* touches = EventListenerTouchOneByOne::create();
+    auto* touches = TouchListener::create();
     touches->onTouchBegan = [this](Touch*, Event*) {
         ++probe.began;
         return true;
     };
     touches->onTouchEnded = [this](Touch*, Event*) { ++probe.ended; };
     touches->onTouchCancelled = [this](Touch*, Event*) { ++probe.cancelled; };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, floor);
-    auto* keys = EventListenerKeyboard::create();
+    frameLoop()->getEventDispatcher()->addNodeListener(touches, floor);
+    auto* keys = KeyListener::create();
     keys->onKeyPressed = [this](KeyCode, Event*) { ++probe.keyPresses; };
     keys->onKeyReleased = [this](KeyCode, Event*) { ++probe.keyReleases; };
-    director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, floor);
+    frameLoop()->getEventDispatcher()->addNodeListener(keys, floor);
 }
 
 void ScreensFixture::TearDown() {
     EngineFixture::TearDown();
     gametest::forgetServices();
     AudioPlayer::setCurrent(nullptr);
-    UserDefault::destroyInstance();
+    SettingsStore::destroyInstance();
     MaxTileIntro::resetHintTriedForTesting();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
@@ -83,6 +83,6 @@ void ScreensFixture::tapAt(const Vec2& p) {
 }
 
 bool ScreensFixture::shows(const Sprite* sprite, const std::string& frame) {
-    SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
-    return sprite && wanted && sprite->getSpriteFrame() == wanted;
+    SpriteFrame* wanted = SpriteFrameCache::getInstance()->findFrame(frame);
+    return sprite && wanted && sprite->getFrame() == wanted;
 }

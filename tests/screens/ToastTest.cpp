@@ -9,7 +9,7 @@
 #include "engine/Button.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 #include "engine/Scene.h"
 #include "screens/Toast.h"
 #include "services/CommonUtils.h"
@@ -25,7 +25,7 @@ protected:
         EXPECT_LE(toasts.size(), 1u);
         return toasts.empty() ? nullptr : toasts[0];
     }
-    bool touchInProgress() { return director()->getEventDispatcher()->hasTouchInProgress(); }
+    bool touchInProgress() { return frameLoop()->getEventDispatcher()->hasTouchInProgress(); }
 };
 
 const std::string kLong =
@@ -47,23 +47,23 @@ TEST_F(ToastTest, TheBarFitsItsTextWithThirtyAroundAndLongTextsWrap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        director()->setFrameSize(c.frame);
-        const Size screen = director()->getVisibleSize();
+        frameLoop()->setFrameSize(c.frame);
+        const Size screen = frameLoop()->getVisibleSize();
         CommonUtils::showMsg(c.text, 2.f, nullptr);
         Toast* toast = onlyToast();
         ASSERT_NE(toast, nullptr);
         EXPECT_EQ(toast->getLocalZOrder(), INT_MAX);
         EXPECT_EQ(toast->getContentSize(), screen);
 
-        Scale9Sprite* bar = toast->getBar();
+        NineSliceSprite* bar = toast->getBar();
         Label* label = toast->getLabel();
         EXPECT_EQ(bar->getName(), "MyTipsMsgSprite");
         EXPECT_EQ(bar->getParent(), toast);
         EXPECT_EQ(bar->getCapInsets(), Rect(13, 13, 2.5f, 2.5f));
         EXPECT_EQ(bar->getPosition(), Vec2(screen.width / 2, screen.height / 2));
         EXPECT_EQ(label->getParent(), bar);
-        EXPECT_EQ(label->getString(), c.text);
-        EXPECT_EQ(label->getSystemFontSize(), 32);
+        EXPECT_EQ(label->getText(), c.text);
+        EXPECT_EQ(label->getFontSize(), 32);
         EXPECT_EQ(label->getHorizontalAlignment(), TextHAlignment::LEFT);
         EXPECT_EQ(label->getVerticalAlignment(), TextVAlignment::TOP);
         EXPECT_EQ(label->getPosition(), Vec2(bar->getContentSize().width / 2, bar->getContentSize().height / 2));
@@ -157,7 +157,7 @@ TEST_F(ToastTest, ANewToastReplacesTheOldOneAndRunsItsPendingCallbackOnceBeforeI
     CommonUtils::showMsg("second", 1.f, [&] { runs.push_back("second"); });
     Toast* toast = onlyToast();
     ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->getLabel()->getString(), "second");
+    EXPECT_EQ(toast->getLabel()->getText(), "second");
     EXPECT_TRUE(runs.empty()) << "nothing runs at the replacement";
     advance(1.f);
     EXPECT_EQ(runs, (std::vector<std::string>{"first", "second"}));

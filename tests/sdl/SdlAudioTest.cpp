@@ -15,7 +15,7 @@ namespace {
 class SdlAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::FileUtils::getInstance()->setDefaultResourceRootPath(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+        engine::FileUtils::getInstance()->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
     }
 };
 

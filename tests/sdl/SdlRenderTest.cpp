@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "engine/ClippingNode.h"
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "engine/TextureCache.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
@@ -46,7 +46,7 @@ protected:
         s_text = new TtfTextService();
     }
     static void TearDownTestSuite() {
-        Director::getInstance()->reset();
+        FrameLoop::getInstance()->reset();
         delete s_text;
         delete s_offscreen;
     }
@@ -57,7 +57,7 @@ protected:
                ("vexel-sdl-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
-        Director* d = Director::getInstance();
+        FrameLoop* d = FrameLoop::getInstance();
         d->reset();
         d->setFrameSize(Size(kSide, kSide));
         d->setDesignResolutionSize(kSide, kSide);
@@ -66,10 +66,10 @@ protected:
         d->setRenderBackend(s_offscreen->backend());
         TextService::setCurrent(s_text);
         scene_ = Scene::create();
-        d->runWithScene(scene_);
+        d->runScene(scene_);
     }
     void TearDown() override {
-        Director::getInstance()->reset();
+        FrameLoop::getInstance()->reset();
         TextService::setCurrent(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -90,15 +90,15 @@ protected:
         SDL_FreeSurface(s);
         return path;
     }
-    Texture2D* solidTexture(const std::string& key, const Color4B& c, int w = 8, int h = 8) {
+    Texture* solidTexture(const std::string& key, const Color4B& c, int w = 8, int h = 8) {
         std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
         for (size_t i = 0; i < px.size(); i += 4) px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
-        return Director::getInstance()->getTextureCache()->addTextureFromPixels(key, w, h, px.data());
+        return FrameLoop::getInstance()->getTextureCache()->addTextureFromPixels(key, w, h, px.data());
     }
 
     // Draws the scene, takes a screenshot and loads it back.
     void shoot() {
-        Director::getInstance()->drawScene();
+        FrameLoop::getInstance()->drawScene();
         std::string path = (dir_ / "shot.png").string();
         std::string error;
         ASSERT_TRUE(s_offscreen->backend()->writeFramePng(path, &error)) << error;
@@ -147,7 +147,7 @@ TEST_F(SdlRenderTest, SpritesFromFileAndTintedRotatedSpriteLandWhereTheTreeSaysW
     plain->setPosition(Vec2(50, 150));  // covers 30..70 x 130..170
     scene_->addChild(plain);
 
-    Texture2D* white = solidTexture("white", Color4B(255, 255, 255, 255));
+    Texture* white = solidTexture("white", Color4B(255, 255, 255, 255));
     Sprite* tinted = Sprite::createWithTexture(white);
     tinted->setScale(60.f / 8.f);  // 60 x 60 around (130, 60)
     tinted->setPosition(Vec2(130, 60));
@@ -187,9 +187,9 @@ TEST_F(SdlRenderTest, ATextureStretchedSmoothBlendsNeighbourTexelsAndNearestKeep
     // Two texels, black then white, stretched over 160 points: smooth sampling ramps
     // between them, nearest shows a hard edge in the middle.
     const uint8_t px[] = {0, 0, 0, 255, 255, 255, 255, 255};
-    Texture2D* two = Director::getInstance()->getTextureCache()->addTextureFromPixels("two", 2, 1, px);
+    Texture* two = FrameLoop::getInstance()->getTextureCache()->addTextureFromPixels("two", 2, 1, px);
     ASSERT_NE(two, nullptr);
-    EXPECT_EQ(two->getFilter(), Texture2D::Filter::Smooth);
+    EXPECT_EQ(two->getFilter(), Texture::Filter::Smooth);
     Sprite* sprite = Sprite::createWithTexture(two);
     sprite->setScale(80.f, 40.f);  // 20..180 x 80..120
     sprite->setPosition(Vec2(100, 100));
@@ -200,19 +200,19 @@ TEST_F(SdlRenderTest, ATextureStretchedSmoothBlendsNeighbourTexelsAndNearestKeep
     EXPECT_GT(smooth.r, 60);
     EXPECT_LT(smooth.r, 200);
 
-    two->setFilter(Texture2D::Filter::Nearest);
+    two->setFilter(Texture::Filter::Nearest);
     shoot();
     EXPECT_THAT(at(90, 100), IsRgb(0, 0, 0));
     EXPECT_THAT(at(110, 100), IsRgb(255, 255, 255));
 
-    two->setFilter(Texture2D::Filter::Smooth);
+    two->setFilter(Texture::Filter::Smooth);
     shoot();
     EXPECT_THAT(at(90, 100), IsRgb(smooth.r, smooth.g, smooth.b));
 }
 
 TEST_F(SdlRenderTest, QuadsJoinAnEarlierRunOfTheirTextureAndBlendUnlessAQuadBetweenOverlaps) {
-    Texture2D* a = solidTexture("a", Color4B(255, 0, 0, 255));
-    Texture2D* b = solidTexture("b", Color4B(0, 0, 255, 255));
+    Texture* a = solidTexture("a", Color4B(255, 0, 0, 255));
+    Texture* b = solidTexture("b", Color4B(0, 0, 255, 255));
     struct Case {
         const char* name;
         std::vector<int> textures;  // 0: a, 1: b, 2: a with additive blend
@@ -240,11 +240,11 @@ TEST_F(SdlRenderTest, QuadsJoinAnEarlierRunOfTheirTextureAndBlendUnlessAQuadBetw
 }
 
 TEST_F(SdlRenderTest, LabelOutlineLiesBeneathTheFillAndAroundIt) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
-    Label* label = Label::createWithSystemFont("I", "", 80);
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
+    Label* label = Label::create("I", "", 80);
     ASSERT_NE(label, nullptr);
     label->setTextColor(Color4B(255, 255, 255, 255));
-    label->enableOutline(Color4B(0, 0, 0, 255), 4.f);
+    label->setOutline(Color4B(0, 0, 0, 255), 4.f);
     label->setPosition(Vec2(100, 100));
     scene_->addChild(label);
     shoot();
@@ -265,11 +265,11 @@ TEST_F(SdlRenderTest, LabelOutlineLiesBeneathTheFillAndAroundIt) {
 }
 
 TEST_F(SdlRenderTest, ClippingNodeShowsContentOnlyInsideItsStencil) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
-    LayerColor* stencil = LayerColor::create(Color4B(255, 255, 255, 255), 40, 40);
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
+    ColorLayer* stencil = ColorLayer::create(Color4B(255, 255, 255, 255), 40, 40);
     stencil->setPosition(Vec2(80, 80));
     ClippingNode* clip = ClippingNode::create(stencil);
-    clip->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 200, 100));  // lower half
+    clip->addChild(ColorLayer::create(Color4B(255, 0, 0, 255), 200, 100));  // lower half
     scene_->addChild(clip);
     shoot();
     EXPECT_THAT(at(90, 90), IsRgb(255, 0, 0));    // stencil and content
@@ -279,12 +279,12 @@ TEST_F(SdlRenderTest, ClippingNodeShowsContentOnlyInsideItsStencil) {
 }
 
 TEST_F(SdlRenderTest, InvertedVeilPunchesAHoleWhereTheStencilIs) {
-    scene_->addChild(LayerColor::create(Color4B(200, 200, 0, 255)));
-    LayerColor* hole = LayerColor::create(Color4B(255, 255, 255, 255), 50, 50);
+    scene_->addChild(ColorLayer::create(Color4B(200, 200, 0, 255)));
+    ColorLayer* hole = ColorLayer::create(Color4B(255, 255, 255, 255), 50, 50);
     hole->setPosition(Vec2(75, 75));
     ClippingNode* veil = ClippingNode::create(hole);
     veil->setInverted(true);
-    veil->addChild(LayerColor::create(Color4B(0, 0, 0, 128)));
+    veil->addChild(ColorLayer::create(Color4B(0, 0, 0, 128)));
     scene_->addChild(veil);
     shoot();
     EXPECT_THAT(at(100, 100), IsRgb(200, 200, 0));  // the hole shows the scene untouched
@@ -293,13 +293,13 @@ TEST_F(SdlRenderTest, InvertedVeilPunchesAHoleWhereTheStencilIs) {
 }
 
 TEST_F(SdlRenderTest, ThresholdClipsOnTheFrameBatchTogetherAndBlendTheirContentExactly) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
     // A disc of radius 14 in a 40x40 picture, clear towards its border.
     std::string disc = writePng("disc.png", 40, 40, [](int x, int y) {
         float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
         return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
     });
-    Texture2D* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
+    Texture* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
     struct Clip {
         float x;
         BlendMode blend;
@@ -318,7 +318,7 @@ TEST_F(SdlRenderTest, ThresholdClipsOnTheFrameBatchTogetherAndBlendTheirContentE
         scene_->addChild(clip);
     }
     // A plain quad over the first clip's corner, beyond its disc but on its content.
-    LayerColor* over = LayerColor::create(Color4B(0, 255, 0, 255), 6, 6);
+    ColorLayer* over = ColorLayer::create(Color4B(0, 255, 0, 255), 6, 6);
     over->setPosition(Vec2(28, 38));
     scene_->addChild(over);
     shoot();
@@ -354,7 +354,7 @@ TEST_F(SdlRenderTest, AQuadBatchesPastAnotherWhoseVisibleTexelsItMisses) {
         TearDown();
         SetUp();
         const std::string a = writePng("a.png", 40, 40, disc), b = writePng("b.png", 40, 40, disc);
-        scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+        scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
         const float xs[] = {50, 84, c.secondA};
         const Color3B colours[] = {Color3B(255, 0, 0), Color3B(0, 255, 0), Color3B(255, 0, 0)};
         for (int i = 0; i < 3; ++i) {
@@ -372,7 +372,7 @@ TEST_F(SdlRenderTest, AQuadBatchesPastAnotherWhoseVisibleTexelsItMisses) {
 }
 
 TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
     // Alpha 0.2 on the left half of the stencil, 0.8 on the right.
     std::string file = writePng("ramp.png", 40, 40, [](int x, int) {
         return Color4B(255, 255, 255, x < 20 ? 51 : 204);
@@ -407,7 +407,7 @@ TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
         ClippingNode* clip = ClippingNode::create(stencil);
         clip->setAlphaThreshold(c.threshold);
         clip->setInverted(c.inverted);
-        clip->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
+        clip->addChild(ColorLayer::create(Color4B(0, 255, 0, 255)));
         scene_->addChild(clip);
         shoot();
         EXPECT_THAT(at(90, 100), IsRgb(c.left.r, c.left.g, c.left.b)) << c.threshold << " " << c.inverted;
@@ -425,11 +425,11 @@ TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
 }
 
 TEST_F(SdlRenderTest, RenderTextureShowsWhatWasDrawnIntoItBlendedOnce) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
     RenderTexture* rt = RenderTexture::create(100, 100);
     ASSERT_NE(rt, nullptr);
-    LayerColor* half = LayerColor::create(Color4B(255, 0, 0, 128), 50, 100);  // left half, 50% red
-    LayerColor* solid = LayerColor::create(Color4B(0, 255, 0, 255), 50, 50);
+    ColorLayer* half = ColorLayer::create(Color4B(255, 0, 0, 128), 50, 100);  // left half, 50% red
+    ColorLayer* solid = ColorLayer::create(Color4B(0, 255, 0, 255), 50, 50);
     solid->setPosition(Vec2(50, 50));  // top right quarter, opaque green
     rt->begin();
     rt->visit(half);
@@ -445,16 +445,16 @@ TEST_F(SdlRenderTest, RenderTextureShowsWhatWasDrawnIntoItBlendedOnce) {
 }
 
 TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
     // Outer clip: the left half; inner clip: the bottom half. Only the lower left quarter
     // of the red content remains.
-    LayerColor* left = LayerColor::create(Color4B(255, 255, 255, 255), 100, 200);
+    ColorLayer* left = ColorLayer::create(Color4B(255, 255, 255, 255), 100, 200);
     ClippingNode* outer = ClippingNode::create(left);
-    LayerColor* bottom = LayerColor::create(Color4B(255, 255, 255, 255), 200, 100);
+    ColorLayer* bottom = ColorLayer::create(Color4B(255, 255, 255, 255), 200, 100);
     ClippingNode* inner = ClippingNode::create(bottom);
-    inner->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+    inner->addChild(ColorLayer::create(Color4B(255, 0, 0, 255)));
     outer->addChild(inner);
-    outer->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 200, 20));  // bottom strip, outer only
+    outer->addChild(ColorLayer::create(Color4B(0, 0, 255, 255), 200, 20));  // bottom strip, outer only
     scene_->addChild(outer);
     outer->retain();  // kept for the second drawing
     shoot();
@@ -466,7 +466,7 @@ TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {
 
     // The same tree drawn into a render texture and shown at half size over white.
     scene_->removeAllChildren();
-    scene_->addChild(LayerColor::create(Color4B(255, 255, 255, 255)));
+    scene_->addChild(ColorLayer::create(Color4B(255, 255, 255, 255)));
     RenderTexture* rt = RenderTexture::create(200, 200);
     ASSERT_NE(rt, nullptr);
     rt->beginWithClear(0, 0, 0, 1);
@@ -487,16 +487,16 @@ TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {
 // a rectangle clip: the picture is the same, and the frame fills little more than its
 // own pixels.
 TEST_F(SdlRenderTest, LayerClipsFillOnlyTheirBounds) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
     // Outer: a 40 x 40 square at (20, 20); inner, inverted: a hole of 10 x 10 at
     // (30, 30) in a red veil over the whole screen.
-    ClippingNode* outer = ClippingNode::create(LayerColor::create(Color4B(255, 255, 255, 255), 40, 40));
+    ClippingNode* outer = ClippingNode::create(ColorLayer::create(Color4B(255, 255, 255, 255), 40, 40));
     outer->getStencil()->setPosition(Vec2(20, 20));
-    LayerColor* hole = LayerColor::create(Color4B(255, 255, 255, 255), 10, 10);
+    ColorLayer* hole = ColorLayer::create(Color4B(255, 255, 255, 255), 10, 10);
     hole->setPosition(Vec2(30, 30));
     ClippingNode* inner = ClippingNode::create(hole);
     inner->setInverted(true);
-    inner->addChild(LayerColor::create(Color4B(255, 0, 0, 255)));
+    inner->addChild(ColorLayer::create(Color4B(255, 0, 0, 255)));
     outer->addChild(inner);
     scene_->addChild(outer);
     shoot();
@@ -513,13 +513,13 @@ TEST_F(SdlRenderTest, LayerClipsFillOnlyTheirBounds) {
 // A clip by one plain rectangle (a paging view's) is a scissor: the threshold clips
 // inside it still share their passes on the frame, and what lies beyond is cut.
 TEST_F(SdlRenderTest, ARectangleClipIsAScissorAndTheClipsInsideStillBatch) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
     std::string disc = writePng("disc.png", 40, 40, [](int x, int y) {
         float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
         return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
     });
-    Texture2D* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
-    ClippingNode* page = ClippingNode::create(LayerColor::create(Color4B(255, 255, 255, 255), 100, 200));
+    Texture* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
+    ClippingNode* page = ClippingNode::create(ColorLayer::create(Color4B(255, 255, 255, 255), 100, 200));
     for (float x : {30.f, 70.f, 150.f}) {
         Sprite* stencil = Sprite::create(disc);
         ASSERT_NE(stencil, nullptr);
@@ -544,7 +544,7 @@ TEST_F(SdlRenderTest, ARectangleClipIsAScissorAndTheClipsInsideStillBatch) {
 }
 
 TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
-    scene_->addChild(LayerColor::create(Color4B(0, 0, 100, 255)));
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 100, 255)));
     ParticleConfig config;
     config.textureFileName = writePng("dot.png", 8, 8, [](int, int) { return Color4B(255, 255, 255, 255); });
     config.maxParticles = 40;
@@ -558,7 +558,7 @@ TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
     ASSERT_NE(particles, nullptr);
     particles->setPosition(Vec2(100, 100));
     scene_->addChild(particles);
-    for (int i = 0; i < 10; ++i) Director::getInstance()->step(1.f / 60.f);
+    for (int i = 0; i < 10; ++i) FrameLoop::getInstance()->step(1.f / 60.f);
     ASSERT_EQ(particles->getParticleCount(), 40);
     shoot();
     // Forty quarter-red dots spread over 60 units pile up to full red in the middle;

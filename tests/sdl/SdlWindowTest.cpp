@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/ClippingNode.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -38,14 +38,14 @@ protected:
         std::string error;
         window_ = SdlWindow::open(config, &error);
         ASSERT_NE(window_, nullptr) << error;
-        Director* d = Director::getInstance();
+        FrameLoop* d = FrameLoop::getInstance();
         d->reset();
         d->setFrameSize(Size(200, 400));
         d->setDesignResolutionSize(100, 200);  // design points are half the frame's pixels
         d->setRenderBackend(window_->backend());
-        d->runWithScene(Scene::create());
+        d->runScene(Scene::create());
 
-        auto* touches = EventListenerTouchOneByOne::create();
+        auto* touches = TouchListener::create();
         auto record = [this](const char* phase) {
             return [this, phase](Touch* t, Event*) {
                 log_ << phase << "(" << t->getLocation().x << "," << t->getLocation().y << ") ";
@@ -58,15 +58,15 @@ protected:
         touches->onTouchMoved = record("moved");
         touches->onTouchEnded = record("ended");
         touches->onTouchCancelled = record("cancelled");
-        d->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
-        auto* keys = EventListenerKeyboard::create();
+        d->getEventDispatcher()->addFixedPriorityListener(touches, 1);
+        auto* keys = KeyListener::create();
         keys->onKeyPressed = [this](KeyCode k, Event*) { log_ << (k == KeyCode::BACK ? "back" : "key") << "-down "; };
         keys->onKeyReleased = [this](KeyCode k, Event*) { log_ << (k == KeyCode::BACK ? "back" : "key") << "-up "; };
-        d->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+        d->getEventDispatcher()->addFixedPriorityListener(keys, 1);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
-        Director::getInstance()->reset();
+        FrameLoop::getInstance()->reset();
         window_.reset();
     }
 
@@ -169,21 +169,21 @@ TEST_F(SdlWindowTest, MinimiseAndFocusLossEnterTheBackgroundOnceAndCancelATouch)
 }
 
 TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTexture) {
-    Director* d = Director::getInstance();
+    FrameLoop* d = FrameLoop::getInstance();
     Scene* scene = d->getRunningScene();
     ASSERT_NE(scene, nullptr);
-    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    scene->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
     // A 20x20 stencil, opaque on its inner 10x10 only.
     std::vector<uint8_t> px(20 * 20 * 4, 255);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) px[(y * 20 + x) * 4 + 3] = x >= 5 && x < 15 && y >= 5 && y < 15 ? 255 : 0;
-    Texture2D* mask = d->getTextureCache()->addTextureFromPixels("window-mask", 20, 20, px.data());
+    Texture* mask = d->getTextureCache()->addTextureFromPixels("window-mask", 20, 20, px.data());
     ASSERT_NE(mask, nullptr);
     Sprite* stencil = Sprite::createWithTexture(mask);
     stencil->setPosition(Vec2(50, 100));  // opaque over 45..55
     ClippingNode* clip = ClippingNode::create(stencil);
     clip->setAlphaThreshold(0.01f);
-    clip->addChild(LayerColor::create(Color4B(255, 0, 0, 128)));
+    clip->addChild(ColorLayer::create(Color4B(255, 0, 0, 128)));
     scene->addChild(clip);
 
     // The first frame clips on layers and asks for the frame texture; the second
@@ -215,7 +215,7 @@ TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTex
 }
 
 TEST_F(SdlWindowTest, AFrameCountClosesTheWindowThroughTheBackgroundAfterDrawingOnce) {
-    Director::getInstance()->setRenderBackend(nullptr);
+    FrameLoop::getInstance()->setRenderBackend(nullptr);
     window_.reset();
     WindowConfig config;
     config.frameWidth = 200;
@@ -225,12 +225,12 @@ TEST_F(SdlWindowTest, AFrameCountClosesTheWindowThroughTheBackgroundAfterDrawing
     std::string error;
     window_ = SdlWindow::open(config, &error);
     ASSERT_NE(window_, nullptr) << error;
-    Director::getInstance()->setRenderBackend(window_->backend());
+    FrameLoop::getInstance()->setRenderBackend(window_->backend());
     run();
     EXPECT_EQ(log_.str(), "BACKGROUND ");
     // Nothing changed after the first frame, so only it was drawn.
     EXPECT_EQ(window_->backend()->framesDrawn(), 1);
-    EXPECT_EQ(Director::getInstance()->getFrameCount(), 3u);
+    EXPECT_EQ(FrameLoop::getInstance()->getFrameCount(), 3u);
 }
 
 }  // namespace

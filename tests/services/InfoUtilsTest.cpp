@@ -8,7 +8,7 @@
 #include "services/MD5.h"
 
 using engine::FileUtils;
-using engine::UserDefault;
+using engine::SettingsStore;
 using engine::Value;
 using engine::ValueMap;
 
@@ -20,11 +20,11 @@ class InfoUtilsTest : public ServicesTest {
 protected:
     InfoUtils* store() { return InfoUtils::getInstance(); }
     std::string storedToken(const std::string& record) {
-        return UserDefault::getInstance()->getStringForKey("VexelInfo" + record, "");
+        return SettingsStore::getInstance()->getStringForKey("VexelInfo" + record, "");
     }
     void setStoredToken(const std::string& record, const std::string& token) {
-        UserDefault::getInstance()->setStringForKey("VexelInfo" + record, token);
-        ASSERT_TRUE(UserDefault::getInstance()->flush());
+        SettingsStore::getInstance()->setStringForKey("VexelInfo" + record, token);
+        ASSERT_TRUE(SettingsStore::getInstance()->flush());
     }
     bool exists(const std::string& name) { return std::filesystem::exists(dir.file(name)); }
 };
@@ -89,8 +89,8 @@ TEST_F(InfoUtilsTest, EditedForeignOrTokenlessRecordLoadsEmpty) {
         {"byte appended", [&] { writeFile("VexelInfoBase.plist", readFile("VexelInfoBase.plist") + "\n"); }},
         {"token removed",
          [&] {
-             UserDefault::getInstance()->deleteValueForKey("VexelInfoBase");
-             ASSERT_TRUE(UserDefault::getInstance()->flush());
+             SettingsStore::getInstance()->deleteValueForKey("VexelInfoBase");
+             ASSERT_TRUE(SettingsStore::getInstance()->flush());
          }},
         {"settings file lost", [&] { FileUtils::removeFile(dir.file("UserDefault.xml")); }},
         {"from another device",
@@ -130,7 +130,7 @@ TEST_F(InfoUtilsTest, EditedForeignOrTokenlessRecordLoadsEmpty) {
 
 TEST_F(InfoUtilsTest, EmptyRecordWithWrongTokenAndOldFormatStore) {
     // An empty dictionary with a wrong token is just empty.
-    writeFile("VexelInfoBase.plist", FileUtils::serializeValueMap({}));
+    writeFile("VexelInfoBase.plist", FileUtils::plistText({}));
     setStoredToken("Base", "00000000000000000000000000000000");
     restart();
     EXPECT_TRUE(store()->getInfo("Base").values.empty());
@@ -156,12 +156,12 @@ TEST_F(InfoUtilsTest, EmptyRecordWithWrongTokenAndOldFormatStore) {
     restart();
     EXPECT_EQ(store()->stringForKey("Base", kKey), "121");
     EXPECT_EQ(store()->getInfo("Base").values.size(), 2u);
-    EXPECT_FALSE(UserDefault::getInstance()->getBoolForKey("Sound", true));  // settings kept
+    EXPECT_FALSE(SettingsStore::getInstance()->getBoolForKey("Sound", true));  // settings kept
 }
 
 TEST_F(InfoUtilsTest, EveryInterruptedWriteStateLoadsOldOrNew) {
-    const std::string oldBytes = FileUtils::serializeValueMap({{kKey, Value(CommonUtils::encrypt("old"))}});
-    const std::string newBytes = FileUtils::serializeValueMap({{kKey, Value(CommonUtils::encrypt("new"))}});
+    const std::string oldBytes = FileUtils::plistText({{kKey, Value(CommonUtils::encrypt("old"))}});
+    const std::string newBytes = FileUtils::plistText({{kKey, Value(CommonUtils::encrypt("new"))}});
     struct Case {
         const char* what;
         const char* mainFile;  // nullptr: absent
@@ -238,10 +238,10 @@ TEST_F(InfoUtilsTest, FailedWritesReturnFalseAndKeepTheRecordOnDisk) {
     // A writable directory inside a regular file: nothing can be created there.
     restart();
     writeFile("plainfile", "x");
-    FileUtils::getInstance()->setWritablePath(dir.file("plainfile/data"));
+    FileUtils::getInstance()->setWritableDirectory(dir.file("plainfile/data"));
     EXPECT_FALSE(store()->setStringForKey("Base", kKey, "5"));
     EXPECT_EQ(store()->stringForKey("Base", kKey), "5");
-    FileUtils::getInstance()->setWritablePath(dir.path());
+    FileUtils::getInstance()->setWritableDirectory(dir.path());
 }
 
 TEST_F(InfoUtilsTest, FailedFinalRenameStillCommitsAndBlocksFurtherWrites) {

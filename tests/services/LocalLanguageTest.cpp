@@ -14,7 +14,7 @@ class LocalLanguageTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        FileUtils::getInstance()->setDefaultResourceRootPath(dir.path());
+        FileUtils::getInstance()->setResourceRoot(dir.path());
         FileUtils::getInstance()->setSearchPaths({"res", "sound", "hd"});
     }
     void TearDown() override {
@@ -23,7 +23,7 @@ protected:
     }
     void writeTable(const std::string& lang, const ValueMap& table) {
         FileUtils::createDirectory(dir.file("res/localized/" + lang));
-        ASSERT_TRUE(FileUtils::writeValueMapToFile(table, dir.file("res/localized/" + lang + "/string.plist")));
+        ASSERT_TRUE(FileUtils::writePlist(table, dir.file("res/localized/" + lang + "/string.plist")));
     }
     std::string lookUp(const std::string& language, const std::string& key) {
         engine::platform::setDeviceLanguage(language);
@@ -56,7 +56,7 @@ TEST_F(LocalLanguageTest, MissingEntriesAndTablesShowTheKey) {
     // No Chinese table at all, then a damaged one: every look-up answers its key.
     EXPECT_EQ(lookUp("zh", "Help"), "Help");
     FileUtils::createDirectory(dir.file("res/localized/zh"));
-    ASSERT_TRUE(FileUtils::writeStringToFile("<plist><dict><key>Help</key>", dir.file("res/localized/zh/string.plist")));
+    ASSERT_TRUE(FileUtils::writeFile("<plist><dict><key>Help</key>", dir.file("res/localized/zh/string.plist")));
     EXPECT_EQ(lookUp("zh", "Help"), "Help");
 }
 

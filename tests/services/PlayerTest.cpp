@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ServicesFixture.h"
-#include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
+#include "engine/FrameLoop.h"
 #include "services/CommonUtils.h"
 
 using engine::FileUtils;
@@ -20,11 +20,11 @@ class PlayerTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        engine::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-            "CoinChanged", [this](engine::EventCustom*) { ++coinEvents; });
+        engine::FrameLoop::getInstance()->getEventDispatcher()->addCustomEventListener(
+            "CoinChanged", [this](engine::CustomEvent*) { ++coinEvents; });
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();  // drops the listener and drains the pool
+        engine::FrameLoop::getInstance()->reset();  // drops the listener and drains the pool
         ServicesTest::TearDown();
     }
     std::vector<std::string> sounds() const { return player.effectPaths(); }

@@ -12,7 +12,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
 #include "services/LocalLanguage.h"
@@ -21,7 +21,7 @@ class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetSingletons();
-        engine::FileUtils::getInstance()->setWritablePath(dir.path());
+        engine::FileUtils::getInstance()->setWritableDirectory(dir.path());
         engine::AudioPlayer::setCurrent(&player);
         engine::platform::setCurrentTimeFunction([this] { return now; });
         engine::platform::setProcessorClockFunction([this] { return ticks; });
@@ -39,7 +39,7 @@ protected:
 public:
     static void resetSingletons() {
         InfoUtils::destroyInstance();
-        engine::UserDefault::destroyInstance();
+        engine::SettingsStore::destroyInstance();
         AudioEngine::destroyInstance();
         LocalLanguage::destroyInstance();
     }
@@ -47,13 +47,13 @@ protected:
     // What a new process sees: everything is read from disk again.
     void restart() {
         InfoUtils::destroyInstance();
-        engine::UserDefault::destroyInstance();
+        engine::SettingsStore::destroyInstance();
     }
     std::string readFile(const std::string& name) const {
-        return engine::FileUtils::getInstance()->getStringFromFile(dir.file(name));
+        return engine::FileUtils::getInstance()->readString(dir.file(name));
     }
     void writeFile(const std::string& name, const std::string& bytes) const {
-        ASSERT_TRUE(engine::FileUtils::writeStringToFile(bytes, dir.file(name)));
+        ASSERT_TRUE(engine::FileUtils::writeFile(bytes, dir.file(name)));
     }
 
     TempDir dir;

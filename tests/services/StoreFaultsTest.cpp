@@ -19,7 +19,7 @@
 #include "services/Player.h"
 
 using engine::FileUtils;
-using engine::UserDefault;
+using engine::SettingsStore;
 
 namespace {
 
@@ -119,7 +119,7 @@ TEST_F(StoreFaultsTest, UnreadableRecordOrSettingsFileIsNeverWrittenOver) {
                 CHILD_CHECK(store()->stringForKey("Game", kSaveKey).empty());
                 CHILD_CHECK(CommonUtils::getSoundAvailable());  // the default, for now
                 CommonUtils::setSoundAvailable(true);
-                CHILD_CHECK(UserDefault::getInstance()->hasUnflushedValues());
+                CHILD_CHECK(SettingsStore::getInstance()->hasUnflushedValues());
             } else if (c.files.size() == 1) {
                 // The other record is unaffected.
                 CHILD_CHECK(store()->stringForKey("Game", kSaveKey) == "120|0|0|10|10|0|3,|8,");
@@ -227,7 +227,7 @@ TEST_F(StoreFaultsTest, DeviceIdentifierTable) {
         ASSERT_TRUE(store()->setStringForKey("Base", "c", "3"));
         // Whatever the first run went through, what is on disk now is bound to the real id.
         const std::string bytes = readFile("VexelInfoBase.plist");
-        EXPECT_EQ(UserDefault::getInstance()->getStringForKey("VexelInfoBase", ""),
+        EXPECT_EQ(SettingsStore::getInstance()->getStringForKey("VexelInfoBase", ""),
                   InfoUtils::tokenForBytes(bytes, "phone-1"));
         restart();
         InfoUtils::setDeviceIdFunctionForTesting(answers({"phone-1"}));

@@ -9,27 +9,27 @@
 using namespace engine;
 
 void EngineFixture::SetUp() {
-    Director* d = director();
+    FrameLoop* d = frameLoop();
     d->reset();
     d->setFrameSize(Size(1080.f, 1920.f));
     d->setDesignResolutionSize(768.f, 1366.f);
 }
 
 void EngineFixture::TearDown() {
-    director()->reset();
+    frameLoop()->reset();
     AutoreleasePool::getInstance().drain();
 }
 
 Scene* EngineFixture::runScene(Scene* scene) {
-    if (director()->getRunningScene())
-        director()->replaceScene(scene);
+    if (frameLoop()->getRunningScene())
+        frameLoop()->replaceScene(scene);
     else
-        director()->runWithScene(scene);
+        frameLoop()->runScene(scene);
     return scene;
 }
 
 void EngineFixture::step(int frames) {
-    for (int i = 0; i < frames; ++i) director()->step(kFrame);
+    for (int i = 0; i < frames; ++i) frameLoop()->step(kFrame);
 }
 
 void EngineFixture::advance(float seconds) {
@@ -38,19 +38,19 @@ void EngineFixture::advance(float seconds) {
 }
 
 void EngineFixture::touchDown(float x, float y, int id) {
-    director()->getEventDispatcher()->handleTouchBegan(id, Vec2(x, y));
+    frameLoop()->getEventDispatcher()->handleTouchBegan(id, Vec2(x, y));
 }
 
 void EngineFixture::touchMove(float x, float y, int id) {
-    director()->getEventDispatcher()->handleTouchMoved(id, Vec2(x, y));
+    frameLoop()->getEventDispatcher()->handleTouchMoved(id, Vec2(x, y));
 }
 
 void EngineFixture::touchUp(float x, float y, int id) {
-    director()->getEventDispatcher()->handleTouchEnded(id, Vec2(x, y));
+    frameLoop()->getEventDispatcher()->handleTouchEnded(id, Vec2(x, y));
 }
 
 void EngineFixture::touchCancel(float x, float y, int id) {
-    director()->getEventDispatcher()->handleTouchCancelled(id, Vec2(x, y));
+    frameLoop()->getEventDispatcher()->handleTouchCancelled(id, Vec2(x, y));
 }
 
 void EngineFixture::tap(float x, float y, int id) {
@@ -60,6 +60,6 @@ void EngineFixture::tap(float x, float y, int id) {
 }
 
 void EngineFixture::key(KeyCode code) {
-    director()->getEventDispatcher()->handleKey(code, true);
-    director()->getEventDispatcher()->handleKey(code, false);
+    frameLoop()->getEventDispatcher()->handleKey(code, true);
+    frameLoop()->getEventDispatcher()->handleKey(code, false);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// Base fixture for every test that runs the engine: a clean director on the
+// Base fixture for every test that runs the engine: a clean frame loop on the
 // headless back end, a 1080 x 1920 frame and a 768 x 1366 design resolution.
 // Time moves only through step()/advance(); touches use design points (y up).
 
 #include <gtest/gtest.h>
 
-#include "engine/Director.h"
 #include "engine/Event.h"
+#include "engine/FrameLoop.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Types.h"
 
@@ -21,8 +21,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    engine::Director* director() const { return engine::Director::getInstance(); }
-    engine::HeadlessBackend* backend() const { return director()->getHeadlessBackend(); }
+    engine::FrameLoop* frameLoop() const { return engine::FrameLoop::getInstance(); }
+    engine::HeadlessBackend* backend() const { return frameLoop()->getHeadlessBackend(); }
 
     // Runs (or replaces with) the scene; returns it.
     engine::Scene* runScene(engine::Scene* scene);

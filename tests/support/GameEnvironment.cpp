@@ -5,8 +5,8 @@
 
 #include "engine/Animation.h"
 #include "engine/FileUtils.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
 #include "pieces/MaxTileIntro.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
@@ -28,15 +28,15 @@ void removeDataDir(const std::string& dir) {
 void useGameAssets(const std::string& dataDir, const std::vector<std::string>& paths) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const char* assets = std::getenv("VEXEL_ASSETS");
-    files->setDefaultResourceRootPath(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
+    files->setResourceRoot(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
     files->setSearchPaths(paths);
-    files->setWritablePath(dataDir);
+    files->setWritableDirectory(dataDir);
 }
 
 void forgetServices() {
     engine::AnimationCache::getInstance()->removeAll();
     engine::SpriteFrameCache::destroyInstance();
-    engine::UserDefault::destroyInstance();
+    engine::SettingsStore::destroyInstance();
     InfoUtils::destroyInstance();
     AudioEngine::destroyInstance();
     LocalLanguage::destroyInstance();

@@ -19,7 +19,7 @@ int mixerVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX
 
 std::string resolve(const char* path) {
     if (!path || !*path) return "";
-    return FileUtils::getInstance()->fullPathForFilename(path);
+    return FileUtils::getInstance()->fullPathFor(path);
 }
 
 // Sound files are read through the file layer like all content (regular files only),

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/PictureDecoder.h"
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 #include "engine/sdl/PngDecoder.h"
 
 namespace engine {
@@ -1076,7 +1076,7 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
         _scissorSaved.clear();
         _surfaces.push_back(_base.width ? _base : Surface{_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f});
     }
-    float contentScale = Director::getInstance()->getContentScaleFactor();
+    float contentScale = FrameLoop::getInstance()->getContentScaleFactor();
     const size_t start = _inFrame && _clearPending ? clearFrame(commands) : 0;
     for (size_t i = start; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/Director.h"
 #include "engine/Event.h"
 #include "engine/EventDispatcher.h"
+#include "engine/FrameLoop.h"
 
 namespace engine {
 
@@ -121,7 +121,7 @@ SdlWindow::~SdlWindow() {
 struct SdlWindow::Loop {
     SdlWindow& window;
     const WindowHooks& hooks;
-    Director* director = Director::getInstance();
+    FrameLoop* frameLoop = FrameLoop::getInstance();
     bool running = true;
     bool background = false;
     bool minimized = false;
@@ -133,14 +133,14 @@ struct SdlWindow::Loop {
         int w = 1, h = 1;
         SDL_GetWindowSize(window._window, &w, &h);
         Vec2 frame(x * window._config.frameWidth / std::max(1, w), y * window._config.frameHeight / std::max(1, h));
-        return director->convertFrameToDesign(frame);
+        return frameLoop->convertFrameToDesign(frame);
     }
     Vec2 fromNormalized(float x, float y) const {
-        return director->convertFrameToDesign(Vec2(x * window._config.frameWidth, y * window._config.frameHeight));
+        return frameLoop->convertFrameToDesign(Vec2(x * window._config.frameWidth, y * window._config.frameHeight));
     }
 
     void touchEvent(int phase, const Vec2& p) {
-        EventDispatcher* d = director->getEventDispatcher();
+        EventDispatcher* d = frameLoop->getEventDispatcher();
         lastPoint = p;
         switch (phase) {
             case 0: d->handleTouchBegan(0, p); break;
@@ -148,7 +148,7 @@ struct SdlWindow::Loop {
             case 2: d->handleTouchEnded(0, p); break;
             default: d->handleTouchCancelled(0, p); break;
         }
-        Director::markDirty();
+        FrameLoop::markDirty();
     }
 
     void enterBackground() {
@@ -164,7 +164,7 @@ struct SdlWindow::Loop {
         if (!background) return;
         background = false;
         if (hooks.enterForeground) hooks.enterForeground();
-        Director::markDirty();
+        FrameLoop::markDirty();
     }
 
     void handle(const SDL_Event& e) {
@@ -189,7 +189,7 @@ struct SdlWindow::Loop {
                         break;
                     case SDL_WINDOWEVENT_EXPOSED:
                     case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: Director::markDirty(); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: FrameLoop::markDirty(); break;
                     default: break;
                 }
                 break;
@@ -228,8 +228,8 @@ struct SdlWindow::Loop {
             case SDL_KEYUP:
                 if (e.key.repeat || background) break;
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                    director->getEventDispatcher()->handleKey(KeyCode::BACK, e.type == SDL_KEYDOWN);
-                    Director::markDirty();
+                    frameLoop->getEventDispatcher()->handleKey(KeyCode::BACK, e.type == SDL_KEYDOWN);
+                    FrameLoop::markDirty();
                 }
                 break;
             default: break;
@@ -238,8 +238,8 @@ struct SdlWindow::Loop {
 };
 
 void SdlWindow::run(const WindowHooks& hooks) {
-    Loop loop{*this, hooks, Director::getInstance(), true, false, false, Loop::Source::None, 0, Vec2()};
-    Director* director = loop.director;
+    Loop loop{*this, hooks, FrameLoop::getInstance(), true, false, false, Loop::Source::None, 0, Vec2()};
+    FrameLoop* frameLoop = loop.frameLoop;
     // Wakes an idle loop now and then for work queued from other threads.
     const Uint32 kIdleWaitMs = 100;
     const double kMaxStep = 0.25;
@@ -247,13 +247,13 @@ void SdlWindow::run(const WindowHooks& hooks) {
     Uint64 last = SDL_GetPerformanceCounter();
     int frames = 0;
     bool firstShown = false;
-    Director::markDirty();
+    FrameLoop::markDirty();
     while (loop.running) {
-        double interval = director->getAnimationInterval();
-        bool active = !loop.background && director->isAnimating();
+        double interval = frameLoop->getFrameInterval();
+        bool active = !loop.background && frameLoop->isAnimating();
         // Steps run at the frame interval while anything can change; each draws only
         // when something visible did.
-        bool busy = active && (director->hasWork() || _config.quitAfterFrames > 0);
+        bool busy = active && (frameLoop->hasWork() || _config.quitAfterFrames > 0);
         SDL_Event e;
         bool waited = false;
         int got;
@@ -275,10 +275,10 @@ void SdlWindow::run(const WindowHooks& hooks) {
         // Time spent waiting while nothing ran is not played out.
         if (waited) dt = std::min(dt, interval);
         dt = std::min(dt, kMaxStep);
-        if (loop.background || !director->isAnimating()) continue;
+        if (loop.background || !frameLoop->isAnimating()) continue;
 
         int drawnBefore = _backend->framesDrawn();
-        director->step(static_cast<float>(dt));
+        frameLoop->step(static_cast<float>(dt));
         ++frames;
         if (!firstShown && _backend->framesDrawn() != drawnBefore) {
             firstShown = true;

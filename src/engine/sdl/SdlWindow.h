@@ -1,7 +1,7 @@
 #pragma once
 // Desktop display on SDL2: an off-screen drawing context (screenshots with no X
 // server) and the game window with its frame loop. The loop is the one place that
-// reads real time; it hands it to Director::step as dt.
+// reads real time; it hands it to FrameLoop::step as dt.
 
 #include <functional>
 #include <memory>

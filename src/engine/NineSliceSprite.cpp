@@ -1,4 +1,4 @@
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 
 #include <algorithm>
 
@@ -43,37 +43,37 @@ void capsFor(float size, float low, float high, float& outLow, float& outHigh) {
 
 }  // namespace
 
-Scale9Sprite::Scale9Sprite() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
+NineSliceSprite::NineSliceSprite() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
 
-Scale9Sprite::~Scale9Sprite() {
+NineSliceSprite::~NineSliceSprite() {
     if (_frame) _frame->release();
 }
 
-Scale9Sprite* Scale9Sprite::create() {
-    return autoreleaseIfInit(new (std::nothrow) Scale9Sprite(), &Scale9Sprite::init);
+NineSliceSprite* NineSliceSprite::create() {
+    return autoreleaseIfInit(new (std::nothrow) NineSliceSprite(), &NineSliceSprite::init);
 }
 
-Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name) {
-    return createWithSpriteFrameName(name, Rect::ZERO);
+NineSliceSprite* NineSliceSprite::createWithFrameName(const std::string& name) {
+    return createWithFrameName(name, Rect::ZERO);
 }
 
-Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name), capInsets);
+NineSliceSprite* NineSliceSprite::createWithFrameName(const std::string& name, const Rect& capInsets) {
+    return createWithFrame(SpriteFrameCache::getInstance()->findFrame(name), capInsets);
 }
 
-Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return autoreleaseIfInit(new (std::nothrow) Scale9Sprite(), &Scale9Sprite::initWithSpriteFrame, frame, capInsets);
+NineSliceSprite* NineSliceSprite::createWithFrame(SpriteFrame* frame, const Rect& capInsets) {
+    return autoreleaseIfInit(new (std::nothrow) NineSliceSprite(), &NineSliceSprite::initWithFrame, frame, capInsets);
 }
 
-bool Scale9Sprite::init() { return Node::init(); }
+bool NineSliceSprite::init() { return Node::init(); }
 
-bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    if (!frame || !Scale9Sprite::init()) return false;
-    setSpriteFrame(frame, capInsets);
+bool NineSliceSprite::initWithFrame(SpriteFrame* frame, const Rect& capInsets) {
+    if (!frame || !NineSliceSprite::init()) return false;
+    setFrame(frame, capInsets);
     return true;
 }
 
-void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
+void NineSliceSprite::setFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (frame) frame->retain();
     if (_frame) _frame->release();
     _frame = frame;
@@ -82,19 +82,19 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     markDirty();
 }
 
-Size Scale9Sprite::getOriginalSize() const { return _frame ? _frame->getOriginalSize() : Size::ZERO; }
+Size NineSliceSprite::getOriginalSize() const { return _frame ? _frame->getOriginalSize() : Size::ZERO; }
 
-void Scale9Sprite::setContentSize(const Size& size) {
+void NineSliceSprite::setContentSize(const Size& size) {
     _sized = true;
     Node::setContentSize(size);
 }
 
-void Scale9Sprite::setRenderingType(RenderingType type) {
+void NineSliceSprite::setRenderingType(RenderingType type) {
     _renderingType = type;
     markDirty();
 }
 
-void Scale9Sprite::appendQuads(std::vector<DrawCommand>& quads) const {
+void NineSliceSprite::appendQuads(std::vector<DrawCommand>& quads) const {
     if (!_frame || !_frame->getTexture()) return;
     const Size orig = _frame->getOriginalSize();
     const Size size = getContentSize();
@@ -158,7 +158,7 @@ void Scale9Sprite::appendQuads(std::vector<DrawCommand>& quads) const {
     }
 }
 
-void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
+void NineSliceSprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,
                         const Color3B& displayedColor) {
     const Color4B color(displayedColor, displayedOpacity);
     // Rebuilt every frame into the same buffer: a steady frame allocates nothing.

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ActionTimeline.h"
+#include "engine/Timeline.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -59,16 +59,16 @@ struct SceneDescription {
 // Checks and reads scene-file bytes; false (out untouched) for anything damaged. Pure.
 bool parseSceneFile(const char* data, size_t size, SceneDescription& out);
 
-class CSLoader {
+class SceneFile {
 public:
     // The file is found through FileUtils. nullptr for a missing or damaged file.
     // The node is autoreleased; its root keeps the file's root name.
-    static Node* createNode(const std::string& file);
+    static Node* loadNodeTree(const std::string& file);
     // A fresh timeline for the file's tracks (not playing, at frame 0), autoreleased.
-    static ActionTimeline* createTimeline(const std::string& file);
+    static Timeline* loadTimeline(const std::string& file);
 
-    static Node* createNode(const SceneDescription& scene);
-    static ActionTimeline* createTimeline(const SceneDescription& scene);
+    static Node* loadNodeTree(const SceneDescription& scene);
+    static Timeline* loadTimeline(const SceneDescription& scene);
 };
 
 }  // namespace engine

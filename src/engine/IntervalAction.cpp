@@ -1,4 +1,4 @@
-#include "engine/ActionInterval.h"
+#include "engine/IntervalAction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +20,8 @@ uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
 // on the stack and only a long list reaches the heap.
 class PartList {
 public:
-    PartList(FiniteTimeAction* first, va_list args) {
-        for (FiniteTimeAction* a = first; a; a = va_arg(args, FiniteTimeAction*)) {
+    PartList(FiniteAction* first, va_list args) {
+        for (FiniteAction* a = first; a; a = va_arg(args, FiniteAction*)) {
             if (_count < kFixed) {
                 _fixed[_count++] = a;
                 continue;
@@ -31,39 +31,39 @@ public:
             ++_count;
         }
     }
-    FiniteTimeAction* const* data() const { return _more.empty() ? _fixed : _more.data(); }
+    FiniteAction* const* data() const { return _more.empty() ? _fixed : _more.data(); }
     size_t size() const { return _count; }
 
 private:
     static constexpr size_t kFixed = 16;
-    FiniteTimeAction* _fixed[kFixed];
-    std::vector<FiniteTimeAction*> _more;
+    FiniteAction* _fixed[kFixed];
+    std::vector<FiniteAction*> _more;
     size_t _count = 0;
 };
 
 }  // namespace
 
-// ---- ActionInterval ----
+// ---- IntervalAction ----
 
-bool ActionInterval::initWithDuration(float duration) {
+bool IntervalAction::initWithDuration(float duration) {
     setDuration(duration);
     return true;
 }
 
-void ActionInterval::startWithTarget(Node* target) {
-    FiniteTimeAction::startWithTarget(target);
+void IntervalAction::startWithTarget(Node* target) {
+    FiniteAction::startWithTarget(target);
     _elapsed = 0.0;
 }
 
-void ActionInterval::step(float dt) {
+void IntervalAction::step(float dt) {
     if (!_running) return;
     if (dt > 0.f) _elapsed += dt;
     advanceTo(_elapsed >= _duration - kEps ? static_cast<double>(_duration) : _elapsed);
 }
 
-bool ActionInterval::isDone() const { return _elapsed >= _duration - kEps; }
+bool IntervalAction::isDone() const { return _elapsed >= _duration - kEps; }
 
-void ActionInterval::advanceTo(double seconds) {
+void IntervalAction::advanceTo(double seconds) {
     if (!_running) return;
     if (_duration <= 0.f || seconds >= _duration - kEps) {
         update(1.f);
@@ -72,18 +72,18 @@ void ActionInterval::advanceTo(double seconds) {
     }
 }
 
-// ---- DelayTime ----
+// ---- Wait ----
 
-DelayTime* DelayTime::create(float duration) {
-    return autoreleaseIfInit(new (std::nothrow) DelayTime(), &DelayTime::init, duration);
+Wait* Wait::create(float duration) {
+    return autoreleaseIfInit(new (std::nothrow) Wait(), &Wait::init, duration);
 }
 
-bool DelayTime::init(float duration) {
+bool Wait::init(float duration) {
     initWithDuration(duration);
     return true;
 }
 
-DelayTime* DelayTime::clone() const { return create(_duration); }
+Wait* Wait::clone() const { return create(_duration); }
 
 // ---- MoveBy / MoveTo ----
 
@@ -100,7 +100,7 @@ bool MoveBy::init(float duration, const Vec2& delta) {
 MoveBy* MoveBy::clone() const { return create(_duration, _delta); }
 
 void MoveBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _origin = _start = _previous = target->getPosition();
 }
 
@@ -161,7 +161,7 @@ bool ScaleTo::init(float duration, float scaleX, float scaleY) {
 ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
 
 void ScaleTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _startX = target->getScaleX();
     _startY = target->getScaleY();
     _deltaX = _endX - _startX;
@@ -192,7 +192,7 @@ bool ScaleBy::init(float duration, float scaleX, float scaleY) {
 ScaleBy* ScaleBy::clone() const { return create(_duration, _fx, _fy); }
 
 void ScaleBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _startX = target->getScaleX();
     _startY = target->getScaleY();
     _deltaX = _startX * _fx - _startX;
@@ -216,7 +216,7 @@ bool RotateTo::init(float duration, float degrees) {
 RotateTo* RotateTo::clone() const { return create(_duration, _end); }
 
 void RotateTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _start = target->getRotation();
     float diff = std::fmod(_end - _start, 360.f);
     if (diff > 180.f) diff -= 360.f;
@@ -243,7 +243,7 @@ bool RotateBy::init(float duration, float deltaDegrees) {
 RotateBy* RotateBy::clone() const { return create(_duration, _delta); }
 
 void RotateBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _start = target->getRotation();
 }
 
@@ -266,7 +266,7 @@ bool TintTo::init(float duration, uint8_t r, uint8_t g, uint8_t b) {
 TintTo* TintTo::clone() const { return create(_duration, _to.r, _to.g, _to.b); }
 
 void TintTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _from = target->getColor();
 }
 
@@ -294,7 +294,7 @@ bool FadeTo::init(float duration, uint8_t opacity) {
 FadeTo* FadeTo::clone() const { return create(_duration, _to); }
 
 void FadeTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _from = target->getOpacity();
 }
 
@@ -328,7 +328,7 @@ FadeOut* FadeOut::clone() const { return create(_duration); }
 
 // ---- Sequence ----
 
-Sequence* Sequence::create(FiniteTimeAction* first, ...) {
+Sequence* Sequence::create(FiniteAction* first, ...) {
     va_list args;
     va_start(args, first);
     PartList list(first, args);
@@ -336,20 +336,20 @@ Sequence* Sequence::create(FiniteTimeAction* first, ...) {
     return create(list.data(), list.size());
 }
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+Sequence* Sequence::create(const std::vector<FiniteAction*>& actions) {
     return create(actions.data(), actions.size());
 }
 
-Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
+Sequence* Sequence::create(FiniteAction* const* actions, size_t count) {
     return autoreleaseIfInit(new (std::nothrow) Sequence(), &Sequence::init, actions, count);
 }
 
-bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
+bool Sequence::init(FiniteAction* const* actions, size_t count) {
     _actions.reserve(count);
     _starts.reserve(count);
     double t = 0.0;
     for (size_t i = 0; i < count; ++i) {
-        FiniteTimeAction* a = actions[i];
+        FiniteAction* a = actions[i];
         if (!a) continue;
         a->retain();
         _actions.push_back(a);
@@ -361,17 +361,17 @@ bool Sequence::init(FiniteTimeAction* const* actions, size_t count) {
 }
 
 Sequence::~Sequence() {
-    for (FiniteTimeAction* a : _actions) a->release();
+    for (FiniteAction* a : _actions) a->release();
 }
 
 Sequence* Sequence::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    for (FiniteTimeAction* a : _actions) copies.push_back(a->clone());
+    std::vector<FiniteAction*> copies;
+    for (FiniteAction* a : _actions) copies.push_back(a->clone());
     return create(copies);
 }
 
 void Sequence::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _current = 0;
     _currentStarted = false;
 }
@@ -379,13 +379,13 @@ void Sequence::startWithTarget(Node* target) {
 void Sequence::stop() {
     if (_current < _actions.size() && _currentStarted && _actions[_current]->isRunning()) _actions[_current]->stop();
     _currentStarted = false;
-    ActionInterval::stop();
+    IntervalAction::stop();
 }
 
 void Sequence::advanceTo(double s) {
     // Each check of _running below: a part's callback may have stopped this sequence.
     while (_running && _current < _actions.size()) {
-        FiniteTimeAction* a = _actions[_current];
+        FiniteAction* a = _actions[_current];
         const double start = _starts[_current];
         const double d = a->getDuration();
         if (s + kEps < start) return;
@@ -407,9 +407,9 @@ void Sequence::advanceTo(double s) {
     }
 }
 
-// ---- Spawn ----
+// ---- Parallel ----
 
-Spawn* Spawn::create(FiniteTimeAction* first, ...) {
+Parallel* Parallel::create(FiniteAction* first, ...) {
     va_list args;
     va_start(args, first);
     PartList list(first, args);
@@ -417,19 +417,19 @@ Spawn* Spawn::create(FiniteTimeAction* first, ...) {
     return create(list.data(), list.size());
 }
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+Parallel* Parallel::create(const std::vector<FiniteAction*>& actions) {
     return create(actions.data(), actions.size());
 }
 
-Spawn* Spawn::create(FiniteTimeAction* const* actions, size_t count) {
-    return autoreleaseIfInit(new (std::nothrow) Spawn(), &Spawn::init, actions, count);
+Parallel* Parallel::create(FiniteAction* const* actions, size_t count) {
+    return autoreleaseIfInit(new (std::nothrow) Parallel(), &Parallel::init, actions, count);
 }
 
-bool Spawn::init(FiniteTimeAction* const* actions, size_t count) {
+bool Parallel::init(FiniteAction* const* actions, size_t count) {
     _actions.reserve(count);
     float longest = 0.f;
     for (size_t i = 0; i < count; ++i) {
-        FiniteTimeAction* a = actions[i];
+        FiniteAction* a = actions[i];
         if (!a) continue;
         a->retain();
         _actions.push_back(a);
@@ -440,32 +440,32 @@ bool Spawn::init(FiniteTimeAction* const* actions, size_t count) {
     return true;
 }
 
-Spawn::~Spawn() {
-    for (FiniteTimeAction* a : _actions) a->release();
+Parallel::~Parallel() {
+    for (FiniteAction* a : _actions) a->release();
 }
 
-Spawn* Spawn::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    for (FiniteTimeAction* a : _actions) copies.push_back(a->clone());
+Parallel* Parallel::clone() const {
+    std::vector<FiniteAction*> copies;
+    for (FiniteAction* a : _actions) copies.push_back(a->clone());
     return create(copies);
 }
 
-void Spawn::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+void Parallel::startWithTarget(Node* target) {
+    IntervalAction::startWithTarget(target);
     std::fill(_finished.begin(), _finished.end(), false);
-    for (FiniteTimeAction* a : _actions) a->startWithTarget(target);
+    for (FiniteAction* a : _actions) a->startWithTarget(target);
 }
 
-void Spawn::stop() {
+void Parallel::stop() {
     for (size_t i = 0; i < _actions.size(); ++i)
         if (!_finished[i] && _actions[i]->isRunning()) _actions[i]->stop();
-    ActionInterval::stop();
+    IntervalAction::stop();
 }
 
-void Spawn::advanceTo(double s) {
+void Parallel::advanceTo(double s) {
     for (size_t i = 0; i < _actions.size() && _running; ++i) {
         if (_finished[i]) continue;
-        FiniteTimeAction* a = _actions[i];
+        FiniteAction* a = _actions[i];
         const double d = a->getDuration();
         if (s >= d - kEps) {
             a->advanceTo(d);
@@ -480,11 +480,11 @@ void Spawn::advanceTo(double s) {
 
 // ---- Repeat ----
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+Repeat* Repeat::create(FiniteAction* action, unsigned times) {
     return autoreleaseIfInit(new (std::nothrow) Repeat(), &Repeat::init, action, times);
 }
 
-bool Repeat::init(FiniteTimeAction* action, unsigned times) {
+bool Repeat::init(FiniteAction* action, unsigned times) {
     if (!action) return false;
     action->retain();
     _inner = action;
@@ -500,7 +500,7 @@ Repeat::~Repeat() {
 Repeat* Repeat::clone() const { return create(_inner->clone(), _times); }
 
 void Repeat::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+    IntervalAction::startWithTarget(target);
     _done = 0;
     _innerStarted = false;
 }
@@ -508,7 +508,7 @@ void Repeat::startWithTarget(Node* target) {
 void Repeat::stop() {
     if (_innerStarted && _inner->isRunning()) _inner->stop();
     _innerStarted = false;
-    ActionInterval::stop();
+    IntervalAction::stop();
 }
 
 void Repeat::advanceTo(double s) {
@@ -534,11 +534,11 @@ void Repeat::advanceTo(double s) {
 
 // ---- RepeatForever ----
 
-RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
+RepeatForever* RepeatForever::create(FiniteAction* action) {
     return autoreleaseIfInit(new (std::nothrow) RepeatForever(), &RepeatForever::init, action);
 }
 
-bool RepeatForever::init(FiniteTimeAction* action) {
+bool RepeatForever::init(FiniteAction* action) {
     if (!action) return false;
     action->retain();
     _inner = action;
@@ -584,13 +584,13 @@ void RepeatForever::step(float dt) {
     }
 }
 
-// ---- TargetedAction ----
+// ---- AimedAction ----
 
-TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
-    return autoreleaseIfInit(new (std::nothrow) TargetedAction(), &TargetedAction::init, target, action);
+AimedAction* AimedAction::create(Node* target, FiniteAction* action) {
+    return autoreleaseIfInit(new (std::nothrow) AimedAction(), &AimedAction::init, target, action);
 }
 
-bool TargetedAction::init(Node* target, FiniteTimeAction* action) {
+bool AimedAction::init(Node* target, FiniteAction* action) {
     if (!target || !action) return false;
     target->retain();
     action->retain();
@@ -600,24 +600,24 @@ bool TargetedAction::init(Node* target, FiniteTimeAction* action) {
     return true;
 }
 
-TargetedAction::~TargetedAction() {
+AimedAction::~AimedAction() {
     if (_inner) _inner->release();
     if (_forced) _forced->release();
 }
 
-TargetedAction* TargetedAction::clone() const { return create(_forced, _inner->clone()); }
+AimedAction* AimedAction::clone() const { return create(_forced, _inner->clone()); }
 
-void TargetedAction::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+void AimedAction::startWithTarget(Node* target) {
+    IntervalAction::startWithTarget(target);
     _inner->startWithTarget(_forced);
 }
 
-void TargetedAction::stop() {
+void AimedAction::stop() {
     if (_inner->isRunning()) _inner->stop();
-    ActionInterval::stop();
+    IntervalAction::stop();
 }
 
-void TargetedAction::advanceTo(double s) {
+void AimedAction::advanceTo(double s) {
     if (!_running) return;
     const double d = _inner->getDuration();
     _inner->advanceTo(std::min(s, d));

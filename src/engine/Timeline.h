@@ -1,5 +1,5 @@
 #pragma once
-// Key-frame animation of a node tree (from a scene file, see CSLoader.h). Run it on
+// Key-frame animation of a node tree (from a scene file, see SceneFile.h). Run it on
 // the tree's root with runAction; tracks find their nodes by name in that subtree
 // when it starts. It never finishes by itself: it stays on its node, idle or playing,
 // so a timeline paused at a frame can be played again later.
@@ -47,13 +47,13 @@ struct TimelineLabel {
 // Progress t in 0..1 through the easing.
 float applyTimelineEase(TimelineEase ease, float t);
 
-class ActionTimeline : public Action {
+class Timeline : public Action {
 public:
     // fps > 0, duration >= 0 (frames). nullptr for bad arguments.
-    static ActionTimeline* create(float fps, int duration, std::vector<TimelineTrack> tracks,
+    static Timeline* create(float fps, int duration, std::vector<TimelineTrack> tracks,
                                   std::vector<TimelineLabel> labels = {});
-    ~ActionTimeline() override;
-    ActionTimeline* clone() const override;
+    ~Timeline() override;
+    Timeline* clone() const override;
 
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -63,11 +63,11 @@ public:
 
     // Shows `start` at once and plays to the last frame (or `end`); with loop, starts
     // again from `start` each time the end is reached. Frames are clamped to 0..duration.
-    // Called before the timeline runs on a tree, these gotos show when it starts.
-    void gotoFrameAndPlay(int start, bool loop);
-    void gotoFrameAndPlay(int start, int end, bool loop);
+    // Called before the timeline runs on a tree, these show when it starts.
+    void playFrom(int start, bool loop);
+    void playFrom(int start, int end, bool loop);
     // Shows `frame` and stops there.
-    void gotoFrameAndPause(int frame);
+    void pauseAt(int frame);
     // Plays a named range of the file; false (nothing changes) for an unknown name.
     bool play(const std::string& label, bool loop);
     // Stop and continue where it is.
@@ -87,10 +87,10 @@ public:
 
     // Called when the end frame is reached: at the end of a single play, and in each
     // step in which a loop wraps. It may replay, stop the timeline or remove the nodes.
-    void setLastFrameCallFunc(const std::function<void()>& fn) { _lastFrame = fn; }
+    void setLastFrameCallback(const std::function<void()>& fn) { _lastFrame = fn; }
 
 private:
-    ActionTimeline() = default;
+    Timeline() = default;
     bool init(float fps, int duration, std::vector<TimelineTrack> tracks, std::vector<TimelineLabel> labels);
 
     int clampFrame(int f) const;
@@ -109,7 +109,7 @@ private:
     int _end = 0;
     bool _loop = false;
     bool _playing = false;
-    bool _positioned = false;  // a goto happened: starting on a tree shows that frame
+    bool _positioned = false;  // playFrom or pauseAt came first: starting shows that frame
     std::function<void()> _lastFrame;
 };
 

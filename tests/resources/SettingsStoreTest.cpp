@@ -1,4 +1,4 @@
-#include "engine/UserDefault.h"
+#include "engine/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,21 +9,21 @@
 #include "engine/FileUtils.h"
 
 using engine::FileUtils;
-using engine::UserDefault;
+using engine::SettingsStore;
 
 namespace {
 
-class UserDefaultTest : public ::testing::Test {
+class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UserDefault::destroyInstance();
-        FileUtils::getInstance()->setWritablePath(dir.path());
+        SettingsStore::destroyInstance();
+        FileUtils::getInstance()->setWritableDirectory(dir.path());
     }
     void TearDown() override {
         FileUtils::setWriteFailureForTesting(0);
-        UserDefault::destroyInstance();
+        SettingsStore::destroyInstance();
     }
-    void restart() { UserDefault::destroyInstance(); }
+    void restart() { SettingsStore::destroyInstance(); }
     void writeSettingsFile(const std::string& text) {
         std::ofstream(dir.file("UserDefault.xml"), std::ios::binary) << text;
     }
@@ -32,8 +32,8 @@ protected:
 
 }  // namespace
 
-TEST_F(UserDefaultTest, FlushedValuesSurviveARestart) {
-    auto* ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, FlushedValuesSurviveARestart) {
+    auto* ud = SettingsStore::getInstance();
     EXPECT_EQ(ud->getFilePath(), dir.file("UserDefault.xml"));
     EXPECT_TRUE(ud->getBoolForKey("Sound", true));
     EXPECT_EQ(ud->getStringForKey("t", "dflt"), "dflt");
@@ -47,7 +47,7 @@ TEST_F(UserDefaultTest, FlushedValuesSurviveARestart) {
 
     ud->setStringForKey("unflushed", "y");
     restart();
-    ud = UserDefault::getInstance();
+    ud = SettingsStore::getInstance();
     EXPECT_FALSE(ud->getBoolForKey("Sound", true));
     EXPECT_EQ(ud->getIntegerForKey("n", 0), -42);
     EXPECT_DOUBLE_EQ(ud->getDoubleForKey("d", 0), 0.25);
@@ -56,15 +56,15 @@ TEST_F(UserDefaultTest, FlushedValuesSurviveARestart) {
     EXPECT_EQ(ud->getStringForKey("unflushed", "dflt"), "dflt");
 }
 
-TEST_F(UserDefaultTest, DamagedFileAndWrongKindsReadAsDefaults) {
+TEST_F(SettingsStoreTest, DamagedFileAndWrongKindsReadAsDefaults) {
     writeSettingsFile("<plist><dict><key>Sound</key><false/><key>n</key>");  // cut off
-    EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey("Sound", true));
+    EXPECT_TRUE(SettingsStore::getInstance()->getBoolForKey("Sound", true));
 
     restart();
     writeSettingsFile(
         "<plist><dict><key>Sound</key><string>no</string><key>n</key><integer>99999999999</integer>"
         "<key>t</key><integer>5</integer><key>d</key><string>1.5</string></dict></plist>");
-    auto* ud = UserDefault::getInstance();
+    auto* ud = SettingsStore::getInstance();
     EXPECT_TRUE(ud->getBoolForKey("Sound", true));
     EXPECT_EQ(ud->getIntegerForKey("n", 7), 7);  // out of the int range
     EXPECT_EQ(ud->getStringForKey("t", "dflt"), "dflt");
@@ -74,11 +74,11 @@ TEST_F(UserDefaultTest, DamagedFileAndWrongKindsReadAsDefaults) {
     ud->setBoolForKey("Music", false);
     ASSERT_TRUE(ud->flush());
     restart();
-    EXPECT_FALSE(UserDefault::getInstance()->getBoolForKey("Music", true));
+    EXPECT_FALSE(SettingsStore::getInstance()->getBoolForKey("Music", true));
 }
 
-TEST_F(UserDefaultTest, FailedFlushKeepsThePreviousFile) {
-    auto* ud = UserDefault::getInstance();
+TEST_F(SettingsStoreTest, FailedFlushKeepsThePreviousFile) {
+    auto* ud = SettingsStore::getInstance();
     ud->setStringForKey("k", "first");
     ASSERT_TRUE(ud->flush());
     ud->setStringForKey("k", "second");
@@ -87,5 +87,5 @@ TEST_F(UserDefaultTest, FailedFlushKeepsThePreviousFile) {
     EXPECT_EQ(ud->getStringForKey("k"), "second");  // memory keeps the newer value
     FileUtils::setWriteFailureForTesting(0);
     restart();
-    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("k"), "first");
+    EXPECT_EQ(SettingsStore::getInstance()->getStringForKey("k"), "first");
 }

@@ -1,4 +1,4 @@
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 
 #include "engine/ActionManager.h"
 #include "engine/AutoreleasePool.h"
@@ -11,15 +11,15 @@
 
 namespace engine {
 
-bool Director::s_dirty = true;
+bool FrameLoop::s_dirty = true;
 
-Director* Director::getInstance() {
+FrameLoop* FrameLoop::getInstance() {
     // Never destroyed: nodes released during static destruction still reach it.
-    static Director* director = new Director();
-    return director;
+    static FrameLoop* frameLoop = new FrameLoop();
+    return frameLoop;
 }
 
-Director::Director()
+FrameLoop::FrameLoop()
     : _scheduler(std::make_unique<Scheduler>()),
       _actionManager(std::make_unique<ActionManager>()),
       _eventDispatcher(std::make_unique<EventDispatcher>()),
@@ -27,36 +27,36 @@ Director::Director()
       _textureCache(std::make_unique<TextureCache>()),
       _headless(std::make_unique<HeadlessBackend>()) {
     _backend = _headless.get();
-    updateWinSize();
+    updateVisibleSize();
 }
 
-Director::~Director() = default;
+FrameLoop::~FrameLoop() = default;
 
-void Director::updateWinSize() {
+void FrameLoop::updateVisibleSize() {
     if (_frameSize.width > 0.f && _frameSize.height > 0.f && _designSize.height > 0.f)
-        _winSize = Size(_designSize.height * _frameSize.width / _frameSize.height, _designSize.height);
+        _visibleSize = Size(_designSize.height * _frameSize.width / _frameSize.height, _designSize.height);
     else
-        _winSize = _designSize;
+        _visibleSize = _designSize;
     markDirty();
 }
 
-void Director::setFrameSize(const Size& pixels) {
+void FrameLoop::setFrameSize(const Size& pixels) {
     _frameSize = pixels;
-    updateWinSize();
+    updateVisibleSize();
 }
 
-void Director::setDesignResolutionSize(float width, float height) {
+void FrameLoop::setDesignResolutionSize(float width, float height) {
     _designSize = Size(width, height);
-    updateWinSize();
+    updateVisibleSize();
 }
 
-Vec2 Director::convertFrameToDesign(const Vec2& p) const {
+Vec2 FrameLoop::convertFrameToDesign(const Vec2& p) const {
     if (_frameSize.height <= 0.f) return p;
-    const float scale = _winSize.height / _frameSize.height;
-    return {p.x * scale, _winSize.height - p.y * scale};
+    const float scale = _visibleSize.height / _frameSize.height;
+    return {p.x * scale, _visibleSize.height - p.y * scale};
 }
 
-void Director::runWithScene(Scene* scene) {
+void FrameLoop::runScene(Scene* scene) {
     if (!scene) return;
     if (_scene) {
         replaceScene(scene);
@@ -65,41 +65,41 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     _scene = scene;
     scene->onEnter();
-    scene->onEnterTransitionDidFinish();
+    scene->onEntryFinished();
     markDirty();
 }
 
-void Director::replaceScene(Scene* scene) {
+void FrameLoop::replaceScene(Scene* scene) {
     if (!scene || scene == _scene) return;
     if (!_scene) {
-        runWithScene(scene);
+        runScene(scene);
         return;
     }
     _eventDispatcher->cancelAllTouches();
     scene->retain();
     Scene* old = _scene;
-    old->onExitTransitionDidStart();
+    old->onExitStarted();
     old->onExit();
     old->cleanup();
     _scene = scene;
     // Deferred: this may run inside a callback of the old scene's own nodes.
     old->autorelease();
     scene->onEnter();
-    scene->onEnterTransitionDidFinish();
+    scene->onEntryFinished();
     markDirty();
 }
 
-void Director::endScene() {
+void FrameLoop::endScene() {
     if (!_scene) return;
     Scene* old = _scene;
-    old->onExitTransitionDidStart();
+    old->onExitStarted();
     old->onExit();
     old->cleanup();
     _scene = nullptr;
     old->release();
 }
 
-void Director::step(float dt) {
+void FrameLoop::step(float dt) {
     if (!(dt > 0.f)) dt = 0.f;
     _scheduler->runPendingFunctions();
     _totalTime += dt;
@@ -110,34 +110,34 @@ void Director::step(float dt) {
     if (needsRedraw()) drawScene();
 }
 
-void Director::drawScene() {
+void FrameLoop::drawScene() {
     _renderer->beginFrame();
     if (_scene) _scene->visit(*_renderer, AffineTransform::IDENTITY, 255, Color3B::WHITE);
     _renderer->endFrame();
-    _backend->beginFrame(_winSize, _clearColor);
+    _backend->beginFrame(_visibleSize, _clearColor);
     _backend->execute(_renderer->getCommands());
     _backend->endFrame();
     ++_framesDrawn;
     s_dirty = false;
 }
 
-bool Director::hasWork() const {
+bool FrameLoop::hasWork() const {
     return s_dirty || _scheduler->hasPendingFunctions() || _actionManager->hasRunningActions() ||
            _scheduler->hasActiveTimers();
 }
 
-void Director::setRenderBackend(RenderBackend* backend) {
+void FrameLoop::setRenderBackend(RenderBackend* backend) {
     _backend = backend ? backend : _headless.get();
     markDirty();
 }
 
-void Director::reset() {
+void FrameLoop::reset() {
     _eventDispatcher->cancelAllTouches();
     endScene();
     _actionManager->removeAllActions();
     _scheduler->unscheduleAll();
     _scheduler->clearPendingFunctions();
-    _eventDispatcher->removeAllEventListeners();
+    _eventDispatcher->removeAllListeners();
     AutoreleasePool::getInstance().drain();
     _textureCache->removeAll();
     AutoreleasePool::getInstance().drain();
@@ -148,12 +148,12 @@ void Director::reset() {
     _framesDrawn = 0;
     _frameSize = Size(768.f, 1366.f);
     _designSize = Size(768.f, 1366.f);
-    _animationInterval = 1.0 / 60.0;
+    _frameInterval = 1.0 / 60.0;
     _contentScale = 1.f;
     _animating = true;
     _clearColor = Color4B(0, 0, 0, 255);
     _backend = _headless.get();
-    updateWinSize();
+    updateVisibleSize();
     s_dirty = true;
 }
 

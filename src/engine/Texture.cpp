@@ -1,17 +1,17 @@
-#include "engine/Texture2D.h"
+#include "engine/Texture.h"
 
-#include "engine/Director.h"
+#include "engine/FrameLoop.h"
 #include "engine/Renderer.h"
 
 namespace engine {
 
-Texture2D* Texture2D::create(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh,
+Texture* Texture::create(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh,
                              const std::string& name) {
-    return autoreleaseIfInit(new (std::nothrow) Texture2D(), &Texture2D::init, backend, handle, pixelsWide, pixelsHigh,
+    return autoreleaseIfInit(new (std::nothrow) Texture(), &Texture::init, backend, handle, pixelsWide, pixelsHigh,
                              name);
 }
 
-bool Texture2D::init(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh, const std::string& name) {
+bool Texture::init(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh, const std::string& name) {
     if (!handle) return false;
     _backend = backend;
     _handle = handle;
@@ -21,16 +21,16 @@ bool Texture2D::init(RenderBackend* backend, void* handle, int pixelsWide, int p
     return true;
 }
 
-Texture2D::~Texture2D() {
+Texture::~Texture() {
     if (_backend && _handle) _backend->releaseTexture(_handle);
 }
 
-Size Texture2D::getContentSize() const {
-    float f = Director::getInstance()->getContentScaleFactor();
+Size Texture::getContentSize() const {
+    float f = FrameLoop::getInstance()->getContentScaleFactor();
     return {static_cast<float>(_width) / f, static_cast<float>(_height) / f};
 }
 
-void Texture2D::setFilter(Filter filter) {
+void Texture::setFilter(Filter filter) {
     _filter = filter;
     if (_backend && _handle) _backend->setTextureFilter(_handle, filter == Filter::Smooth);
 }

@@ -8,30 +8,30 @@
 
 namespace engine {
 
-class ActionInstant : public FiniteTimeAction {
+class InstantAction : public FiniteAction {
 public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return _fired; }
     // Performs update(1) once per start.
     void advanceTo(double seconds) override;
-    ActionInstant* clone() const override = 0;
+    InstantAction* clone() const override = 0;
 
 protected:
-    ActionInstant() = default;
+    InstantAction() = default;
     // Set-up of the instant actions that need none.
     bool init() { return true; }
     bool _fired = false;
 };
 
-class Show : public ActionInstant {
+class Show : public InstantAction {
 public:
     static Show* create();
     Show* clone() const override;
     void update(float t) override;
 };
 
-class Hide : public ActionInstant {
+class Hide : public InstantAction {
 public:
     static Hide* create();
     Hide* clone() const override;
@@ -40,10 +40,10 @@ public:
 
 // The function may run or stop actions, add or remove nodes (its target too) and
 // replace the scene.
-class CallFunc : public ActionInstant {
+class Callback : public InstantAction {
 public:
-    static CallFunc* create(std::function<void()> fn);
-    CallFunc* clone() const override;
+    static Callback* create(std::function<void()> fn);
+    Callback* clone() const override;
     void update(float t) override;
 
 private:
@@ -52,10 +52,10 @@ private:
 };
 
 // Removes the target from its parent, with cleanup.
-class RemoveSelf : public ActionInstant {
+class RemoveFromParent : public InstantAction {
 public:
-    static RemoveSelf* create();
-    RemoveSelf* clone() const override;
+    static RemoveFromParent* create();
+    RemoveFromParent* clone() const override;
     void update(float t) override;
 };
 

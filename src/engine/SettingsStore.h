@@ -16,9 +16,9 @@
 
 namespace engine {
 
-class UserDefault {
+class SettingsStore {
 public:
-    static UserDefault* getInstance();
+    static SettingsStore* getInstance();
     // Drops the store without writing; the next getInstance reads the file again
     // (after a change of writable directory, or to simulate a restart).
     static void destroyInstance();
@@ -47,7 +47,7 @@ public:
     std::string getFilePath() const { return path_; }
 
 private:
-    UserDefault();
+    SettingsStore();
     const Value* find(const std::string& key) const;
     void put(const std::string& key, Value value);  // null deletes
     bool read();  // false when the file is there but unreadable

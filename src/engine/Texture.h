@@ -11,16 +11,16 @@ namespace engine {
 
 class RenderBackend;
 
-class Texture2D : public Ref {
+class Texture : public Ref {
 public:
     // Takes ownership of a back-end handle; the backend must outlive the texture.
-    static Texture2D* create(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh,
+    static Texture* create(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh,
                              const std::string& name);
-    ~Texture2D() override;
+    ~Texture() override;
 
-    int getPixelsWide() const { return _width; }
-    int getPixelsHigh() const { return _height; }
-    // Size in design points: pixels divided by the director's content scale factor.
+    int getPixelWidth() const { return _width; }
+    int getPixelHeight() const { return _height; }
+    // Size in design points: pixels divided by the frame loop's content scale factor.
     Size getContentSize() const;
     void* getHandle() const { return _handle; }
     RenderBackend* getBackend() const { return _backend; }
@@ -34,7 +34,7 @@ public:
     Filter getFilter() const { return _filter; }
 
 private:
-    Texture2D() = default;
+    Texture() = default;
     bool init(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh, const std::string& name);
     RenderBackend* _backend = nullptr;
     void* _handle = nullptr;

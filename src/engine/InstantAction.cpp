@@ -1,18 +1,18 @@
-#include "engine/ActionInstant.h"
+#include "engine/InstantAction.h"
 
 #include <utility>
 
 #include "engine/Node.h"
 
 namespace engine {
-void ActionInstant::startWithTarget(Node* target) {
-    FiniteTimeAction::startWithTarget(target);
+void InstantAction::startWithTarget(Node* target) {
+    FiniteAction::startWithTarget(target);
     _fired = false;
 }
 
-void ActionInstant::step(float) { advanceTo(0.0); }
+void InstantAction::step(float) { advanceTo(0.0); }
 
-void ActionInstant::advanceTo(double) {
+void InstantAction::advanceTo(double) {
     if (_fired || !_running) return;
     _fired = true;
     update(1.f);
@@ -30,25 +30,25 @@ void Hide::update(float) {
     if (_target) _target->setVisible(false);
 }
 
-CallFunc* CallFunc::create(std::function<void()> fn) {
+Callback* Callback::create(std::function<void()> fn) {
     // Moved, not copied: a lambda with a few captures is allocated once, not twice.
-    return autoreleaseIfInit(new (std::nothrow) CallFunc(), &CallFunc::init, std::move(fn));
+    return autoreleaseIfInit(new (std::nothrow) Callback(), &Callback::init, std::move(fn));
 }
-bool CallFunc::init(std::function<void()> fn) {
+bool Callback::init(std::function<void()> fn) {
     _fn = std::move(fn);
     return true;
 }
-CallFunc* CallFunc::clone() const { return create(_fn); }
-void CallFunc::update(float) {
+Callback* Callback::clone() const { return create(_fn); }
+void Callback::update(float) {
     // Called in place: copying the function would allocate in steady loops.
     if (_fn) _fn();
 }
 
-RemoveSelf* RemoveSelf::create() {
-    return autoreleaseIfInit(new (std::nothrow) RemoveSelf(), &RemoveSelf::init);
+RemoveFromParent* RemoveFromParent::create() {
+    return autoreleaseIfInit(new (std::nothrow) RemoveFromParent(), &RemoveFromParent::init);
 }
-RemoveSelf* RemoveSelf::clone() const { return create(); }
-void RemoveSelf::update(float) {
+RemoveFromParent* RemoveFromParent::clone() const { return create(); }
+void RemoveFromParent::update(float) {
     if (_target) _target->removeFromParent(true);
 }
 

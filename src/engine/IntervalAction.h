@@ -1,5 +1,5 @@
 #pragma once
-// Actions that take time, and the composites. Subclass ActionInterval for a new
+// Actions that take time, and the composites. Subclass IntervalAction for a new
 // one: override startWithTarget (call the base) to read the start state, and
 // update(t) to apply progress t in 0..1; update(1) is always the last call.
 
@@ -10,32 +10,32 @@
 
 namespace engine {
 
-class ActionInterval : public FiniteTimeAction {
+class IntervalAction : public FiniteAction {
 public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
     // Default: update(seconds / duration), exactly 1 at the end.
     void advanceTo(double seconds) override;
-    ActionInterval* clone() const override = 0;
+    IntervalAction* clone() const override = 0;
 
 protected:
-    ActionInterval() = default;
+    IntervalAction() = default;
     bool initWithDuration(float duration);
     double _elapsed = 0.0;
 };
 
-class DelayTime : public ActionInterval {
+class Wait : public IntervalAction {
 public:
-    static DelayTime* create(float duration);
-    DelayTime* clone() const override;
+    static Wait* create(float duration);
+    Wait* clone() const override;
     void update(float) override {}
 
 private:
     bool init(float duration);
 };
 
-class MoveBy : public ActionInterval {
+class MoveBy : public IntervalAction {
 public:
     static MoveBy* create(float duration, const Vec2& delta);
     MoveBy* clone() const override;
@@ -65,7 +65,7 @@ private:
     Vec2 _end;
 };
 
-class ScaleTo : public ActionInterval {
+class ScaleTo : public IntervalAction {
 public:
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float scaleX, float scaleY);
@@ -96,7 +96,7 @@ private:
 };
 
 // Turns the shorter way to the angle (degrees clockwise).
-class RotateTo : public ActionInterval {
+class RotateTo : public IntervalAction {
 public:
     static RotateTo* create(float duration, float degrees);
     RotateTo* clone() const override;
@@ -108,7 +108,7 @@ private:
     float _end = 0.f, _start = 0.f, _delta = 0.f;
 };
 
-class RotateBy : public ActionInterval {
+class RotateBy : public IntervalAction {
 public:
     static RotateBy* create(float duration, float deltaDegrees);
     RotateBy* clone() const override;
@@ -120,7 +120,7 @@ private:
     float _delta = 0.f, _start = 0.f;
 };
 
-class TintTo : public ActionInterval {
+class TintTo : public IntervalAction {
 public:
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
     TintTo* clone() const override;
@@ -132,7 +132,7 @@ private:
     Color3B _to, _from;
 };
 
-class FadeTo : public ActionInterval {
+class FadeTo : public IntervalAction {
 public:
     static FadeTo* create(float duration, uint8_t opacity);
     FadeTo* clone() const override;
@@ -167,10 +167,10 @@ private:
 };
 
 // Runs its parts one after the other. The list ends with nullptr in the variadic form.
-class Sequence : public ActionInterval {
+class Sequence : public IntervalAction {
 public:
-    static Sequence* create(FiniteTimeAction* first, ...);
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* create(FiniteAction* first, ...);
+    static Sequence* create(const std::vector<FiniteAction*>& actions);
     ~Sequence() override;
     Sequence* clone() const override;
     void startWithTarget(Node* target) override;
@@ -178,35 +178,35 @@ public:
     void advanceTo(double seconds) override;
 
 private:
-    bool init(FiniteTimeAction* const* actions, size_t count);
-    static Sequence* create(FiniteTimeAction* const* actions, size_t count);
-    std::vector<FiniteTimeAction*> _actions;
+    bool init(FiniteAction* const* actions, size_t count);
+    static Sequence* create(FiniteAction* const* actions, size_t count);
+    std::vector<FiniteAction*> _actions;
     std::vector<double> _starts;  // start time of each part
     size_t _current = 0;          // first part not yet finished
     bool _currentStarted = false;
 };
 
 // Runs its parts together; lasts as long as the longest.
-class Spawn : public ActionInterval {
+class Parallel : public IntervalAction {
 public:
-    static Spawn* create(FiniteTimeAction* first, ...);
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    ~Spawn() override;
-    Spawn* clone() const override;
+    static Parallel* create(FiniteAction* first, ...);
+    static Parallel* create(const std::vector<FiniteAction*>& actions);
+    ~Parallel() override;
+    Parallel* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void advanceTo(double seconds) override;
 
 private:
-    bool init(FiniteTimeAction* const* actions, size_t count);
-    static Spawn* create(FiniteTimeAction* const* actions, size_t count);
-    std::vector<FiniteTimeAction*> _actions;
+    bool init(FiniteAction* const* actions, size_t count);
+    static Parallel* create(FiniteAction* const* actions, size_t count);
+    std::vector<FiniteAction*> _actions;
     std::vector<bool> _finished;
 };
 
-class Repeat : public ActionInterval {
+class Repeat : public IntervalAction {
 public:
-    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    static Repeat* create(FiniteAction* action, unsigned times);
     ~Repeat() override;
     Repeat* clone() const override;
     void startWithTarget(Node* target) override;
@@ -214,8 +214,8 @@ public:
     void advanceTo(double seconds) override;
 
 private:
-    bool init(FiniteTimeAction* action, unsigned times);
-    FiniteTimeAction* _inner = nullptr;
+    bool init(FiniteAction* action, unsigned times);
+    FiniteAction* _inner = nullptr;
     unsigned _times = 0;
     unsigned _done = 0;
     bool _innerStarted = false;
@@ -224,7 +224,7 @@ private:
 // Never done; stop it (or its node) to end it. A zero-length part runs once per step.
 class RepeatForever : public Action {
 public:
-    static RepeatForever* create(FiniteTimeAction* action);
+    static RepeatForever* create(FiniteAction* action);
     ~RepeatForever() override;
     RepeatForever* clone() const override;
     void startWithTarget(Node* target) override;
@@ -233,25 +233,25 @@ public:
     bool isDone() const override { return false; }
 
 private:
-    bool init(FiniteTimeAction* action);
-    FiniteTimeAction* _inner = nullptr;
+    bool init(FiniteAction* action);
+    FiniteAction* _inner = nullptr;
     double _elapsed = 0.0;  // within the current round
 };
 
 // Runs an action on another node; the outer action belongs to the node it was run on.
-class TargetedAction : public ActionInterval {
+class AimedAction : public IntervalAction {
 public:
-    static TargetedAction* create(Node* target, FiniteTimeAction* action);
-    ~TargetedAction() override;
-    TargetedAction* clone() const override;
+    static AimedAction* create(Node* target, FiniteAction* action);
+    ~AimedAction() override;
+    AimedAction* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void advanceTo(double seconds) override;
 
 private:
-    bool init(Node* target, FiniteTimeAction* action);
+    bool init(Node* target, FiniteAction* action);
     Node* _forced = nullptr;  // retained
-    FiniteTimeAction* _inner = nullptr;
+    FiniteAction* _inner = nullptr;
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "NodeTestSupport.h"
 
-#include "engine/Scale9Sprite.h"
+#include "engine/NineSliceSprite.h"
 
 using namespace nodetest;
 
@@ -17,21 +17,21 @@ bool nearRect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-class Scale9Test : public NodeTest {
+class NineSliceTest : public NodeTest {
 protected:
     void SetUp() override {
         NodeTest::SetUp();
         loadSheet();
-        Texture2D* sheet = SpriteFrameCache::getInstance()->getSpriteFrameByName("plain")->getTexture();
-        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::createWithTexture(sheet, Rect(0, 0, 30, 30)),
+        Texture* sheet = SpriteFrameCache::getInstance()->findFrame("plain")->getTexture();
+        SpriteFrameCache::getInstance()->addFrame(SpriteFrame::createWithTexture(sheet, Rect(0, 0, 30, 30)),
                                                         "panel");
     }
 };
 
-TEST_F(Scale9Test, SlicesStretchCentreAndEdgesOnly) {
-    EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("missing.png", Rect(1, 1, 1, 1)), nullptr);
+TEST_F(NineSliceTest, SlicesStretchCentreAndEdgesOnly) {
+    EXPECT_EQ(NineSliceSprite::createWithFrameName("missing.png", Rect(1, 1, 1, 1)), nullptr);
     // Insets from the top-left: left 10, top 5, right 10, bottom 10.
-    Scale9Sprite* s = Scale9Sprite::createWithSpriteFrameName("panel", Rect(10, 5, 10, 15));
+    NineSliceSprite* s = NineSliceSprite::createWithFrameName("panel", Rect(10, 5, 10, 15));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getContentSize(), Size(30, 30));
     s->setPreferredSize(Size(100, 60));
@@ -65,7 +65,7 @@ TEST_F(Scale9Test, SlicesStretchCentreAndEdgesOnly) {
     EXPECT_TRUE(nearRect(bounds(q[1]), Rect(5, 0, 5, 10)));
 
     // Simple rendering: the whole picture as one quad over the size.
-    s->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
+    s->setRenderingType(NineSliceSprite::RenderingType::SIMPLE);
     s->setPreferredSize(Size(100, 60));
     q = frameQuads();
     ASSERT_EQ(q.size(), 1u);
@@ -74,8 +74,8 @@ TEST_F(Scale9Test, SlicesStretchCentreAndEdgesOnly) {
     EXPECT_TRUE(near(q[0].vertices[2].uv, Vec2(30 / 64.f, 0)));
 
     // No insets: the centre third stretches. The size set earlier is kept across a new frame.
-    s->setRenderingType(Scale9Sprite::RenderingType::SLICE);
-    s->setSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName("panel"));
+    s->setRenderingType(NineSliceSprite::RenderingType::SLICE);
+    s->setFrame(SpriteFrameCache::getInstance()->findFrame("panel"));
     EXPECT_EQ(s->getContentSize(), Size(100, 60));
     s->setPreferredSize(Size(60, 60));
     q = frameQuads();
@@ -83,16 +83,16 @@ TEST_F(Scale9Test, SlicesStretchCentreAndEdgesOnly) {
     EXPECT_TRUE(nearRect(bounds(q[4]), Rect(10, 10, 40, 40)));
 }
 
-TEST_F(Scale9Test, RotatedAndTrimmedFramesSliceCorrectly) {
+TEST_F(NineSliceTest, RotatedAndTrimmedFramesSliceCorrectly) {
     // "turned": upright 12 x 20, stored turned at 34,2. Insets leave 4 on every side.
-    Scale9Sprite* r = Scale9Sprite::createWithSpriteFrameName("turned", Rect(4, 4, 4, 12));
+    NineSliceSprite* r = NineSliceSprite::createWithFrameName("turned", Rect(4, 4, 4, 12));
     ASSERT_NE(r, nullptr);
     r->setAnchorPoint(Vec2::ZERO);
     scene->addChild(r);
     std::vector<DrawCommand> q = frameQuads();
     ASSERT_EQ(q.size(), 9u);
     Vec2 corners[4];
-    r->getSpriteFrame()->getCornerUVs(corners);
+    r->getFrame()->getCornerUVs(corners);
     EXPECT_TRUE(near(q[0].vertices[0].uv, corners[0]));
     EXPECT_TRUE(near(q[8].vertices[2].uv, corners[2]));
     // Upright (4, 4) is 4/20 along the stored width and 4/12 down the stored height.
@@ -101,7 +101,7 @@ TEST_F(Scale9Test, RotatedAndTrimmedFramesSliceCorrectly) {
 
     // "trimmed": 16 x 10 of pixels inside a 24 x 14 original at (6, 1); at natural size
     // the slices cover exactly the trimmed area.
-    Scale9Sprite* t = Scale9Sprite::createWithSpriteFrameName("trimmed");
+    NineSliceSprite* t = NineSliceSprite::createWithFrameName("trimmed");
     ASSERT_NE(t, nullptr);
     t->setAnchorPoint(Vec2::ZERO);
     scene->addChild(t);

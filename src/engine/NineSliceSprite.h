@@ -14,24 +14,24 @@
 
 namespace engine {
 
-class Scale9Sprite : public Node {
+class NineSliceSprite : public Node {
 public:
     enum class RenderingType { SIMPLE, SLICE };
 
     // Empty: draws nothing until a frame is set.
-    static Scale9Sprite* create();
+    static NineSliceSprite* create();
     // nullptr when the frame is not in the SpriteFrameCache.
-    static Scale9Sprite* createWithSpriteFrameName(const std::string& name);
-    static Scale9Sprite* createWithSpriteFrameName(const std::string& name, const Rect& capInsets);
-    static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
+    static NineSliceSprite* createWithFrameName(const std::string& name);
+    static NineSliceSprite* createWithFrameName(const std::string& name, const Rect& capInsets);
+    static NineSliceSprite* createWithFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
 
     bool init() override;
-    bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets);
+    bool initWithFrame(SpriteFrame* frame, const Rect& capInsets);
 
     // Keeps the current size (the preferred size); a node that was never sized takes
     // the frame's original size.
-    void setSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
-    SpriteFrame* getSpriteFrame() const { return _frame; }
+    void setFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
+    SpriteFrame* getFrame() const { return _frame; }
 
     const Rect& getCapInsets() const { return _capInsets; }
     // The same as setContentSize: the size the picture is stretched to.
@@ -56,8 +56,8 @@ public:
               const Color3B& displayedColor) override;
 
 protected:
-    Scale9Sprite();
-    ~Scale9Sprite() override;
+    NineSliceSprite();
+    ~NineSliceSprite() override;
 
 private:
     void appendQuads(std::vector<DrawCommand>& quads) const;

@@ -1,4 +1,4 @@
-#include "engine/CSLoader.h"
+#include "engine/SceneFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -316,7 +316,7 @@ private:
 
 bool loadFile(const std::string& file, SceneDescription& out) {
     if (file.empty()) return false;
-    const Data data = FileUtils::getInstance()->getDataFromFile(file);
+    const Data data = FileUtils::getInstance()->readData(file);
     if (data.empty()) return false;
     return parseSceneFile(reinterpret_cast<const char*>(data.data()), data.size(), out);
 }
@@ -336,17 +336,17 @@ bool parseSceneFile(const char* data, size_t size, SceneDescription& out) {
     return true;
 }
 
-Node* CSLoader::createNode(const std::string& file) {
+Node* SceneFile::loadNodeTree(const std::string& file) {
     SceneDescription scene;
-    return loadFile(file, scene) ? createNode(scene) : nullptr;
+    return loadFile(file, scene) ? loadNodeTree(scene) : nullptr;
 }
 
-ActionTimeline* CSLoader::createTimeline(const std::string& file) {
+Timeline* SceneFile::loadTimeline(const std::string& file) {
     SceneDescription scene;
-    return loadFile(file, scene) ? createTimeline(scene) : nullptr;
+    return loadFile(file, scene) ? loadTimeline(scene) : nullptr;
 }
 
-Node* CSLoader::createNode(const SceneDescription& scene) {
+Node* SceneFile::loadNodeTree(const SceneDescription& scene) {
     if (scene.nodes.empty()) return nullptr;
     std::vector<Node*> made;
     made.reserve(scene.nodes.size());
@@ -354,7 +354,7 @@ Node* CSLoader::createNode(const SceneDescription& scene) {
         if (d.parent >= static_cast<int>(made.size())) return nullptr;
         Node* n = nullptr;
         if (d.sprite) {
-            Sprite* s = d.frame.empty() ? nullptr : Sprite::createWithSpriteFrameName(d.frame);
+            Sprite* s = d.frame.empty() ? nullptr : Sprite::createWithFrameName(d.frame);
             n = s ? s : Sprite::create();
         } else {
             n = Node::create();
@@ -376,8 +376,8 @@ Node* CSLoader::createNode(const SceneDescription& scene) {
     return made.front();
 }
 
-ActionTimeline* CSLoader::createTimeline(const SceneDescription& scene) {
-    return ActionTimeline::create(scene.fps, scene.duration, scene.tracks, scene.labels);
+Timeline* SceneFile::loadTimeline(const SceneDescription& scene) {
+    return Timeline::create(scene.fps, scene.duration, scene.tracks, scene.labels);
 }
 
 }  // namespace engine

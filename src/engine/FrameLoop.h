@@ -21,15 +21,15 @@ class Scene;
 class Scheduler;
 class TextureCache;
 
-class Director {
+class FrameLoop {
 public:
-    static Director* getInstance();
+    static FrameLoop* getInstance();
 
     // Starts the first scene; with a scene already running it replaces it.
-    void runWithScene(Scene* scene);
-    // At once: the old scene gets onExitTransitionDidStart, onExit and cleanup and is
+    void runScene(Scene* scene);
+    // At once: the old scene gets onExitStarted, onExit and cleanup and is
     // released when the autorelease pool drains (end of step); the new one gets
-    // onEnter and onEnterTransitionDidFinish. Touches in progress are cancelled first.
+    // onEnter and onEntryFinished. Touches in progress are cancelled first.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _scene; }
 
@@ -39,12 +39,12 @@ public:
     void setDesignResolutionSize(float width, float height);
     Size getDesignResolutionSize() const { return _designSize; }
     // The visible design area after the fixed-height policy.
-    Size getVisibleSize() const { return _winSize; }
+    Size getVisibleSize() const { return _visibleSize; }
     // Frame pixels (origin top-left, y down) -> design points (origin bottom-left, y up).
     Vec2 convertFrameToDesign(const Vec2& framePixel) const;
 
-    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
-    double getAnimationInterval() const { return _animationInterval; }
+    void setFrameInterval(double seconds) { _frameInterval = seconds; }
+    double getFrameInterval() const { return _frameInterval; }
     // Picture pixels per design point (textures' content sizes divide by it).
     void setContentScaleFactor(float factor) {
         _contentScale = factor > 0.f ? factor : 1.f;
@@ -100,16 +100,16 @@ public:
     void reset();
 
 private:
-    Director();
-    ~Director();
-    void updateWinSize();
+    FrameLoop();
+    ~FrameLoop();
+    void updateVisibleSize();
     void endScene();
 
     Scene* _scene = nullptr;
     Size _frameSize{768.f, 1366.f};
     Size _designSize{768.f, 1366.f};
-    Size _winSize{768.f, 1366.f};
-    double _animationInterval = 1.0 / 60.0;
+    Size _visibleSize{768.f, 1366.f};
+    double _frameInterval = 1.0 / 60.0;
     float _contentScale = 1.f;
     bool _animating = true;
     double _totalTime = 0.0;

@@ -1,4 +1,4 @@
-#include "engine/ActionTimeline.h"
+#include "engine/Timeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +27,15 @@ float applyTimelineEase(TimelineEase ease, float t) {
     return t;
 }
 
-ActionTimeline* ActionTimeline::create(float fps, int duration, std::vector<TimelineTrack> tracks,
+Timeline* Timeline::create(float fps, int duration, std::vector<TimelineTrack> tracks,
                                        std::vector<TimelineLabel> labels) {
-    return autoreleaseIfInit(new (std::nothrow) ActionTimeline(), &ActionTimeline::init, fps, duration, std::move(tracks),
+    return autoreleaseIfInit(new (std::nothrow) Timeline(), &Timeline::init, fps, duration, std::move(tracks),
                              std::move(labels));
 }
 
-ActionTimeline::~ActionTimeline() = default;
+Timeline::~Timeline() = default;
 
-bool ActionTimeline::init(float fps, int duration, std::vector<TimelineTrack> tracks,
+bool Timeline::init(float fps, int duration, std::vector<TimelineTrack> tracks,
                           std::vector<TimelineLabel> labels) {
     if (!(fps > 0.f) || !std::isfinite(fps) || duration < 0) return false;
     for (const TimelineTrack& t : tracks)
@@ -48,22 +48,22 @@ bool ActionTimeline::init(float fps, int duration, std::vector<TimelineTrack> tr
     return true;
 }
 
-ActionTimeline* ActionTimeline::clone() const { return create(_fps, _duration, _tracks, _labels); }
+Timeline* Timeline::clone() const { return create(_fps, _duration, _tracks, _labels); }
 
-int ActionTimeline::clampFrame(int f) const { return std::clamp(f, 0, _duration); }
+int Timeline::clampFrame(int f) const { return std::clamp(f, 0, _duration); }
 
-void ActionTimeline::startWithTarget(Node* target) {
+void Timeline::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     bind();
     if (_positioned) apply();
 }
 
-void ActionTimeline::stop() {
+void Timeline::stop() {
     _bound.clear();
     Action::stop();
 }
 
-void ActionTimeline::bind() {
+void Timeline::bind() {
     _bound.assign(_tracks.size(), RefPtr<Node>());
     if (!_target) return;
     // First node of each name, parents before children.
@@ -80,9 +80,9 @@ void ActionTimeline::bind() {
     }
 }
 
-void ActionTimeline::gotoFrameAndPlay(int start, bool loop) { gotoFrameAndPlay(start, _duration, loop); }
+void Timeline::playFrom(int start, bool loop) { playFrom(start, _duration, loop); }
 
-void ActionTimeline::gotoFrameAndPlay(int start, int end, bool loop) {
+void Timeline::playFrom(int start, int end, bool loop) {
     _start = clampFrame(start);
     _end = std::max(_start, clampFrame(end));
     _loop = loop;
@@ -92,28 +92,28 @@ void ActionTimeline::gotoFrameAndPlay(int start, int end, bool loop) {
     apply();
 }
 
-void ActionTimeline::gotoFrameAndPause(int frame) {
+void Timeline::pauseAt(int frame) {
     _time = clampFrame(frame) / static_cast<double>(_fps);
     _playing = false;
     _positioned = true;
     apply();
 }
 
-bool ActionTimeline::play(const std::string& label, bool loop) {
+bool Timeline::play(const std::string& label, bool loop) {
     for (const TimelineLabel& l : _labels) {
         if (l.name != label) continue;
-        gotoFrameAndPlay(l.start, l.end, loop);
+        playFrom(l.start, l.end, loop);
         return true;
     }
     return false;
 }
 
-int ActionTimeline::getCurrentFrame() const {
+int Timeline::getCurrentFrame() const {
     const double pos = _time * _fps + kFrameEpsilon;
     return std::clamp(static_cast<int>(std::floor(pos)), 0, _duration);
 }
 
-void ActionTimeline::step(float dt) {
+void Timeline::step(float dt) {
     if (!_playing || !_target) return;
     const double fps = _fps;
     double pos = (_time + dt) * fps;
@@ -136,15 +136,15 @@ void ActionTimeline::step(float dt) {
     reachedEnd();
 }
 
-void ActionTimeline::reachedEnd() {
+void Timeline::reachedEnd() {
     if (!_lastFrame) return;
     // The callback may drop this timeline or replace the function it is running.
-    RefPtr<ActionTimeline> keep(this);
+    RefPtr<Timeline> keep(this);
     std::function<void()> fn = _lastFrame;
     fn();
 }
 
-void ActionTimeline::apply() {
+void Timeline::apply() {
     if (!_target || _bound.size() != _tracks.size()) return;
     const double pos = _time * _fps;
     for (size_t i = 0; i < _tracks.size(); ++i) {
@@ -176,9 +176,9 @@ void ActionTimeline::apply() {
             case TimelineProperty::Visible: node->setVisible(x >= 0.5f); break;
             case TimelineProperty::Frame:
                 if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-                    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(a.text);
+                    SpriteFrame* frame = SpriteFrameCache::getInstance()->findFrame(a.text);
                     // Missing art shows nothing rather than the previous picture.
-                    sprite->setSpriteFrame(frame);
+                    sprite->setFrame(frame);
                 }
                 break;
         }
