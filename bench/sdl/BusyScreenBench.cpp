@@ -1,9 +1,13 @@
 // Draw calls per frame of a crowded play screen on the SDL back end: the game
 // launched off screen on a saved game whose board is full of high tiles, with several
 // 8s (each lights up through an alpha-threshold clip) and an 8 in the tray. Prints
-// the largest and the typical figure over two seconds of frames.
+// the largest and the typical figure over two seconds of frames, and the pixels the
+// busiest frame filled as a multiple of the screen's.
 //
-// usage: sdl_busy_screen_bench [EIGHTS] [SCREENSHOT.png]
+// With "framed", the board is shown inside a clip of its own (as a help page's paging
+// view shows one), so every 8's light is a nested clip, drawn through layers.
+//
+// usage: sdl_busy_screen_bench [EIGHTS] [SCREENSHOT.png] [framed]
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +21,10 @@
 #include "board/GameScene.h"
 #include "board/rules/Geometry.h"
 #include "board/rules/SavedGame.h"
+#include "engine/ClippingNode.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
+#include "engine/Layer.h"
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/sdl/SdlWindow.h"
@@ -28,6 +34,7 @@
 int main(int argc, char** argv) {
     int eights = argc > 1 ? std::atoi(argv[1]) : 3;
     std::string shot = argc > 2 ? argv[2] : "";
+    const bool framed = argc > 3 && std::string(argv[3]) == "framed";
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string data = (std::filesystem::temp_directory_path() / ("vexel-busy-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(data);
@@ -81,15 +88,33 @@ int main(int argc, char** argv) {
             status = 1;
         } else {
             frameLoop->replaceScene(play);
+            GameScene* scene = play;
+            if (framed) {
+                engine::Node* board = scene->getBoardLayer();
+                board->retain();
+                board->removeFromParent(false);
+                engine::Size win = frameLoop->getVisibleSize();
+                auto* frame = engine::ColorLayer::create(engine::Color4B(255, 255, 255, 255), win.width - 20,
+                                                         win.height - 20);
+                frame->setPosition(10, 10);
+                engine::ClippingNode* clip = engine::ClippingNode::create(frame);
+                clip->addChild(board);
+                scene->addChild(clip);
+                board->release();
+            }
             std::vector<int> calls;
+            double fill = 0;
             for (int i = 0; i < 120; ++i) {
                 frameLoop->step(1.f / 60.f);
-                if (i >= 10) calls.push_back(offscreen->backend()->drawCallsLastFrame());
+                if (i < 10) continue;
+                calls.push_back(offscreen->backend()->drawCallsLastFrame());
+                fill = std::max(fill, offscreen->backend()->pixelsFilledLastFrame() / (1080.0 * 1920.0));
             }
             std::sort(calls.begin(), calls.end());
-            std::printf("crowded play screen with %d eights on the board and one in the tray: "
+            std::printf("crowded play screen%s with %d eights on the board and one in the tray: "
                         "max %d, median %d draw calls per frame (target <= 12)\n",
-                        eights, calls.back(), calls[calls.size() / 2]);
+                        framed ? ", its board in a clip," : "", eights, calls.back(), calls[calls.size() / 2]);
+            std::printf("  pixels filled in the busiest frame: %.2f screens (target <= 3)\n", fill);
             if (!shot.empty()) offscreen->backend()->writeFramePng(shot, &error);
         }
         frameLoop->reset();

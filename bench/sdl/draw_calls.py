@@ -59,10 +59,13 @@ class Drive:
         self.p.wait()
 
 
-def play(vexel, seed, peaks):
+def play(vexel, seed, peaks, d=None):
+    """Plays one game; a given Drive is left open."""
     nb = neighbours()
     rnd = random.Random(seed)
-    d = Drive(vexel, seed)
+    own = d is None
+    if own:
+        d = Drive(vexel, seed)
 
     def note(screen):
         s = d.cmd("state")
@@ -116,7 +119,8 @@ def play(vexel, seed, peaks):
         for _ in range(30):
             d.cmd("frames 2")
             note("game over: " + ",".join(s["windows"]))
-    d.close()
+    if own:
+        d.close()
     return moves
 
 

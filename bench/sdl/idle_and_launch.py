@@ -7,8 +7,13 @@
   first screen uses while left alone for 10 s, after 2 s to settle. Target: under 1%
   of one core. A screen with an endless animation draws every frame; --idle-bench
   also runs sdl_idle_bench, the same loop over a screen where nothing moves.
+- still screens: --still-bench runs sdl_still_bench on each still screen of the game
+  (frames drawn per 10 s and processor time).
+- launch split: --split-bench runs sdl_launch_bench, the launch replayed step by step,
+  and prints the median of each step.
 
 usage: idle_and_launch.py VEXEL [--runs N] [--idle-seconds S] [--idle-bench PATH]
+                          [--still-bench PATH] [--split-bench PATH]
 """
 import argparse
 import os
@@ -68,6 +73,8 @@ def main():
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--idle-seconds", type=float, default=10.0)
     ap.add_argument("--idle-bench")
+    ap.add_argument("--still-bench")
+    ap.add_argument("--split-bench")
     args = ap.parse_args()
     xvfb, display = start_xvfb()
     data = tempfile.mkdtemp(prefix="vexel-bench-")
@@ -80,8 +87,18 @@ def main():
             p, ms = launch(args.vexel, env, data)
             times.append(ms)
             stop(p)
-        print("launch to first frame: median %.0f ms (min %.0f, max %.0f, %d runs; target < 300 ms)"
+        print("launch to first frame: median %.0f ms (min %.0f, max %.0f, %d runs; target < 150 ms)"
               % (statistics.median(times), min(times), max(times), len(times)))
+        if args.split_bench:
+            steps = {}
+            for _ in range(args.runs):
+                run_env = dict(env, VEXEL_SPAWNED_NS=str(time.monotonic_ns()))
+                out = subprocess.run([args.split_bench], env=run_env, capture_output=True, text=True, timeout=60)
+                for line in out.stdout.splitlines():
+                    name, _, ms = line.rpartition(" ")
+                    steps.setdefault(name, []).append(float(ms))
+            print("launch split, median ms over %d runs: %s" % (args.runs, ", ".join(
+                "%s %.1f" % (name, statistics.median(v)) for name, v in steps.items())))
 
         p, _ = launch(args.vexel, env, data)
         # Drain stderr so the process never blocks on it.
@@ -99,6 +116,11 @@ def main():
             out = subprocess.run([args.idle_bench, "2", str(args.idle_seconds)], env=env, capture_output=True,
                                  text=True, timeout=60 + args.idle_seconds)
             sys.stdout.write(out.stdout)
+        if args.still_bench:
+            for screen in ("single", "double", "eight", "window"):
+                out = subprocess.run([args.still_bench, screen, "2", str(args.idle_seconds)], env=env,
+                                     capture_output=True, text=True, timeout=60 + args.idle_seconds)
+                sys.stdout.write(out.stdout)
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -26,6 +26,17 @@ const std::vector<std::string>& GameApp::effectNames() {
 
 engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
 
+std::vector<std::string> GameApp::searchPaths() {
+    std::vector<std::string> paths{"res", "sound"};
+    paths.push_back(engine::FrameLoop::getInstance()->getFrameSize().width > kDesignWidth ? "fhd" : "hd");
+    return paths;
+}
+
+void GameApp::beforeSurfaceCreated() {
+    engine::FileUtils::getInstance()->setSearchPaths(searchPaths());
+    engine::SpriteFrameCache::getInstance()->prefetchAtlas(kAtlas);
+}
+
 bool GameApp::launch() {
     engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
     // The first random-source value seeds the tiles, before any scene seeds its own.
@@ -37,13 +48,8 @@ bool GameApp::launch() {
     frameLoop->setFrameInterval(1.0 / 60.0);
 
     // The "fhd" pictures are drawn at twice the design resolution.
-    std::vector<std::string> paths{"res", "sound"};
-    if (frameLoop->getFrameSize().width > kDesignWidth) {
-        paths.push_back("fhd");
-        frameLoop->setContentScaleFactor(2.f);
-    } else {
-        paths.push_back("hd");
-    }
+    if (frameLoop->getFrameSize().width > kDesignWidth) frameLoop->setContentScaleFactor(2.f);
+    const std::vector<std::string> paths = searchPaths();
     engine::FileUtils::getInstance()->setSearchPaths(paths);
     launchProblem_.clear();
 

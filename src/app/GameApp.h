@@ -19,6 +19,9 @@ public:
     GameApp() = default;
     ~GameApp() override = default;
 
+    // Sets the search paths early and starts decoding the atlas's picture while the
+    // front end opens the window.
+    void beforeSurfaceCreated() override;
     // False, with launchProblem() saying why, when content the launch needs (the atlas,
     // the first scene) cannot be loaded; no record has been written then.
     bool launch() override;
@@ -52,5 +55,7 @@ public:
     static constexpr const char* kAtlas = "texture.plist";
 
 private:
+    // "res", "sound", then the art folder for the frame loop's frame width.
+    static std::vector<std::string> searchPaths();
     std::string launchProblem_;
 };

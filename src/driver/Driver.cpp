@@ -439,6 +439,7 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
         j.key("design").beginArray().value(win.width).value(win.height).endArray();
         j.key("contentScale").value(frameLoop->getContentScaleFactor());
         j.key("drawCalls").value(frameLoop->getRenderBackend()->drawCallsLastFrame());
+        j.key("framesDrawn").value(static_cast<int64_t>(frameLoop->getFramesDrawn()));
         j.key("dataDir").value(session_.dataDir());
         j.key("time").value(gameTime());
     });
@@ -451,7 +452,9 @@ Answer Driver::cmdScreenshot(const std::vector<std::string>& w) {
         if (!session_.frameTargetProblem().empty()) return Answer::failure(session_.frameTargetProblem());
         return Answer::failure("screenshot needs --backend sdl");
     }
-    FrameLoop::getInstance()->drawScene();
+    // The frame on the target is the last one drawn; a change since is drawn first.
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    if (frameLoop->needsRedraw() || frameLoop->getFramesDrawn() == 0) frameLoop->drawScene();
     std::string error;
     if (!target->writePng(w[1], &error)) return Answer::failure(error);
     return Answer();

@@ -56,7 +56,8 @@ Session::~Session() {
     }
 }
 
-bool Session::launch(std::string* error) {
+bool Session::prepare(std::string* error) {
+    if (app_) return true;
     // The writable directory first: the settings store and records live there.
     if (options_.dataDir.empty()) {
         dataDir_ = makeTempDir();
@@ -92,6 +93,18 @@ bool Session::launch(std::string* error) {
     files->setWritableDirectory(dataDir_);
     engine::SettingsStore::destroyInstance();
 
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    frameLoop->reset();
+    frameLoop->setFrameSize(engine::Size(static_cast<float>(options_.frameWidth),
+                                        static_cast<float>(options_.frameHeight)));
+    if (options_.startDemo) app_ = std::make_unique<DemoApp>();
+    else app_ = std::make_unique<GameApp>();
+    app_->beforeSurfaceCreated();
+    return true;
+}
+
+bool Session::launch(std::string* error) {
+    if (!prepare(error)) return false;
     if (externalAudio_) {
         engine::AudioPlayer::setCurrent(externalAudio_);
     } else {
@@ -100,9 +113,6 @@ bool Session::launch(std::string* error) {
     }
 
     engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
-    frameLoop->reset();
-    frameLoop->setFrameSize(engine::Size(static_cast<float>(options_.frameWidth),
-                                        static_cast<float>(options_.frameHeight)));
     if (externalBackend_) {
         frameLoop->setRenderBackend(externalBackend_);
     } else if (options_.sdlBackend) {
@@ -122,8 +132,6 @@ bool Session::launch(std::string* error) {
         javaRunning_ = DesktopJava::start(DesktopJava::defaultJarPath(), java);
     }
 
-    if (options_.startDemo) app_ = std::make_unique<DemoApp>();
-    else app_ = std::make_unique<GameApp>();
     if (!app_->launch()) {
         auto* game = dynamic_cast<GameApp*>(app_.get());
         *error = game && !game->launchProblem().empty() ? game->launchProblem() : "the application did not launch";

@@ -55,8 +55,12 @@ public:
     // window's loads and plays its videos by itself, on the Java side's own clock.
     void setScriptedJava(bool scripted) { scriptedJava_ = scripted; }
 
-    // Sets up the engine and launches the application. False with *error (one sentence,
-    // no final stop) on failure.
+    // Sets up files and the frame size, makes the application and tells it the drawing
+    // surface comes next (a window front end calls this before opening the window).
+    // False with *error (one sentence, no final stop) on failure.
+    bool prepare(std::string* error);
+    // Prepares (when not done yet), sets up the engine's back ends and launches the
+    // application. False with *error (one sentence, no final stop) on failure.
     bool launch(std::string* error);
 
     void enterBackground();

@@ -7,7 +7,9 @@
 #include "app/GameApp.h"
 #include "driver/FrontEnd.h"
 #include "driver/Session.h"
+#include "engine/PictureDecoder.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/sdl/PngDecoder.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
@@ -76,31 +78,40 @@ int runWindow(const Options& options) {
     config.stencilBits = surface.stencil;
     config.multisampling = surface.multisampling;
     std::string error;
-    // Declared first so that they outlive the session and the textures it made.
-    std::unique_ptr<engine::SdlWindow> window = engine::SdlWindow::open(config, &error);
-    if (!window) {
-        std::fprintf(stderr, "vexel: cannot open the window: %s\n", error.c_str());
-        return 1;
-    }
+    // Declared first so that they outlive the session and the textures it made. The
+    // decoder works while the window opens: the application asks it for its pictures
+    // before the drawing surface exists.
+    engine::PngDecoder decoder;
+    engine::PictureDecoder::setCurrent(&decoder);
+    std::unique_ptr<engine::SdlWindow> window;
     TextScope text;
     engine::SdlAudioPlayer audio;
     int status = 0;
     {
         Session session(options);
-        session.useRenderBackend(window->backend());
-        session.useAudioPlayer(&audio);
         session.setScriptedJava(false);
-        if (session.launch(&error)) {
-            engine::WindowHooks hooks;
-            hooks.enterBackground = [&session] { session.enterBackground(); };
-            hooks.enterForeground = [&session] { session.enterForeground(); };
-            window->run(hooks);
-        } else {
+        if (!session.prepare(&error)) {
             std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());
             status = kLaunchFailedStatus;
+        } else if (!(window = engine::SdlWindow::open(config, &error))) {
+            std::fprintf(stderr, "vexel: cannot open the window: %s\n", error.c_str());
+            status = 1;
+        } else {
+            session.useRenderBackend(window->backend());
+            session.useAudioPlayer(&audio);
+            if (session.launch(&error)) {
+                engine::WindowHooks hooks;
+                hooks.enterBackground = [&session] { session.enterBackground(); };
+                hooks.enterForeground = [&session] { session.enterForeground(); };
+                window->run(hooks);
+            } else {
+                std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());
+                status = kLaunchFailedStatus;
+            }
         }
     }
     releaseSharedTextures();
+    engine::PictureDecoder::setCurrent(nullptr);
     return status;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/Action.h"
-#include "engine/FrameLoop.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -30,7 +29,6 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->_startSerial = _inUpdate ? _serial : 0;
     e->actions.push_back(action);
     action->startWithTarget(target);
-    FrameLoop::markDirty();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -113,7 +111,6 @@ void ActionManager::pauseTarget(Node* target) {
 
 void ActionManager::resumeTarget(Node* target) {
     if (Element* e = elementFor(target)) {
-        if (e->paused) FrameLoop::markDirty();
         e->paused = false;
     }
 }

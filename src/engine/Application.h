@@ -15,6 +15,9 @@ public:
     // The most recently constructed application still alive, or nullptr.
     static Application* getInstance();
 
+    // Before the drawing surface exists (the frame size is known): a chance to start
+    // loading, off the game thread, what the launch will need.
+    virtual void beforeSurfaceCreated() {}
     // false: launching failed and the front end should quit.
     virtual bool launch() = 0;
     virtual void enterBackground() = 0;

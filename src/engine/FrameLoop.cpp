@@ -117,11 +117,13 @@ void FrameLoop::drawScene() {
     _backend->beginFrame(_visibleSize, _clearColor);
     _backend->execute(_renderer->getCommands());
     _backend->endFrame();
+    ++_framesDrawn;
     s_dirty = false;
 }
 
-bool FrameLoop::needsRedraw() const {
-    return s_dirty || _actionManager->hasRunningActions() || _scheduler->hasActiveTimers();
+bool FrameLoop::hasWork() const {
+    return s_dirty || _scheduler->hasPendingFunctions() || _actionManager->hasRunningActions() ||
+           _scheduler->hasActiveTimers();
 }
 
 void FrameLoop::setRenderBackend(RenderBackend* backend) {
@@ -143,6 +145,7 @@ void FrameLoop::reset() {
     _renderer->endFrame();
     _totalTime = 0.0;
     _frames = 0;
+    _framesDrawn = 0;
     _frameSize = Size(768.f, 1366.f);
     _designSize = Size(768.f, 1366.f);
     _frameInterval = 1.0 / 60.0;

@@ -46,7 +46,10 @@ public:
     void setFrameInterval(double seconds) { _frameInterval = seconds; }
     double getFrameInterval() const { return _frameInterval; }
     // Picture pixels per design point (textures' content sizes divide by it).
-    void setContentScaleFactor(float factor) { _contentScale = factor > 0.f ? factor : 1.f; }
+    void setContentScaleFactor(float factor) {
+        _contentScale = factor > 0.f ? factor : 1.f;
+        markDirty();
+    }
     float getContentScaleFactor() const { return _contentScale; }
     // Advisory flag for the front end's loop; step() works either way.
     void stopAnimation() { _animating = false; }
@@ -60,10 +63,17 @@ public:
     void step(float dt);
     // Draws the running scene now, whatever needsRedraw says.
     void drawScene();
-    // Something changed since the last drawing: actions or schedules running, a touch,
-    // a tree or property change, or markDirty(). Lets an idle loop sleep.
-    bool needsRedraw() const;
+    // Something visible changed since the last drawn frame: a shown node's geometry,
+    // colour, opacity, visibility, frame or text, a child added or removed, a particle
+    // step, a scene change, or markDirty() (input, the window). A frame that changes
+    // is always drawn; one that does not is skipped.
+    bool needsRedraw() const { return s_dirty; }
     static void markDirty() { s_dirty = true; }
+    // Whether a step can change anything: a redraw pending, functions queued, actions
+    // or schedules running. With none, a loop may sleep until input arrives.
+    bool hasWork() const;
+    // Frames drawn (by step or drawScene) since the last reset.
+    unsigned long long getFramesDrawn() const { return _framesDrawn; }
     // Sum of the dt of every step since the last reset.
     double getTotalTime() const { return _totalTime; }
     unsigned long long getFrameCount() const { return _frames; }
@@ -73,7 +83,10 @@ public:
     void setRenderBackend(RenderBackend* backend);
     RenderBackend* getRenderBackend() const { return _backend; }
     HeadlessBackend* getHeadlessBackend() const { return _headless.get(); }
-    void setClearColor(const Color4B& color) { _clearColor = color; }
+    void setClearColor(const Color4B& color) {
+        _clearColor = color;
+        markDirty();
+    }
 
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actionManager.get(); }
@@ -101,6 +114,7 @@ private:
     bool _animating = true;
     double _totalTime = 0.0;
     unsigned long long _frames = 0;
+    unsigned long long _framesDrawn = 0;
     Color4B _clearColor{0, 0, 0, 255};
 
     std::unique_ptr<Scheduler> _scheduler;

@@ -27,7 +27,11 @@ public:
     // Full screen when width and height are both 0.
     virtual bool initWithColor(const Color4B& color, float width = 0.f, float height = 0.f);
 
-    void setBlendMode(BlendMode mode) { _blend = mode; }
+    void setBlendMode(BlendMode mode) {
+        if (mode == _blend) return;
+        _blend = mode;
+        markDirty();
+    }
     BlendMode getBlendMode() const { return _blend; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,

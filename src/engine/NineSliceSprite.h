@@ -45,7 +45,11 @@ public:
     void setRenderingType(RenderingType type);
     RenderingType getRenderingType() const { return _renderingType; }
 
-    void setBlendMode(BlendMode mode) { _blend = mode; }
+    void setBlendMode(BlendMode mode) {
+        if (mode == _blend) return;
+        _blend = mode;
+        markDirty();
+    }
     BlendMode getBlendMode() const { return _blend; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,

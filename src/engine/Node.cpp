@@ -59,11 +59,21 @@ Node::~Node() {
     d->getEventDispatcher()->removeNodeListeners(this);
 }
 
-void Node::markDirty() { FrameLoop::markDirty(); }
+bool Node::isShown() const {
+    if (!_running) return false;
+    for (const Node* n = this; n; n = n->_parent)
+        if (!n->_visible) return false;
+    return true;
+}
+
+void Node::markDirty() {
+    // A node off the running tree, or under a hidden one, changes nothing on screen.
+    if (isShown()) FrameLoop::markDirty();
+}
 
 void Node::markTransformDirty() {
     _transformDirty = true;
-    FrameLoop::markDirty();
+    markDirty();
 }
 
 // ---- tree ----
@@ -168,6 +178,7 @@ void Node::setLocalZOrder(int z) {
 }
 
 void Node::setGlobalZOrder(float z) {
+    if (z == _globalZOrder) return;
     _globalZOrder = z;
     markDirty();
 }
@@ -175,6 +186,7 @@ void Node::setGlobalZOrder(float z) {
 // ---- geometry ----
 
 void Node::setPosition(const Vec2& position) {
+    if (position == _position && !_usingNormalizedPosition) return;
     _position = position;
     _usingNormalizedPosition = false;
     markTransformDirty();
@@ -190,12 +202,14 @@ const Vec2& Node::getPosition() const {
 }
 
 void Node::setNormalizedPosition(const Vec2& fraction) {
+    if (fraction == _normalizedPosition && _usingNormalizedPosition) return;
     _normalizedPosition = fraction;
     _usingNormalizedPosition = true;
     markTransformDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
+    if (anchor == _anchorPoint) return;
     _anchorPoint = anchor;
     markTransformDirty();
 }
@@ -205,11 +219,13 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 
 void Node::setContentSize(const Size& size) {
+    if (size == _contentSize) return;
     _contentSize = size;
     markTransformDirty();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == _ignoreAnchorForPosition) return;
     _ignoreAnchorForPosition = ignore;
     markTransformDirty();
 }
@@ -217,6 +233,7 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
 void Node::setScale(float scale) { setScale(scale, scale); }
 
 void Node::setScale(float scaleX, float scaleY) {
+    if (scaleX == _scaleX && scaleY == _scaleY) return;
     _scaleX = scaleX;
     _scaleY = scaleY;
     markTransformDirty();
@@ -224,6 +241,7 @@ void Node::setScale(float scaleX, float scaleY) {
 
 
 void Node::setRotation(float degreesClockwise) {
+    if (degreesClockwise == _rotation) return;
     _rotation = degreesClockwise;
     markTransformDirty();
 }
@@ -231,12 +249,14 @@ void Node::setRotation(float degreesClockwise) {
 void Node::setVisible(bool visible) {
     if (_visible == visible) return;
     _visible = visible;
-    markDirty();
+    // Shown or hidden, the node changes the picture when its parent is shown.
+    if (_running && (!_parent || _parent->isShown())) FrameLoop::markDirty();
 }
 
 // ---- colour ----
 
 void Node::setOpacity(uint8_t opacity) {
+    if (opacity == _opacity) return;
     _opacity = opacity;
     markDirty();
 }
@@ -247,6 +267,7 @@ uint8_t Node::getDisplayedOpacity() const {
 }
 
 void Node::setColor(const Color3B& color) {
+    if (color == _color) return;
     _color = color;
     markDirty();
 }
@@ -257,11 +278,13 @@ Color3B Node::getDisplayedColor() const {
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled) {
+    if (enabled == _cascadeOpacity) return;
     _cascadeOpacity = enabled;
     markDirty();
 }
 
 void Node::setCascadeColorEnabled(bool enabled) {
+    if (enabled == _cascadeColor) return;
     _cascadeColor = enabled;
     markDirty();
 }

@@ -178,9 +178,11 @@ public:
 
 protected:
     Node();
-    // Called when a property that changes the picture is set.
+    // Called when a property that changes the picture is set: the next frame is drawn
+    // when the node is shown (running, it and every ancestor visible).
     void markDirty();
     void markTransformDirty();
+    bool isShown() const;
 
 private:
     friend class ActionManager;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/PictureDecoder.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -157,6 +158,10 @@ public:
     virtual TextureInfo createTexture(const unsigned char* bytes, size_t size) = 0;
     // width*height*4 bytes, RGBA, rows top first.
     virtual TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) = 0;
+    // A picture decoded ahead; its buffers may be taken over.
+    virtual TextureInfo createTextureFromPicture(DecodedPicture& picture) {
+        return createTextureFromPixels(picture.width, picture.height, picture.rgba.data());
+    }
     // A texture that TargetBegin can draw into, cleared to transparent.
     virtual TextureInfo createRenderTarget(int width, int height) = 0;
     virtual void releaseTexture(void* handle) = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/FrameLoop.h"
 
 namespace engine {
 namespace {
@@ -46,7 +45,6 @@ void Scheduler::schedule(const TimerCallback& fn, void* target, float interval, 
     tm->remaining = repeat == REPEAT_FOREVER ? REPEAT_FOREVER : repeat + 1;
     tm->addedInUpdate = _inUpdate ? _updateSerial : 0;
     t->timers.push_back(tm);
-    FrameLoop::markDirty();
 }
 
 void Scheduler::removeTimer(Target* t, size_t index) {

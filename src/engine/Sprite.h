@@ -50,7 +50,11 @@ public:
     // Shows the whole texture.
     void setTexture(Texture* texture);
 
-    void setBlendMode(BlendMode mode) { _blend = mode; }
+    void setBlendMode(BlendMode mode) {
+        if (mode == _blend) return;
+        _blend = mode;
+        markDirty();
+    }
     BlendMode getBlendMode() const { return _blend; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,

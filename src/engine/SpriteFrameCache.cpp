@@ -6,6 +6,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
+#include "engine/PictureDecoder.h"
 #include "engine/TextureCache.h"
 
 namespace engine {
@@ -185,6 +186,22 @@ bool SpriteFrameCache::addAtlas(const std::string& plist) {
     auto& list = _framesByFile[plist];
     list.insert(list.end(), names.begin(), names.end());
     return true;
+}
+
+void SpriteFrameCache::prefetchAtlas(const std::string& plist) {
+    if (!PictureDecoder::current()) return;  // nobody decodes ahead: not worth reading the plist twice
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string path = fu->fullPathFor(plist);
+    if (path.empty()) return;
+    const ValueMap file = fu->readPlist(path);
+    const Value* meta = find(file, "metadata");
+    if (!meta || meta->getType() != Value::Type::MAP) return;
+    const Value* picture = find(meta->asValueMap(), "textureFileName");
+    if (!picture || picture->getType() != Value::Type::STRING || !FileUtils::isPlainRelativeName(picture->asString()))
+        return;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    FrameLoop::getInstance()->getTextureCache()->prefetchTexture(folder + picture->asString());
 }
 
 bool SpriteFrameCache::addAtlasData(const char* data, size_t size, const std::string& texturePath) {

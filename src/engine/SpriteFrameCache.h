@@ -44,6 +44,9 @@ public:
     // False (and nothing added) for a missing or damaged plist or a missing picture.
     // Frames whose names are already present are replaced.
     bool addAtlas(const std::string& plist);
+    // Starts decoding the plist's picture ahead of addAtlas (see
+    // TextureCache::prefetchTexture); adds nothing. A damaged plist is left to that call.
+    void prefetchAtlas(const std::string& plist);
     // The same from plist bytes, with the picture given as a full path.
     bool addAtlasData(const char* data, size_t size, const std::string& texturePath);
     void addFrame(SpriteFrame* frame, const std::string& name);

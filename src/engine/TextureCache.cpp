@@ -2,6 +2,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
+#include "engine/PictureDecoder.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 
@@ -13,10 +14,18 @@ Texture* TextureCache::loadTexture(const std::string& fullPath) {
     if (Texture* t = findTexture(fullPath)) return t;
     RenderBackend* backend = FrameLoop::getInstance()->getRenderBackend();
     if (!backend || fullPath.empty()) return nullptr;
-    // Through the file layer's reader, which takes regular files only.
-    Data bytes;
-    if (FileUtils::readFile(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return nullptr;
-    TextureInfo info = backend->createTexture(bytes.data(), bytes.size());
+    TextureInfo info;
+    // Decoded ahead (the atlas, while the window opened), else read now through the file
+    // layer's reader, which takes regular files only.
+    DecodedPicture picture;
+    PictureDecoder* ahead = PictureDecoder::current();
+    if (ahead && ahead->take(fullPath, picture)) {
+        info = backend->createTextureFromPicture(picture);
+    } else {
+        Data bytes;
+        if (FileUtils::readFile(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return nullptr;
+        info = backend->createTexture(bytes.data(), bytes.size());
+    }
     if (!info) return nullptr;
     Texture* t = Texture::create(backend, info.handle, info.width, info.height, fullPath);
     if (!t) {
@@ -26,6 +35,11 @@ Texture* TextureCache::loadTexture(const std::string& fullPath) {
     t->retain();
     _textures[fullPath] = t;
     return t;
+}
+
+void TextureCache::prefetchTexture(const std::string& fullPath) {
+    PictureDecoder* decoder = PictureDecoder::current();
+    if (decoder && !fullPath.empty() && !findTexture(fullPath)) decoder->prefetch(fullPath);
 }
 
 Texture* TextureCache::addTextureFromPixels(const std::string& key, int width, int height,

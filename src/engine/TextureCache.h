@@ -20,6 +20,9 @@ public:
     // missing, unreadable, not a regular file or no picture (failures are not cached, so
     // a later call retries).
     Texture* loadTexture(const std::string& fullPath);
+    // Starts decoding the file off the game thread when a picture decoder is installed
+    // (PictureDecoder.h), so that a later loadTexture only uploads it.
+    void prefetchTexture(const std::string& fullPath);
     // Makes (or replaces) a texture from width*height*4 bytes of RGBA, rows top first.
     Texture* addTextureFromPixels(const std::string& key, int width, int height, const uint8_t* rgba);
     Texture* findTexture(const std::string& key) const;

@@ -103,7 +103,9 @@ void PieceTray::spinSpriteShow() {
     spinSprite->setVisible(true);
     spinSprite->setOpacity(0);
     spinSprite->runAction(FadeIn::create(0.125f));
-    spinSprite->runAction(RepeatForever::create(RotateBy::create(1.f / 24.f, 5.f)));
+    // Turned in steps, so a waiting double changes the picture 24 times a second, not 60.
+    spinSprite->runAction(RepeatForever::create(
+        Sequence::create(Wait::create(1.f / 24.f), RotateBy::create(0.f, 5.f), nullptr)));
 }
 
 void PieceTray::spinSpriteHide() {

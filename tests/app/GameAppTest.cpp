@@ -20,6 +20,7 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FileUtils.h"
+#include "engine/PictureDecoder.h"
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/SettingsStore.h"
@@ -91,6 +92,31 @@ TEST_F(GameAppTest, FrameSizeDecidesDesignArtFolderAndScale) {
         EXPECT_NE(dynamic_cast<MenuScene*>(frameLoop()->getRunningScene()), nullptr) << "the home scene first";
         EXPECT_NE(SpriteFrameCache::getInstance()->findFrame("game-spin.png"), nullptr)
             << "the atlas is loaded";
+        TearDown();
+        SetUp();
+    }
+}
+
+// Before the drawing surface exists the application asks for its atlas picture in the
+// art folder the launch will pick, and nothing else; the launch then loads it as ever.
+TEST_F(GameAppTest, BeforeTheSurfaceOnlyTheAtlasPictureOfTheArtFolderIsAskedFor) {
+    struct Decoder : PictureDecoder {
+        std::vector<std::string> asked;
+        void prefetch(const std::string& fullPath) override { asked.push_back(fullPath); }
+        bool take(const std::string&, DecodedPicture&) override { return false; }
+    };
+    for (const auto& c : {std::make_pair(720.f, "hd"), std::make_pair(1080.f, "fhd")}) {
+        Decoder decoder;
+        PictureDecoder::setCurrent(&decoder);
+        frameLoop()->setFrameSize(Size(c.first, c.first * 16 / 9));
+        app.beforeSurfaceCreated();
+        ASSERT_EQ(decoder.asked.size(), 1u) << c.second;
+        EXPECT_EQ(std::filesystem::path(decoder.asked[0]).parent_path().filename(), c.second);
+        EXPECT_EQ(std::filesystem::path(decoder.asked[0]).filename(), "texture.png");
+        EXPECT_TRUE(std::filesystem::exists(decoder.asked[0]));
+        EXPECT_TRUE(app.launch());
+        EXPECT_NE(SpriteFrameCache::getInstance()->findFrame("game-spin.png"), nullptr);
+        PictureDecoder::setCurrent(nullptr);
         TearDown();
         SetUp();
     }

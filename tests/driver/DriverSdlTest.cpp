@@ -50,6 +50,37 @@ TEST(DriverSdl, ScreenshotWritesTheFrameAtTheDeviceSize) {
     EXPECT_FALSE(d.send("screenshot " + out.path() + "/no/such/dir/frame.png")["ok"].b);
 }
 
+TEST(DriverSdl, FramesDrawnCountOnlyFramesThatChanged) {
+    // The demo's spinner turns every frame: every step draws.
+    DriverProcess demo({"--backend", "sdl", "--no-java", "--start", "demo"});
+    int before = demo.send("state")["framesDrawn"].asInt();
+    demo.send("frames 30");
+    EXPECT_EQ(demo.send("state")["framesDrawn"].asInt(), before + 30);
+
+    // A single waiting in the tray changes nothing once it has popped in; a screenshot
+    // of that still frame draws nothing more.
+    TempDir out;
+    DriverProcess game({"--backend", "sdl", "--no-java", "--start", "game", "--urandom", "1,2"});
+    ASSERT_EQ(game.send("state")["tray"]["nums"].size(), 1u) << "the seed should deal a single";
+    game.send("frames 60");
+    before = game.send("state")["framesDrawn"].asInt();
+    game.send("frames 600");
+    ASSERT_TRUE(game.send("screenshot " + out.path() + "/still.png")["ok"].b);
+    EXPECT_EQ(game.send("state")["framesDrawn"].asInt(), before);
+}
+
+TEST(DriverState, HeadlessDrawCallsCountRunsOfOneTextureAndBlend) {
+    // Headless, a frame counts its runs of quads that share a texture and a blend mode:
+    // never 0 for a scene that shows something, and one more picture over it adds runs.
+    DriverProcess d({"--no-java", "--start", "demo"});
+    d.send("frames 2");
+    const int alone = d.send("state")["drawCalls"].asInt();
+    EXPECT_GT(alone, 0);
+    ASSERT_TRUE(d.send("press openHelp")["ok"].b);
+    d.send("frames 2");
+    EXPECT_GT(d.send("state")["drawCalls"].asInt(), alone);
+}
+
 namespace {
 
 // A screenshot's pixels, read back with SDL_image.

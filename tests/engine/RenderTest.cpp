@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,58 @@ TEST_F(RenderTest, RedrawsOnlyWhenSomethingChanged) {
     FrameLoop::markDirty();
     EXPECT_TRUE(frameLoop()->needsRedraw());
     EXPECT_EQ(backend()->lastDesignSize(), frameLoop()->getVisibleSize());
+}
+
+// Each change is made on a still screen; the next step draws exactly when the change
+// shows. Actions that change nothing visible (a wait, an instant that sets what is
+// already there) keep the loop stepping but draw nothing.
+TEST_F(RenderTest, TheNextStepDrawsExactlyWhenAChangeShows) {
+    struct Case {
+        const char* what;
+        std::function<void(Node* shown, Node* hidden, Node* offTree)> change;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"move a shown node", [](Node* n, Node*, Node*) { n->setPosition(3.f, 4.f); }, true},
+        {"turn it", [](Node* n, Node*, Node*) { n->setRotation(10.f); }, true},
+        {"scale it", [](Node* n, Node*, Node*) { n->setScale(2.f); }, true},
+        {"tint it", [](Node* n, Node*, Node*) { n->setColor(Color3B(1, 2, 3)); }, true},
+        {"fade it", [](Node* n, Node*, Node*) { n->setOpacity(100); }, true},
+        {"hide it", [](Node* n, Node*, Node*) { n->setVisible(false); }, true},
+        {"show the hidden one", [](Node*, Node* h, Node*) { h->setVisible(true); }, true},
+        {"add a child", [](Node* n, Node*, Node*) { n->addChild(Node::create()); }, true},
+        {"blend it additively",
+         [](Node* n, Node*, Node*) { static_cast<ColorLayer*>(n)->setBlendMode(BlendMode::Additive); }, true},
+        {"change the clear colour",
+         [](Node*, Node*, Node*) { FrameLoop::getInstance()->setClearColor(Color4B(9, 9, 9, 255)); }, true},
+        {"set what is already there", [](Node* n, Node*, Node*) {
+             n->setPosition(n->getPosition());
+             n->setOpacity(n->getOpacity());
+             n->setVisible(true);
+         }, false},
+        {"move a hidden node's child", [](Node*, Node* h, Node*) { h->getChildren()[0]->setPosition(9.f, 9.f); }, false},
+        {"move a node off the tree", [](Node*, Node*, Node* o) { o->setPosition(9.f, 9.f); }, false},
+        {"run a wait", [](Node* n, Node*, Node*) { n->runAction(Wait::create(1.f)); }, false},
+        {"a touch", [this](Node*, Node*, Node*) { touchDown(700.f, 700.f); touchUp(700.f, 700.f); }, true},
+    };
+    for (const Case& c : cases) {
+        Scene* scene = runScene(Scene::create());
+        ColorLayer* shown = markQuad(1);
+        ColorLayer* hidden = markQuad(2);
+        hidden->setVisible(false);
+        hidden->addChild(markQuad(3));
+        RefPtr<Node> offTree(Node::create());
+        scene->addChild(shown);
+        scene->addChild(hidden);
+        step(2);
+        ASSERT_FALSE(frameLoop()->needsRedraw()) << c.what;
+        const unsigned long long drawn = frameLoop()->getFramesDrawn();
+        c.change(shown, hidden, offTree.get());
+        step();
+        EXPECT_EQ(frameLoop()->getFramesDrawn(), drawn + (c.draws ? 1 : 0)) << c.what;
+        step(5);
+        EXPECT_EQ(frameLoop()->getFramesDrawn(), drawn + (c.draws ? 1 : 0)) << c.what << ": still afterwards";
+    }
 }
 
 TEST_F(RenderTest, FixedHeightDesignPolicy) {

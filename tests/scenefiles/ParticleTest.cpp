@@ -46,6 +46,7 @@ TEST_F(ParticleTest, CountFollowsRateLifespanAndDurationThenTheSystemRemovesItse
     ParticleSystem* ps = start(emitter(), true);
     ASSERT_NE(ps, nullptr);
     for (int k = 1; k <= 44; ++k) {
+        const unsigned long long drawn = frameLoop()->getFramesDrawn();
         step(1);
         if (k == 44) break;
         // One born per step up to step 30; each lives 14 steps after the one of its birth.
@@ -53,7 +54,8 @@ TEST_F(ParticleTest, CountFollowsRateLifespanAndDurationThenTheSystemRemovesItse
         const int died = std::max(0, k - 14);
         ASSERT_EQ(ps->getParticleCount(), born - died) << "step " << k;
         ASSERT_EQ(ps->isActive(), k < 30) << "step " << k;
-        EXPECT_TRUE(frameLoop()->needsRedraw()) << "step " << k;
+        // Every step of a live system changes the picture.
+        EXPECT_EQ(frameLoop()->getFramesDrawn(), drawn + 1) << "step " << k;
     }
     EXPECT_EQ(scene->getChildCount(), 0u);
 }

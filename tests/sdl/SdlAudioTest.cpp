@@ -52,6 +52,27 @@ TEST_F(SdlAudioTest, EffectsGetFreshIdsAndTheirGainTimesTheEffectsVolume) {
     for (unsigned id : {a, c, d}) EXPECT_FALSE(player.isEffectPlaying(id));
 }
 
+TEST_F(SdlAudioTest, PreloadsDecodeInTheBackgroundAndPlayAtOnceWhicheverIsAskedFirst) {
+    const char* const effects[] = {"bomb", "click", "coin_in", "coin_out", "combo1", "combo2", "combo3", "combo4",
+                                   "combo5", "combo6", "delete", "movecancel", "moveend", "newblock", "over",
+                                   "rotation"};
+    for (int round = 0; round < 3; ++round) {
+        SdlAudioPlayer player;
+        ASSERT_TRUE(player.hasDevice());
+        for (const char* e : effects) player.preloadEffect((std::string("sound/") + e + ".mp3").c_str());
+        // The last preload, the first one, then one unloaded while it may still wait.
+        unsigned last = player.playEffect("sound/rotation.mp3", false, 1.f);
+        unsigned first = player.playEffect("sound/bomb.mp3", false, 1.f);
+        player.unloadEffect("sound/newblock.mp3");
+        unsigned again = player.playEffect("sound/newblock.mp3", false, 1.f);
+        // An id means the effect was decoded and started (short ones may be over by now).
+        EXPECT_NE(last, 0u) << round;
+        EXPECT_NE(first, 0u) << round;
+        EXPECT_NE(again, 0u) << round;
+        // Destroyed with decodes still queued or running.
+    }
+}
+
 TEST_F(SdlAudioTest, MissingOrUndecodableFilesPlayNothing) {
     SdlAudioPlayer player;
     ASSERT_TRUE(player.hasDevice());

@@ -330,9 +330,45 @@ TEST_F(SdlRenderTest, ThresholdClipsOnTheFrameBatchTogetherAndBlendTheirContentE
     EXPECT_THAT(at(34, 60), IsRgb(0, 0, 255));
     EXPECT_THAT(at(30, 40), IsRgb(0, 255, 0));
     EXPECT_THAT(at(10, 10), IsRgb(0, 0, 255));
-    // Background and the plain quad; stencils, alpha scaling, then the normal and the
-    // additive content: all three clips share their passes.
-    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 6);
+    // The plain quad (the background is the frame's clear); stencils, alpha scaling,
+    // then the normal and the additive content: all three clips share their passes.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 5);
+}
+
+// Two pictures of discs (radius 14 in 40 x 40, clear around), drawn A, B, A': the
+// second A joins the first one's run when it misses B's disc, even though their
+// squares overlap; where it covers B's disc it must stay after B and show on top.
+TEST_F(SdlRenderTest, AQuadBatchesPastAnotherWhoseVisibleTexelsItMisses) {
+    auto disc = [](int x, int y) {
+        float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
+        return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
+    };
+    struct Case {
+        float secondA;  // x of the second A; B stands at 84
+        int calls;
+        Rgb between;    // the pixel halfway between B and the second A
+    };
+    // The black backdrop is the frame's clear, no call of its own.
+    for (const Case& c : {Case{118, 2, {0, 0, 0}}, Case{100, 3, {255, 0, 0}}}) {
+        SCOPED_TRACE(c.secondA);
+        TearDown();
+        SetUp();
+        const std::string a = writePng("a.png", 40, 40, disc), b = writePng("b.png", 40, 40, disc);
+        scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
+        const float xs[] = {50, 84, c.secondA};
+        const Color3B colours[] = {Color3B(255, 0, 0), Color3B(0, 255, 0), Color3B(255, 0, 0)};
+        for (int i = 0; i < 3; ++i) {
+            Sprite* s = Sprite::create(i == 1 ? b : a);
+            ASSERT_NE(s, nullptr);
+            s->setPosition(Vec2(xs[i], 100));
+            s->setColor(colours[i]);
+            scene_->addChild(s);
+        }
+        shoot();
+        EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), c.calls);
+        EXPECT_THAT(at(50, 100), IsRgb(255, 0, 0));
+        EXPECT_THAT(at((84 + c.secondA) / 2, 100), IsRgb(c.between.r, c.between.g, c.between.b));
+    }
 }
 
 TEST_F(SdlRenderTest, AlphaThresholdCountsOnlyTexelsAboveIt) {
@@ -447,6 +483,66 @@ TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {
     EXPECT_THAT(at(20, 20), IsRgb(255, 255, 255));
 }
 
+// A small clip that needs layers (inverted) works within its own bounds, here inside
+// a rectangle clip: the picture is the same, and the frame fills little more than its
+// own pixels.
+TEST_F(SdlRenderTest, LayerClipsFillOnlyTheirBounds) {
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
+    // Outer: a 40 x 40 square at (20, 20); inner, inverted: a hole of 10 x 10 at
+    // (30, 30) in a red veil over the whole screen.
+    ClippingNode* outer = ClippingNode::create(ColorLayer::create(Color4B(255, 255, 255, 255), 40, 40));
+    outer->getStencil()->setPosition(Vec2(20, 20));
+    ColorLayer* hole = ColorLayer::create(Color4B(255, 255, 255, 255), 10, 10);
+    hole->setPosition(Vec2(30, 30));
+    ClippingNode* inner = ClippingNode::create(hole);
+    inner->setInverted(true);
+    inner->addChild(ColorLayer::create(Color4B(255, 0, 0, 255)));
+    outer->addChild(inner);
+    scene_->addChild(outer);
+    shoot();
+    EXPECT_THAT(at(25, 25), IsRgb(255, 0, 0));
+    EXPECT_THAT(at(35, 35), IsRgb(0, 0, 0));    // the hole
+    EXPECT_THAT(at(55, 55), IsRgb(255, 0, 0));
+    EXPECT_THAT(at(65, 65), IsRgb(0, 0, 0));    // beyond the outer square
+    EXPECT_THAT(at(150, 150), IsRgb(0, 0, 0));
+    // The background (a clear) and the rest within the 40 x 40 square and its margin;
+    // full-screen layers would fill about five screens more.
+    EXPECT_LT(s_offscreen->backend()->pixelsFilledLastFrame(), 1.5 * kSide * kSide);
+}
+
+// A clip by one plain rectangle (a paging view's) is a scissor: the threshold clips
+// inside it still share their passes on the frame, and what lies beyond is cut.
+TEST_F(SdlRenderTest, ARectangleClipIsAScissorAndTheClipsInsideStillBatch) {
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
+    std::string disc = writePng("disc.png", 40, 40, [](int x, int y) {
+        float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
+        return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
+    });
+    Texture* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
+    ClippingNode* page = ClippingNode::create(ColorLayer::create(Color4B(255, 255, 255, 255), 100, 200));
+    for (float x : {30.f, 70.f, 150.f}) {
+        Sprite* stencil = Sprite::create(disc);
+        ASSERT_NE(stencil, nullptr);
+        stencil->setPosition(Vec2(x, 60));
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(0.01f);
+        Sprite* content = Sprite::createWithTexture(light);
+        content->setPosition(stencil->getPosition());
+        clip->addChild(content);
+        page->addChild(clip);
+    }
+    scene_->addChild(page);
+    shoot();
+    shoot();  // the thresholded copy exists now
+    EXPECT_THAT(at(30, 60), IsRgb(128, 0, 127));
+    EXPECT_THAT(at(70, 60), IsRgb(128, 0, 127));
+    EXPECT_THAT(at(98, 60), IsRgb(0, 0, 255));   // between the discs, inside the page
+    EXPECT_THAT(at(150, 60), IsRgb(0, 0, 255));  // beyond the page
+    // Stencils, alpha scaling and content for all three; no layer, no copy.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 3);
+    EXPECT_LT(s_offscreen->backend()->pixelsFilledLastFrame(), 1.2 * kSide * kSide);
+}
+
 TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
     scene_->addChild(ColorLayer::create(Color4B(0, 0, 100, 255)));
     ParticleConfig config;
@@ -469,7 +565,8 @@ TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
     // the blue beneath stays.
     EXPECT_THAT(at(100, 100), IsRgb(255, 0, 100));
     EXPECT_THAT(at(100, 130), IsRgb(0, 0, 100));
-    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 2);
+    // The blue backdrop is the frame's clear: the particles are the only call.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 1);
 }
 
 }  // namespace

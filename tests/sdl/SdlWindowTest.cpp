@@ -209,8 +209,9 @@ TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTex
     for (size_t i = 0; i < frames[0].size(); ++i)
         if (std::abs(frames[0][i] - frames[1][i]) > 2) ++differing;
     EXPECT_EQ(differing, 0);
-    // Background, stencil, alpha scaling, content, and the copy to the window.
-    EXPECT_EQ(window_->backend()->drawCallsLastFrame(), 5);
+    // Stencil, alpha scaling, content, and the copy to the window (the background is
+    // the frame's clear).
+    EXPECT_EQ(window_->backend()->drawCallsLastFrame(), 4);
 }
 
 TEST_F(SdlWindowTest, AFrameCountClosesTheWindowThroughTheBackgroundAfterDrawingOnce) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 
 #include "engine/FileUtils.h"
 
@@ -48,6 +49,14 @@ SdlAudioPlayer::SdlAudioPlayer() {
 }
 
 SdlAudioPlayer::~SdlAudioPlayer() {
+    if (_worker.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(_lock);
+            _stopping = true;
+        }
+        _changed.notify_all();
+        _worker.join();
+    }
     if (!_open) return;
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
@@ -58,26 +67,85 @@ SdlAudioPlayer::~SdlAudioPlayer() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
-    auto it = _chunks.find(path);
-    if (it != _chunks.end()) return it->second;
+Mix_Chunk* SdlAudioPlayer::load(const std::string& path) {
+    // SDL_mixer's decoders set themselves up on first use and share state: one
+    // decode at a time.
+    std::lock_guard<std::mutex> decoding(_decodeLock);
     Data bytes;
     // A chunk is decoded whole, so the bytes may go at once.
-    Mix_Chunk* c = readSound(path, &bytes) ? Mix_LoadWAV_RW(memoryOf(bytes), 1) : nullptr;
+    return readSound(path, &bytes) ? Mix_LoadWAV_RW(memoryOf(bytes), 1) : nullptr;
+}
+
+Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
+    std::unique_lock<std::mutex> hold(_lock);
+    _changed.wait(hold, [&] { return path.empty() || _decoding != path; });
+    auto it = _chunks.find(path);
+    if (it != _chunks.end()) return it->second;
+    // Not decoded yet: take it off the worker's queue and decode it here.
+    auto queued = std::find(_queue.begin(), _queue.end(), path);
+    if (queued != _queue.end()) _queue.erase(queued);
+    hold.unlock();
+    Mix_Chunk* c = load(path);
+    hold.lock();
     // Failures are not kept: a file that appears later still loads.
     if (c) _chunks.emplace(path, c);
     return c;
 }
 
+void SdlAudioPlayer::decodeQueued() {
+    std::unique_lock<std::mutex> hold(_lock);
+    for (;;) {
+        _changed.wait(hold, [&] { return _stopping || !_queue.empty(); });
+        if (_stopping) {
+            // SDL keeps an error text per thread, freed only when asked for this one.
+            hold.unlock();
+            SDL_TLSCleanup();
+            return;
+        }
+        _decoding = _queue.front();
+        _queue.pop_front();
+        const std::string path = _decoding;
+        if (_chunks.count(path)) {
+            _decoding.clear();
+            continue;
+        }
+        hold.unlock();
+        Mix_Chunk* c = load(path);
+        hold.lock();
+        if (c) _chunks.emplace(path, c);
+        _decoding.clear();
+        _changed.notify_all();
+    }
+}
+
 void SdlAudioPlayer::preloadEffect(const char* path) {
     if (!_open) return;
     std::string full = resolve(path);
-    if (!full.empty()) chunk(full);
+    if (full.empty()) return;
+    std::lock_guard<std::mutex> hold(_lock);
+    if (_chunks.count(full) || full == _decoding ||
+        std::find(_queue.begin(), _queue.end(), full) != _queue.end())
+        return;
+    if (!_worker.joinable()) {
+        try {
+            _worker = std::thread([this] { decodeQueued(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: effects decode when first played.
+            return;
+        }
+    }
+    _queue.push_back(full);
+    _changed.notify_all();
 }
 
 void SdlAudioPlayer::unloadEffect(const char* path) {
     if (!_open) return;
-    auto it = _chunks.find(resolve(path));
+    const std::string full = resolve(path);
+    std::unique_lock<std::mutex> hold(_lock);
+    _changed.wait(hold, [&] { return full.empty() || _decoding != full; });
+    auto queued = std::find(_queue.begin(), _queue.end(), full);
+    if (queued != _queue.end()) _queue.erase(queued);
+    auto it = _chunks.find(full);
     if (it == _chunks.end()) return;
     for (size_t ch = 0; ch < _channels.size(); ++ch) {
         if (_channels[ch].chunk == it->second) {
@@ -155,8 +223,12 @@ void SdlAudioPlayer::preloadMusic(const char* path) {
     if (!_open) return;
     std::string full = resolve(path);
     if (full.empty() || full == _musicPath) return;
+    Mix_Music* m = nullptr;
     Data bytes;
-    Mix_Music* m = readSound(full, &bytes) ? Mix_LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
+    {
+        std::lock_guard<std::mutex> decoding(_decodeLock);
+        m = readSound(full, &bytes) ? Mix_LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
+    }
     if (!m) return;
     if (_music) {
         Mix_HaltMusic();
@@ -182,6 +254,7 @@ void SdlAudioPlayer::playMusic(const char* path, bool loop) {
     if (full != _musicPath || !_music) {
         Mix_HaltMusic();
         if (_music) Mix_FreeMusic(_music);
+        std::lock_guard<std::mutex> decoding(_decodeLock);
         _music = nullptr;
         _musicData.clear();
         Data bytes;

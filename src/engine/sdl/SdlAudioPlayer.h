@@ -1,9 +1,15 @@
 #pragma once
 // The audio player on SDL2_mixer. With no usable sound device it stays silent:
 // every call then does nothing but keep the volumes and the music state it reports.
+// Preloaded effects are decoded on a worker thread, in the order asked; playing one
+// that is not decoded yet decodes it at once (or waits for the worker's decode of it).
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -50,13 +56,23 @@ public:
 
 private:
     Mix_Chunk* chunk(const std::string& path);
+    Mix_Chunk* load(const std::string& path);
+    void decodeQueued();
     int channelOf(unsigned id) const;
     void applyChannelVolume(int channel);
 
     bool _open = false;
     float _effectsVolume = 1.f;
     float _musicVolume = 1.f;
-    std::unordered_map<std::string, Mix_Chunk*> _chunks;
+    std::unordered_map<std::string, Mix_Chunk*> _chunks;  // guarded by _lock
+    // Preloads not decoded yet, oldest first, and the one the worker decodes now.
+    std::mutex _lock;
+    std::mutex _decodeLock;  // held around every decode, on either thread
+    std::condition_variable _changed;
+    std::deque<std::string> _queue;
+    std::string _decoding;
+    bool _stopping = false;
+    std::thread _worker;
     struct Channel {
         unsigned id = 0;
         float gain = 1.f;

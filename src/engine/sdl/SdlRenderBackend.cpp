@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "engine/FrameLoop.h"
+#include "engine/PictureDecoder.h"
 #include "engine/Texture.h"
+#include "engine/sdl/PngDecoder.h"
 
 namespace engine {
 
@@ -16,6 +18,14 @@ struct SdlRenderBackend::Tex {
     SDL_Texture* texture;
     int width, height;
     bool target;  // holds premultiplied colour
+    std::vector<uint8_t> opaque;  // 1 where a texel's alpha is not 0; empty for render targets
+    // The non-transparent texels of each texel rectangle drawn so far, in texel units.
+    struct Hull {
+        int rect[4];
+        Polygon poly;
+        int corners;
+    };
+    std::vector<Hull> hulls;
 };
 
 namespace {
@@ -59,21 +69,34 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
                                  SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     _blendScaleAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
                                SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    // The clip's colour passes read the stencil in the frame's alpha and leave it: the
+    // next clip writes its own.
     _blendClipNormal = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA, SDL_BLENDOPERATION_ADD,
-                               SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+                               SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     _blendReplaceAlpha = compose(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                  SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
     // The colour as it is, the window's alpha kept opaque.
     _blendOpaqueCopy = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
                                SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
     _blendClipAdd = compose(SDL_BLENDFACTOR_DST_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                            SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
+                            SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    // The frame's alpha means nothing to the picture shown, so plain drawing there
+    // leaves it to the clips' stencils (and commutes with their alpha passes).
+    _blendFrameNormal = compose(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    _blendFrameAdd = compose(SDL_BLENDFACTOR_SRC_ALPHA, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                             SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    _blendFramePremultiplied = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                       SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    _blendFrameAddPremultiplied = compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                          SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
 
     SDL_RendererInfo info;
     if (!_renderer || SDL_GetRendererInfo(_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE) ||
         std::string(info.name) == "software")
         _usable = false;
     if (_usable && _offscreen) {
+        _glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
         _frameTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                           std::max(1, frameWidth), std::max(1, frameHeight));
         if (!_frameTexture) _usable = false;
@@ -84,7 +107,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         if (!probe) _usable = false;
         for (int mode : {_blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
                          _blendSubtractAlpha, _blendDoubleAlpha, _blendClearAlpha, _blendStencilAlpha,
-                         _blendScaleAlpha, _blendClipNormal, _blendClipAdd, _blendReplaceAlpha, _blendOpaqueCopy})
+                         _blendScaleAlpha, _blendClipNormal, _blendClipAdd, _blendReplaceAlpha, _blendOpaqueCopy,
+                         _blendFrameNormal, _blendFrameAdd, _blendFramePremultiplied, _blendFrameAddPremultiplied})
             if (probe && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) != 0) _usable = false;
         if (probe) SDL_DestroyTexture(probe);
     }
@@ -98,22 +122,39 @@ SdlRenderBackend::~SdlRenderBackend() {
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
 }
 
-void SdlRenderBackend::setSurface(const Surface& s) { SDL_SetRenderTarget(_renderer, s.texture); }
+void SdlRenderBackend::setSurface(const Surface& s) {
+    SDL_SetRenderTarget(_renderer, s.texture);
+    // Switching targets drops the clip rectangle: a clipped layer gets it back.
+    if (s.clip[2] > 0) {
+        const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
+        SDL_RenderSetClipRect(_renderer, &r);
+    }
+}
 
-void SdlRenderBackend::pushSurface(const Surface& s, const Color4B& c) {
+void SdlRenderBackend::pushSurface(const Surface& s, const Color4B& c, const int* area) {
     flush();
     _surfaces.push_back(s);
     setSurface(s);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(_renderer);
+    if (area) {
+        const SDL_Rect r{area[0], area[1], area[2], area[3]};
+        SDL_RenderFillRect(_renderer, &r);  // a clear, like the one below: not counted as a call
+        _pixels += static_cast<double>(area[2]) * area[3];
+    } else {
+        SDL_RenderClear(_renderer);
+        _pixels += static_cast<double>(s.width) * s.height;
+    }
 }
 
 void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearColor) {
     _drawCalls = 0;
+    _pixels = 0;
     _inFrame = true;
     _surfaces.clear();
     _clips.clear();
+    _scissorGroups.clear();
+    _scissorSaved.clear();
     int w = _frameWidth, h = _frameHeight;
     SDL_Texture* base = _frameTexture;
     if (!_offscreen) {
@@ -140,25 +181,131 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     float dw = designSize.width > 0.f ? designSize.width : static_cast<float>(w);
     float dh = designSize.height > 0.f ? designSize.height : static_cast<float>(h);
     _base = Surface{base, w, h, w / dw, h / dh};
-    Color4B opaque = clearColor;
-    pushSurface(_base, opaque);
+    // Cleared by the frame's first commands: an opaque backdrop over the whole frame
+    // becomes the clear itself.
+    _clearPending = true;
+    _clearColor = clearColor;
+    _surfaces.push_back(_base);
+    setSurface(_base);
+}
+
+size_t SdlRenderBackend::clearFrame(const std::vector<DrawCommand>& commands) {
+    _clearPending = false;
+    Color4B colour = _clearColor;
+    size_t skip = 0;
+    if (!commands.empty()) {
+        const DrawCommand& c = commands[0];
+        float xy[8];
+        pixelCorners(c, xy);
+        bool whole = c.type == CommandType::Quad && !c.texture && c.blend == BlendMode::Normal;
+        // One corner in each of the four regions beyond the frame's corners: then every
+        // edge runs outside the frame and the quad covers it.
+        int regions = 0;
+        for (int i = 0; whole && i < 4; ++i) {
+            whole = c.vertices[i].color == c.vertices[0].color && c.vertices[i].color.a == 255;
+            const float x = xy[2 * i], y = xy[2 * i + 1];
+            const bool left = x <= 0.f, right = x >= _base.width, top = y <= 0.f, bottom = y >= _base.height;
+            whole = whole && (left || right) && (top || bottom);
+            regions |= 1 << ((right ? 1 : 0) + (bottom ? 2 : 0));
+        }
+        whole = whole && regions == 15;
+        if (whole) {
+            colour = c.vertices[0].color;
+            skip = 1;
+        }
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, colour.r, colour.g, colour.b, 255);
+    SDL_RenderClear(_renderer);
+    _pixels += static_cast<double>(_base.width) * _base.height;
+    return skip;
 }
 
 void SdlRenderBackend::endFrame() {
+    if (_clearPending) clearFrame({});
     flush();
     _inFrame = false;
     ++_frames;
     _lastFrameTexture = _base.texture;
+    // SDL and the GL driver both queue work until something reads or presents; off
+    // screen nothing presents, so without this every frame would pile up (memory and
+    // all) until the next screenshot.
+    if (_offscreen) {
+        SDL_RenderFlush(_renderer);
+        if (_glFlush) _glFlush();
+    }
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
         if (_base.texture) {
             SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
             SDL_RenderClear(_renderer);
             copyWhole(_base.texture, _blendOpaqueCopy);
+            _pixels += static_cast<double>(_base.width) * _base.height;  // the clear
         }
         SDL_RenderPresent(_renderer);
     }
     _drawCallsLast = _drawCalls;
+    _pixelsLast = _pixels;
+}
+
+namespace {
+// The footprint's axes: x, y, and the directions at 60 and 120 degrees.
+constexpr float kAxisX[4] = {1.f, 0.f, 0.5f, -0.5f};
+constexpr float kAxisY[4] = {0.f, 1.f, 0.8660254f, 0.8660254f};
+}  // namespace
+
+SdlRenderBackend::Footprint SdlRenderBackend::Footprint::empty() {
+    Footprint f;
+    for (int k = 0; k < 4; ++k) {
+        f.lo[k] = 1e30f;
+        f.hi[k] = -1e30f;
+    }
+    return f;
+}
+
+void SdlRenderBackend::Footprint::add(float x, float y) {
+    for (int k = 0; k < 4; ++k) {
+        float p = kAxisX[k] * x + kAxisY[k] * y;
+        lo[k] = std::min(lo[k], p);
+        hi[k] = std::max(hi[k], p);
+    }
+}
+
+void SdlRenderBackend::Footprint::add(const Footprint& o) {
+    for (int k = 0; k < 4; ++k) {
+        lo[k] = std::min(lo[k], o.lo[k]);
+        hi[k] = std::max(hi[k], o.hi[k]);
+    }
+}
+
+void SdlRenderBackend::Footprint::grow(float by) {
+    for (int k = 0; k < 4; ++k) {
+        lo[k] -= by;
+        hi[k] += by;
+    }
+}
+
+bool SdlRenderBackend::Footprint::meets(const Footprint& o) const {
+    // Touching counts: a pixel centre on a shared edge may belong to either.
+    constexpr float e = 0.01f;
+    for (int k = 0; k < 4; ++k)
+        if (!(lo[k] < o.hi[k] + e && o.lo[k] < hi[k] + e)) return false;
+    return true;
+}
+
+uint8_t SdlRenderBackend::channels(int blend) const {
+    if (blend == _blendFrameNormal || blend == _blendFrameAdd || blend == _blendFramePremultiplied ||
+        blend == _blendFrameAddPremultiplied)
+        return kReadsColor | kWritesColor;
+    if (blend == _blendReplaceAlpha || blend == _blendClearAlpha) return kWritesAlpha;
+    if (blend == _blendStencilAlpha || blend == _blendScaleAlpha) return kReadsAlpha | kWritesAlpha;
+    if (blend == _blendClipNormal || blend == _blendClipAdd) return kReadsColor | kWritesColor | kReadsAlpha;
+    return kReadsColor | kWritesColor | kReadsAlpha | kWritesAlpha;
+}
+
+bool SdlRenderBackend::conflict(uint8_t a, uint8_t b) {
+    auto clash = [&](uint8_t r, uint8_t w) { return ((a & w) && (b & (r | w))) || ((a & r) && (b & w)); };
+    return clash(kReadsColor, kWritesColor) || clash(kReadsAlpha, kWritesAlpha);
 }
 
 bool SdlRenderBackend::Box::meets(const Box& o) const {
@@ -183,6 +330,26 @@ void SdlRenderBackend::drawRun(Run& run) {
                           static_cast<int>(run.xy.size() / 2), run.indices.data(),
                           static_cast<int>(run.indices.size()), sizeof(int));
     ++_drawCalls;
+    // The pixels it fills: the triangles' area, cut to the surface's clip.
+    const int* clip = _surfaces.empty() ? nullptr : _surfaces.back().clip;
+    double area = 0;
+    for (size_t i = 0; i + 2 < run.indices.size(); i += 3) {
+        Polygon t;
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &run.xy[2 * static_cast<size_t>(run.indices[i + k])];
+            t[k] = Corner{p[0], p[1], 0, 0, Color4B()};
+        }
+        int n = 3;
+        if (clip && clip[2] > 0) {
+            n = clipHalfPlane(t, n, -1, 0, -static_cast<float>(clip[0]));
+            n = n ? clipHalfPlane(t, n, 1, 0, static_cast<float>(clip[0] + clip[2])) : 0;
+            n = n ? clipHalfPlane(t, n, 0, -1, -static_cast<float>(clip[1])) : 0;
+            n = n ? clipHalfPlane(t, n, 0, 1, static_cast<float>(clip[1] + clip[3])) : 0;
+        }
+        for (int k = 1; k + 1 < n; ++k)
+            area += std::fabs((t[k].x - t[0].x) * (t[k + 1].y - t[0].y) - (t[k + 1].x - t[0].x) * (t[k].y - t[0].y));
+    }
+    _pixels += area / 2;
 }
 
 void SdlRenderBackend::flush() {
@@ -199,32 +366,34 @@ void SdlRenderBackend::flush() {
 }
 
 void SdlRenderBackend::place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
-                             const float (&uv)[8]) {
+                             const float (&uv)[8], const Footprint* footprint) {
     Corner corners[4];
     for (int i = 0; i < 4; ++i) corners[i] = Corner{xy[2 * i], xy[2 * i + 1], uv[2 * i], uv[2 * i + 1], colors[i]};
-    place(texture, blend, corners, 4);
+    place(texture, blend, corners, 4, footprint);
 }
 
-void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corners, int count) {
+void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corners, int count,
+                             const Footprint* footprint) {
     if (count < 3) return;
-    Box box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
-    for (int i = 1; i < count; ++i) {
-        box.x0 = std::min(box.x0, corners[i].x);
-        box.x1 = std::max(box.x1, corners[i].x);
-        box.y0 = std::min(box.y0, corners[i].y);
-        box.y1 = std::max(box.y1, corners[i].y);
-    }
+    Footprint box = Footprint::empty();
+    for (int i = 0; i < count; ++i) box.add(corners[i].x, corners[i].y);
+    if (footprint)
+        for (int k = 0; k < 4; ++k) {
+            box.lo[k] = std::max(box.lo[k], footprint->lo[k]);
+            box.hi[k] = std::min(box.hi[k], footprint->hi[k]);
+        }
+    const uint8_t ch = channels(blend);
     // The earliest run of this texture and blend that the quad can reach: it may move
-    // back past any run none of whose quads it meets. A bounded look back keeps a
-    // crowded frame linear.
+    // back past any run none of whose quads it conflicts with. A bounded look back
+    // keeps a crowded frame linear.
     constexpr size_t kLookBack = 32;
     Run* target = nullptr;
     for (size_t i = _runsUsed, seen = 0; i-- > 0 && seen < kLookBack; ++seen) {
         Run& r = _runs[i];
         if (r.texture == texture && r.blend == blend) target = &r;
-        if (!r.bounds.meets(box)) continue;
+        if (!conflict(ch, r.channels) || !r.bounds.meets(box)) continue;
         bool blocked = false;
-        for (const Box& q : r.boxes)
+        for (const Footprint& q : r.boxes)
             if (q.meets(box)) {
                 blocked = true;
                 break;
@@ -236,12 +405,10 @@ void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corn
         target = &_runs[_runsUsed++];
         target->texture = texture;
         target->blend = blend;
+        target->channels = ch;
         target->bounds = box;
     } else {
-        target->bounds.x0 = std::min(target->bounds.x0, box.x0);
-        target->bounds.y0 = std::min(target->bounds.y0, box.y0);
-        target->bounds.x1 = std::max(target->bounds.x1, box.x1);
-        target->bounds.y1 = std::max(target->bounds.y1, box.y1);
+        target->bounds.add(box);
     }
     target->boxes.push_back(box);
     int first = static_cast<int>(target->xy.size() / 2);
@@ -256,22 +423,126 @@ void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corn
 }
 
 int SdlRenderBackend::contentBlend(const DrawCommand& c, bool premultiplied) const {
+    const bool frame = onFrame();
     switch (c.blend) {
-        case BlendMode::Additive: return premultiplied ? _blendAddPremultiplied : SDL_BLENDMODE_ADD;
+        case BlendMode::Additive:
+            if (frame) return premultiplied ? _blendFrameAddPremultiplied : _blendFrameAdd;
+            return premultiplied ? _blendAddPremultiplied : SDL_BLENDMODE_ADD;
         case BlendMode::Mask: return _blendMask;
         case BlendMode::Hole: return _blendHole;
-        default: return premultiplied ? _blendPremultiplied : SDL_BLENDMODE_BLEND;
+        default:
+            if (frame) return premultiplied ? _blendFramePremultiplied : _blendFrameNormal;
+            return premultiplied ? _blendPremultiplied : SDL_BLENDMODE_BLEND;
     }
 }
 
 void SdlRenderBackend::addQuad(const DrawCommand& c, QuadRole role) {
     const bool stencilShape = role == QuadRole::StencilShape;
-    const Tex* tex = nullptr;
-    if (!stencilShape && c.texture) tex = static_cast<const Tex*>(c.texture->getHandle());
+    Tex* tex = nullptr;
+    if (!stencilShape && c.texture) tex = static_cast<Tex*>(c.texture->getHandle());
     bool premultiplied = tex && tex->target;
     // Only the stencil's alpha matters, and it accumulates whatever the node's blend.
     int blend = role != QuadRole::Content ? static_cast<int>(SDL_BLENDMODE_BLEND) : contentBlend(c, premultiplied);
-    appendVertices(c, tex ? tex->texture : nullptr, blend, premultiplied && role == QuadRole::Content, stencilShape);
+    // Drawn normally or additively, a transparent texel changes nothing.
+    Footprint fp;
+    const bool clear = role == QuadRole::Content && (c.blend == BlendMode::Normal || c.blend == BlendMode::Additive);
+    const bool tight = clear && texelFootprint(tex, c, fp);
+    appendVertices(c, tex ? tex->texture : nullptr, blend, premultiplied && role == QuadRole::Content, stencilShape,
+                   tight ? &fp : nullptr);
+}
+
+void SdlRenderBackend::texelRect(const DrawCommand& c, int w, int h, int (&rect)[4]) {
+    float u0 = c.vertices[0].uv.x, u1 = u0, v0 = c.vertices[0].uv.y, v1 = v0;
+    for (const Vertex& v : c.vertices) {
+        u0 = std::min(u0, v.uv.x);
+        u1 = std::max(u1, v.uv.x);
+        v0 = std::min(v0, v.uv.y);
+        v1 = std::max(v1, v.uv.y);
+    }
+    rect[0] = std::clamp(static_cast<int>(std::lround(u0 * w)), 0, w);
+    rect[1] = std::clamp(static_cast<int>(std::lround(v0 * h)), 0, h);
+    rect[2] = std::clamp(static_cast<int>(std::lround(u1 * w)), 0, w);
+    rect[3] = std::clamp(static_cast<int>(std::lround(v1 * h)), 0, h);
+}
+
+int SdlRenderBackend::markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[4], float grow,
+                                   Polygon& out) {
+    // A row's outermost marked texels bound it on every axis but y.
+    Footprint f = Footprint::empty();
+    bool any = false;
+    auto square = [&](int x, int y) {
+        const float x0 = x - grow, y0 = y - grow, x1 = x + 1 + grow, y1 = y + 1 + grow;
+        f.add(x0, y0);
+        f.add(x1, y0);
+        f.add(x1, y1);
+        f.add(x0, y1);
+        any = true;
+    };
+    for (int y = rect[1]; y < rect[3]; ++y) {
+        const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
+        int left = rect[0];
+        while (left < rect[2] && !row[left]) ++left;
+        if (left == rect[2]) continue;
+        int right = rect[2] - 1;
+        while (!row[right]) --right;
+        square(left, y);
+        if (right != left) square(right, y);
+    }
+    if (!any) return 0;
+    out[0] = Corner{f.lo[0], f.lo[1], 0, 0, Color4B()};
+    out[1] = Corner{f.hi[0], f.lo[1], 0, 0, Color4B()};
+    out[2] = Corner{f.hi[0], f.hi[1], 0, 0, Color4B()};
+    out[3] = Corner{f.lo[0], f.hi[1], 0, 0, Color4B()};
+    int n = 4;
+    for (int k = 2; k < 4 && n; ++k) {
+        n = clipHalfPlane(out, n, kAxisX[k], kAxisY[k], f.hi[k]);
+        n = n ? clipHalfPlane(out, n, -kAxisX[k], -kAxisY[k], -f.lo[k]) : 0;
+    }
+    return n;
+}
+
+bool SdlRenderBackend::texelsToPixels(const DrawCommand& c, int w, int h, Polygon& poly, int count) const {
+    // uv -> pixels, affine through three corners.
+    float xy[8];
+    pixelCorners(c, xy);
+    const Vertex &c0 = c.vertices[0], &c1 = c.vertices[1], &c3 = c.vertices[3];
+    float a = c1.uv.x - c0.uv.x, b = c3.uv.x - c0.uv.x, cc = c1.uv.y - c0.uv.y, d = c3.uv.y - c0.uv.y;
+    float det = a * d - b * cc;
+    if (std::fabs(det) < 1e-12f) return false;
+    for (int i = 0; i < count; ++i) {
+        float du = poly[i].x / w - c0.uv.x, dv = poly[i].y / h - c0.uv.y;
+        float s = (d * du - b * dv) / det, t = (a * dv - cc * du) / det;
+        poly[i].x = xy[0] + (xy[2] - xy[0]) * s + (xy[6] - xy[0]) * t;
+        poly[i].y = xy[1] + (xy[3] - xy[1]) * s + (xy[7] - xy[1]) * t;
+    }
+    return true;
+}
+
+bool SdlRenderBackend::texelFootprint(Tex* tex, const DrawCommand& c, Footprint& out) const {
+    if (!tex || tex->opaque.empty()) return false;
+    int rect[4];
+    texelRect(c, tex->width, tex->height, rect);
+    // Filtering reaches one texel past the rectangle and half a texel past each texel.
+    int reach[4] = {std::max(0, rect[0] - 1), std::max(0, rect[1] - 1), std::min(tex->width, rect[2] + 1),
+                    std::min(tex->height, rect[3] + 1)};
+    const Tex::Hull* hull = nullptr;
+    for (const Tex::Hull& h : tex->hulls)
+        if (std::equal(h.rect, h.rect + 4, reach)) hull = &h;
+    if (!hull) {
+        Tex::Hull h;
+        std::copy(reach, reach + 4, h.rect);
+        h.corners = markedTexels(tex->opaque, tex->width, reach, 0.5f, h.poly);
+        tex->hulls.push_back(h);
+        hull = &tex->hulls.back();
+    }
+    out = Footprint::empty();
+    if (hull->corners == 0) return true;  // nothing shows
+    Polygon poly;
+    std::copy(hull->poly, hull->poly + hull->corners, poly);
+    if (!texelsToPixels(c, tex->width, tex->height, poly, hull->corners)) return false;
+    for (int i = 0; i < hull->corners; ++i) out.add(poly[i].x, poly[i].y);
+    out.grow(1.f);  // pixel centres on the edge
+    return true;
 }
 
 void SdlRenderBackend::pixelCorners(const DrawCommand& c, float (&xy)[8]) const {
@@ -283,7 +554,7 @@ void SdlRenderBackend::pixelCorners(const DrawCommand& c, float (&xy)[8]) const 
 }
 
 void SdlRenderBackend::appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied,
-                                      bool white) {
+                                      bool white, const Footprint* footprint) {
     float xy[8], uv[8];
     Color4B colors[4];
     pixelCorners(c, xy);
@@ -297,7 +568,7 @@ void SdlRenderBackend::appendVertices(const DrawCommand& c, SDL_Texture* texture
         uv[2 * i] = v.uv.x;
         uv[2 * i + 1] = v.uv.y;
     }
-    place(texture, blend, xy, colors, uv);
+    place(texture, blend, xy, colors, uv, footprint);
 }
 
 SDL_Texture* SdlRenderBackend::layer(int depth, int which, int width, int height) {
@@ -320,26 +591,155 @@ void SdlRenderBackend::copyWhole(SDL_Texture* src, int blendMode) {
     SDL_SetTextureBlendMode(src, static_cast<SDL_BlendMode>(blendMode));
     SDL_RenderCopy(_renderer, src, nullptr, nullptr);
     ++_drawCalls;
+    if (!_surfaces.empty()) _pixels += static_cast<double>(_surfaces.back().width) * _surfaces.back().height;
 }
 
-void SdlRenderBackend::beginClip(const DrawCommand& c) {
+void SdlRenderBackend::copyArea(SDL_Texture* src, int blendMode, const int (&area)[4]) {
+    SDL_SetTextureBlendMode(src, static_cast<SDL_BlendMode>(blendMode));
+    const SDL_Rect r{area[0], area[1], area[2], area[3]};
+    SDL_RenderCopy(_renderer, src, &r, &r);
+    ++_drawCalls;
+    _pixels += static_cast<double>(area[2]) * area[3];
+}
+
+bool SdlRenderBackend::clipArea(const std::vector<DrawCommand>& commands, size_t at, int (&area)[4]) const {
+    const Surface& s = _surfaces.back();
+    Box stencil{1e30f, 1e30f, -1e30f, -1e30f}, content = stencil;
+    int depth = 0;
+    bool inContent = false;
+    for (size_t i = at + 1; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        if (c.type == CommandType::TargetBegin || c.type == CommandType::TargetEnd) {
+            area[0] = area[1] = 0;
+            area[2] = s.width;
+            area[3] = s.height;
+            return true;
+        }
+        if (c.type == CommandType::ClipBegin) ++depth;
+        if (c.type == CommandType::ClipEnd && depth-- == 0) break;
+        if (c.type == CommandType::ClipContent && depth == 0) inContent = true;
+        if (c.type != CommandType::Quad) continue;
+        float xy[8];
+        pixelCorners(c, xy);
+        Box& b = inContent ? content : stencil;
+        for (int k = 0; k < 8; k += 2) {
+            b.x0 = std::min(b.x0, xy[k]);
+            b.x1 = std::max(b.x1, xy[k]);
+            b.y0 = std::min(b.y0, xy[k + 1]);
+            b.y1 = std::max(b.y1, xy[k + 1]);
+        }
+    }
+    Box b = content;
+    if (!commands[at].inverted)
+        b = Box{std::max(b.x0, stencil.x0), std::max(b.y0, stencil.y0), std::min(b.x1, stencil.x1),
+                std::min(b.y1, stencil.y1)};
+    // Filtering and rasterisation stay within a pixel or two of the quads; nothing
+    // beyond an enclosing clip's area counts.
+    int x0 = std::max(0, static_cast<int>(std::floor(b.x0)) - 2);
+    int y0 = std::max(0, static_cast<int>(std::floor(b.y0)) - 2);
+    int x1 = std::min(s.width, static_cast<int>(std::ceil(b.x1)) + 2);
+    int y1 = std::min(s.height, static_cast<int>(std::ceil(b.y1)) + 2);
+    if (s.clip[2] > 0) {
+        x0 = std::max(x0, s.clip[0]);
+        y0 = std::max(y0, s.clip[1]);
+        x1 = std::min(x1, s.clip[0] + s.clip[2]);
+        y1 = std::min(y1, s.clip[1] + s.clip[3]);
+    }
+    if (x1 <= x0 || y1 <= y0) return false;
+    area[0] = x0;
+    area[1] = y0;
+    area[2] = x1 - x0;
+    area[3] = y1 - y0;
+    return true;
+}
+
+bool SdlRenderBackend::rectangleClip(const std::vector<DrawCommand>& commands, size_t at, int (&rect)[4]) const {
+    const DrawCommand& begin = commands[at];
+    if (begin.inverted || begin.alphaThreshold < 1.f || at + 2 >= commands.size()) return false;
+    const DrawCommand& q = commands[at + 1];
+    if (q.type != CommandType::Quad || commands[at + 2].type != CommandType::ClipContent) return false;
+    float xy[8];
+    pixelCorners(q, xy);
+    const float x0 = std::min({xy[0], xy[2], xy[4], xy[6]}), x1 = std::max({xy[0], xy[2], xy[4], xy[6]});
+    const float y0 = std::min({xy[1], xy[3], xy[5], xy[7]}), y1 = std::max({xy[1], xy[3], xy[5], xy[7]});
+    // Every corner on the box's corners: the quad is the box.
+    for (int i = 0; i < 8; i += 2) {
+        if (xy[i] != x0 && xy[i] != x1) return false;
+        if (xy[i + 1] != y0 && xy[i + 1] != y1) return false;
+    }
+    if (!(x1 > x0 && y1 > y0)) return false;
+    // Pixels count whose centre lies inside.
+    const Surface& s = _surfaces.back();
+    int px0 = static_cast<int>(std::ceil(x0 - 0.5f)), px1 = static_cast<int>(std::ceil(x1 - 0.5f));
+    int py0 = static_cast<int>(std::ceil(y0 - 0.5f)), py1 = static_cast<int>(std::ceil(y1 - 0.5f));
+    px0 = std::clamp(px0, 0, s.width);
+    px1 = std::clamp(px1, 0, s.width);
+    py0 = std::clamp(py0, 0, s.height);
+    py1 = std::clamp(py1, 0, s.height);
+    if (s.clip[2] > 0) {
+        px0 = std::max(px0, s.clip[0]);
+        py0 = std::max(py0, s.clip[1]);
+        px1 = std::min(px1, s.clip[0] + s.clip[2]);
+        py1 = std::min(py1, s.clip[1] + s.clip[3]);
+    }
+    rect[0] = px0;
+    rect[1] = py0;
+    rect[2] = std::max(0, px1 - px0);
+    rect[3] = std::max(0, py1 - py0);
+    return true;
+}
+
+void SdlRenderBackend::beginScissor(const int (&rect)[4]) {
+    flush();
+    Surface& s = _surfaces.back();
+    _scissorSaved.push_back({s.clip[0], s.clip[1], s.clip[2], s.clip[3]});
+    _scissorGroups.push_back(true);
+    std::copy(rect, rect + 4, s.clip);
+    // An empty rectangle shows nothing: a one-pixel clip outside the surface.
+    if (s.clip[2] == 0 || s.clip[3] == 0) {
+        s.clip[0] = s.width + 1;
+        s.clip[1] = s.height + 1;
+        s.clip[2] = s.clip[3] = 1;
+    }
+    const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
+    SDL_RenderSetClipRect(_renderer, &r);
+}
+
+void SdlRenderBackend::endScissor() {
+    flush();
+    Surface& s = _surfaces.back();
+    const std::array<int, 4> old = _scissorSaved.back();
+    _scissorSaved.pop_back();
+    std::copy(old.begin(), old.end(), s.clip);
+    if (s.clip[2] > 0) {
+        const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
+        SDL_RenderSetClipRect(_renderer, &r);
+    } else {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+    }
+}
+
+void SdlRenderBackend::beginClip(const DrawCommand& c, const int (&area)[4]) {
     flush();
     Surface parent = _surfaces.back();
     int depth = static_cast<int>(_clips.size());
     SDL_Texture* stencil = layer(depth, 0, parent.width, parent.height);
-    _clips.push_back(Clip{c.inverted, c.alphaThreshold, depth, parent, true, false});
+    _clips.push_back(Clip{c.inverted, c.alphaThreshold, depth, parent, true, false, {area[0], area[1], area[2], area[3]}});
     Surface s = parent;
     s.texture = stencil;
-    pushSurface(s, Color4B(0, 0, 0, 0));
+    std::copy(area, area + 4, s.clip);
+    // Outside the area the layers keep whatever they held: nothing there is drawn or
+    // copied back.
+    pushSurface(s, Color4B(0, 0, 0, 0), area);
 }
 
-void SdlRenderBackend::applyThreshold(float threshold) {
+void SdlRenderBackend::applyThreshold(float threshold, const int (&area)[4]) {
     // Texels count where alpha > threshold: subtract floor(threshold * 255) and double
     // eight times, so any remainder of one step or more saturates and zero stays zero.
-    const Surface& s = _surfaces.back();
-    float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
+    float x0 = static_cast<float>(area[0]), y0 = static_cast<float>(area[1]);
+    float x1 = x0 + area[2], y1 = y0 + area[3];
     float t = static_cast<float>(threshold8(threshold));
-    const float xy[8] = {0, h, w, h, w, 0, 0, 0};
+    const float xy[8] = {x0, y1, x1, y1, x1, y0, x0, y0};
     const float uv[8] = {};
     auto quad = [&](int blend, uint8_t a) {
         const Color4B colors[4] = {{255, 255, 255, a}, {255, 255, 255, a}, {255, 255, 255, a}, {255, 255, 255, a}};
@@ -354,12 +754,13 @@ void SdlRenderBackend::beginClipContent() {
     if (_clips.empty() || !_clips.back().stencil) return;
     flush();
     Clip& clip = _clips.back();
-    if (clip.thresholdPass) applyThreshold(clip.threshold);
+    if (clip.thresholdPass) applyThreshold(clip.threshold, clip.area);
     _surfaces.pop_back();
     clip.stencil = false;
     Surface s = clip.parent;
     s.texture = layer(clip.depth, 1, s.width, s.height);
-    pushSurface(s, Color4B(0, 0, 0, 0));
+    std::copy(clip.area, clip.area + 4, s.clip);
+    pushSurface(s, Color4B(0, 0, 0, 0), clip.area);
 }
 
 void SdlRenderBackend::endClip() {
@@ -370,10 +771,10 @@ void SdlRenderBackend::endClip() {
     _clips.pop_back();
     SDL_Texture* stencil = layer(clip.depth, 0, clip.parent.width, clip.parent.height);
     SDL_Texture* content = layer(clip.depth, 1, clip.parent.width, clip.parent.height);
-    copyWhole(stencil, clip.inverted ? _blendHole : _blendKeep);
+    copyArea(stencil, clip.inverted ? _blendHole : _blendKeep, clip.area);
     _surfaces.pop_back();
     setSurface(_surfaces.back());
-    copyWhole(content, _blendPremultiplied);
+    copyArea(content, _blendPremultiplied, clip.area);
 }
 
 int SdlRenderBackend::threshold8(float threshold) {
@@ -411,6 +812,7 @@ SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
     SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(_renderer, tex->texture, nullptr, nullptr);
     ++_drawCalls;
+    _pixels += static_cast<double>(tex->width) * tex->height;
     int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), tex->width * 4);
     SDL_DestroyTexture(scratch);
     if (!_surfaces.empty()) setSurface(_surfaces.back());
@@ -432,18 +834,18 @@ SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
     return copy;
 }
 
-int SdlRenderBackend::clipHalfPlane(Corner (&poly)[8], int count, float nx, float ny, float d) {
-    // Keeps the part where nx*x + ny*y <= d; uv and colour follow linearly. A convex
-    // quad cut by four half planes stays convex with at most eight corners.
-    Corner in[8];
+int SdlRenderBackend::clipHalfPlane(Polygon& poly, int count, float nx, float ny, float d) {
+    // Keeps the part where nx*x + ny*y <= d; uv and colour follow linearly. Each cut of
+    // a convex polygon adds at most one corner.
+    Polygon in;
     std::copy(poly, poly + count, in);
     int out = 0;
-    for (int i = 0; i < count && out < 8; ++i) {
+    for (int i = 0; i < count && out < kMaxCorners; ++i) {
         const Corner& a = in[i];
         const Corner& b = in[(i + 1) % count];
         float da = nx * a.x + ny * a.y - d, db = nx * b.x + ny * b.y - d;
         if (da <= 0) poly[out++] = a;
-        if ((da <= 0) != (db <= 0) && out < 8) {
+        if ((da <= 0) != (db <= 0) && out < kMaxCorners) {
             float t = da / (da - db);
             poly[out++] = Corner{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
                                  a.v + (b.v - a.v) * t,
@@ -454,15 +856,15 @@ int SdlRenderBackend::clipHalfPlane(Corner (&poly)[8], int count, float nx, floa
     return out;
 }
 
-int SdlRenderBackend::clipToConvex(Corner (&poly)[8], int count, const Corner (&shape)[4]) {
+int SdlRenderBackend::clipToConvex(Polygon& poly, int count, const Corner* shape, int shapeCount) {
     float area = 0;
-    for (int i = 0; i < 4; ++i) {
-        const Corner &a = shape[i], &b = shape[(i + 1) % 4];
+    for (int i = 0; i < shapeCount; ++i) {
+        const Corner &a = shape[i], &b = shape[(i + 1) % shapeCount];
         area += a.x * b.y - b.x * a.y;
     }
     float sign = area >= 0 ? 1.f : -1.f;
-    for (int i = 0; i < 4 && count > 0; ++i) {
-        const Corner &a = shape[i], &b = shape[(i + 1) % 4];
+    for (int i = 0; i < shapeCount && count > 0; ++i) {
+        const Corner &a = shape[i], &b = shape[(i + 1) % shapeCount];
         // Inside lies to the left of a->b for a counter-clockwise shape.
         float nx = sign * (b.y - a.y), ny = -sign * (b.x - a.x);
         count = clipHalfPlane(poly, count, nx, ny, nx * a.x + ny * a.y);
@@ -470,65 +872,38 @@ int SdlRenderBackend::clipToConvex(Corner (&poly)[8], int count, const Corner (&
     return count;
 }
 
-bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, Corner (&shape)[4],
+bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, Polygon& shape, int& corners,
                                     bool& nothing) const {
     nothing = false;
-    float u0 = c.vertices[0].uv.x, u1 = u0, v0 = c.vertices[0].uv.y, v1 = v0;
-    for (const Vertex& v : c.vertices) {
-        u0 = std::min(u0, v.uv.x);
-        u1 = std::max(u1, v.uv.x);
-        v0 = std::min(v0, v.uv.y);
-        v1 = std::max(v1, v.uv.y);
-    }
     const int w = copy.width, h = copy.height;
-    int ix0 = static_cast<int>(std::lround(u0 * w)), ix1 = static_cast<int>(std::lround(u1 * w));
-    int iy0 = static_cast<int>(std::lround(v0 * h)), iy1 = static_cast<int>(std::lround(v1 * h));
-    ix0 = std::clamp(ix0, 0, w);
-    ix1 = std::clamp(ix1, 0, w);
-    iy0 = std::clamp(iy0, 0, h);
-    iy1 = std::clamp(iy1, 0, h);
-    // Where the frame's stencil texels pass, found once per frame rectangle.
+    int rect[4];
+    texelRect(c, w, h, rect);
+    // Where the frame's stencil texels pass, found once per frame rectangle (nearest
+    // sampling: each passing texel counts as its own square).
     const ThresholdCopy::Bounds* found = nullptr;
     for (const ThresholdCopy::Bounds& b : copy.bounds)
-        if (b.frame[0] == ix0 && b.frame[1] == iy0 && b.frame[2] == ix1 && b.frame[3] == iy1) found = &b;
+        if (std::equal(b.frame, b.frame + 4, rect)) found = &b;
     if (!found) {
-        ThresholdCopy::Bounds b{{ix0, iy0, ix1, iy1}, {ix1, iy1, ix0 - 1, iy0 - 1}};
-        for (int y = iy0; y < iy1; ++y)
-            for (int x = ix0; x < ix1; ++x)
-                if (copy.passing[static_cast<size_t>(y) * w + x]) {
-                    b.passing[0] = std::min(b.passing[0], x);
-                    b.passing[1] = std::min(b.passing[1], y);
-                    b.passing[2] = std::max(b.passing[2], x);
-                    b.passing[3] = std::max(b.passing[3], y);
-                }
+        ThresholdCopy::Bounds b;
+        std::copy(rect, rect + 4, b.frame);
+        b.corners = markedTexels(copy.passing, w, rect, 0.f, b.shape);
         copy.bounds.push_back(b);
         found = &copy.bounds.back();
     }
-    // Only a stencil whose passing texels keep off the frame's border: then the shape
-    // lies inside the quad and its alpha, written alone, is the whole stencil.
-    const int* p = found->passing;
-    if (p[2] < p[0]) {
+    if (found->corners == 0) {
         nothing = true;
         return false;
     }
-    if (p[0] <= ix0 || p[1] <= iy0 || p[2] >= ix1 - 1 || p[3] >= iy1 - 1) return false;
-    // uv -> pixels, affine through three corners.
-    float xy[8];
-    pixelCorners(c, xy);
-    const Vertex &c0 = c.vertices[0], &c1 = c.vertices[1], &c3 = c.vertices[3];
-    float a = c1.uv.x - c0.uv.x, b = c3.uv.x - c0.uv.x, cc = c1.uv.y - c0.uv.y, d = c3.uv.y - c0.uv.y;
-    float det = a * d - b * cc;
-    if (std::fabs(det) < 1e-12f) return false;
-    const float pu[2] = {static_cast<float>(p[0]) / w, static_cast<float>(p[2] + 1) / w};
-    const float pv[2] = {static_cast<float>(p[1]) / h, static_cast<float>(p[3] + 1) / h};
-    const int order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) {
-        float du = pu[order[i][0]] - c0.uv.x, dv = pv[order[i][1]] - c0.uv.y;
-        float s = (d * du - b * dv) / det, t = (a * dv - cc * du) / det;
-        shape[i] = Corner{xy[0] + (xy[2] - xy[0]) * s + (xy[6] - xy[0]) * t,
-                          xy[1] + (xy[3] - xy[1]) * s + (xy[7] - xy[1]) * t, 0, 0, Color4B()};
+    // Only a stencil whose passing texels keep off the frame's border: then the shape
+    // lies inside the quad and its alpha, written alone, is the whole stencil.
+    for (int i = 0; i < found->corners; ++i) {
+        const Corner& p = found->shape[i];
+        if (p.x <= rect[0] + 0.5f || p.y <= rect[1] + 0.5f || p.x >= rect[2] - 0.5f || p.y >= rect[3] - 0.5f)
+            return false;
     }
-    return true;
+    std::copy(found->shape, found->shape + found->corners, shape);
+    corners = found->corners;
+    return texelsToPixels(c, w, h, shape, corners);
 }
 
 bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const size_t at, size_t& end) {
@@ -628,12 +1003,13 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     // written over whatever the frame's alpha holds, is the stencil wherever content is
     // cut to fall. Otherwise the region's alpha is cleared first and stencils add up.
     ThresholdCopy* singleCopy = nullptr;
-    Corner shape[4];
+    Polygon shape;
+    int shapeCorners = 0;
     if (counting == 1 && singleTexture)
         for (ThresholdCopy& tc : _thresholdCopies)
             if (tc.texture == singleTexture) singleCopy = &tc;
     bool nothing = false;
-    const bool single = singleCopy && passingShape(*singleCopy, commands[singleAt], shape, nothing);
+    const bool single = singleCopy && passingShape(*singleCopy, commands[singleAt], shape, shapeCorners, nothing);
     if (nothing) return true;
 
     // Otherwise alpha 0 over the region, so only the stencils let content through. The
@@ -644,7 +1020,16 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     const Box r = region;
     const float clearXy[8] = {r.x0 - 1, r.y1 + 1, r.x1 + 1, r.y1 + 1, r.x1 + 1, r.y0 - 1, r.x0 - 1, r.y0 - 1};
     if (single) {
-        appendVertices(commands[singleAt], singleCopy->texture, _blendReplaceAlpha, false, true);
+        // Written only inside the shape: the content is cut to it, and neighbouring
+        // clips' stencils then touch pixels of their own.
+        const DrawCommand& m = commands[singleAt];
+        float xy[8];
+        pixelCorners(m, xy);
+        Polygon stencil;
+        for (int j = 0; j < 4; ++j)
+            stencil[j] = Corner{xy[2 * j], xy[2 * j + 1], m.vertices[j].uv.x, m.vertices[j].uv.y,
+                                Color4B(255, 255, 255, 255)};
+        place(singleCopy->texture, _blendReplaceAlpha, stencil, clipToConvex(stencil, 4, shape, shapeCorners));
         k = first + 1;
         while (commands[k].type == CommandType::Quad) ++k;
     } else {
@@ -662,12 +1047,12 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         SDL_Texture* texture = tex ? tex->texture : nullptr;
         float xy[8];
         pixelCorners(c, xy);
-        Corner poly[8];
+        Polygon poly;
         for (int j = 0; j < 4; ++j)
             poly[j] = Corner{xy[2 * j], xy[2 * j + 1], c.vertices[j].uv.x, c.vertices[j].uv.y, c.vertices[j].color};
         int n = 4;
         if (single) {
-            n = clipToConvex(poly, n, shape);
+            n = clipToConvex(poly, n, shape, shapeCorners);
         } else {
             n = clipHalfPlane(poly, n, -1, 0, -r.x0);
             n = n ? clipHalfPlane(poly, n, 1, 0, r.x1) : 0;
@@ -687,10 +1072,13 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     if (oneOff) {
         _surfaces.clear();
         _clips.clear();
+        _scissorGroups.clear();
+        _scissorSaved.clear();
         _surfaces.push_back(_base.width ? _base : Surface{_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f});
     }
     float contentScale = FrameLoop::getInstance()->getContentScaleFactor();
-    for (size_t i = 0; i < commands.size(); ++i) {
+    const size_t start = _inFrame && _clearPending ? clearFrame(commands) : 0;
+    for (size_t i = start; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];
         switch (c.type) {
             case CommandType::Quad:
@@ -699,10 +1087,34 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
                 else addStencilTexels(c);
                 break;
             case CommandType::ClipBegin:
-                if (!fastClip(commands, i, i)) beginClip(c);
+            {
+                int rect[4];
+                if (rectangleClip(commands, i, rect)) {
+                    beginScissor(rect);
+                    i += 2;  // the stencil is the scissor: on to the content
+                    break;
+                }
+                if (fastClip(commands, i, i)) break;
+                int area[4];
+                if (clipArea(commands, i, area)) {
+                    beginClip(c, area);
+                    _scissorGroups.push_back(false);
+                    break;
+                }
+                // Nothing of it can show: on to its end.
+                for (int depth = 0; ++i < commands.size();) {
+                    if (commands[i].type == CommandType::ClipBegin) ++depth;
+                    if (commands[i].type == CommandType::ClipEnd && depth-- == 0) break;
+                }
                 break;
+            }
             case CommandType::ClipContent: beginClipContent(); break;
-            case CommandType::ClipEnd: endClip(); break;
+            case CommandType::ClipEnd:
+                if (_scissorGroups.empty()) break;
+                if (_scissorGroups.back()) endScissor();
+                else endClip();
+                _scissorGroups.pop_back();
+                break;
             case CommandType::TargetBegin: {
                 const Tex* t = c.texture ? static_cast<const Tex*>(c.texture->getHandle()) : nullptr;
                 if (!t || !t->target) {
@@ -744,6 +1156,10 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
 TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t size) {
     TextureInfo info;
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return info;
+    // A PNG straight to RGBA; other formats through SDL_image.
+    DecodedPicture picture;
+    if (PngDecoder::decode(bytes, size, picture))
+        return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
     SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
     if (!loaded) return info;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -760,14 +1176,29 @@ TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t s
     return info;
 }
 
+TextureInfo SdlRenderBackend::createTextureFromPicture(DecodedPicture& picture) {
+    return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
+}
+
 TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, const uint8_t* rgba) {
+    return makeTexture(width, height, rgba, nullptr);
+}
+
+TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque) {
     TextureInfo info;
     if (width <= 0 || height <= 0 || !rgba || !_usable) return info;
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return info;
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    info.handle = new Tex{t, width, height, false};
+    Tex* tex = new Tex{t, width, height, false, {}, {}};
+    if (opaque && opaque->size() == static_cast<size_t>(width) * height) {
+        tex->opaque = std::move(*opaque);
+    } else {
+        tex->opaque.resize(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < tex->opaque.size(); ++i) tex->opaque[i] = rgba[i * 4 + 3] != 0;
+    }
+    info.handle = tex;
     info.width = width;
     info.height = height;
     return info;
@@ -785,7 +1216,7 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
     SDL_SetRenderTarget(_renderer, previous);
-    info.handle = new Tex{t, width, height, true};
+    info.handle = new Tex{t, width, height, true, {}, {}};
     info.width = width;
     info.height = height;
     return info;

@@ -4,15 +4,20 @@
 //
 // Quads go out through SDL_RenderGeometry, one call per run of quads that share a
 // texture and a blend mode. A quad joins an earlier run of its texture and blend when
-// its pixel bounds meet none of the quads drawn since (blending is per pixel, so
-// disjoint quads commute). A plain clip on the frame (not nested, not inverted,
-// content quads apart from each other) uses the frame's alpha channel as its stencil,
-// so its passes are quads that batch like any other. Any other clipped group is drawn
+// it conflicts with none of the quads drawn since: blending is per pixel, so passes
+// that touch different pixels commute, and so do passes of which one only writes
+// colour and the other only the frame's alpha. Where a pass touches pixels is kept
+// as a convex region on four axes (its "footprint"): for pictures drawn normally or
+// additively, only their non-transparent texels count. A plain clip on the frame (not
+// nested, not inverted, content quads apart from each other) uses the frame's alpha
+// channel as its stencil, so its passes are quads that batch like any other; on the
+// frame, normal and additive quads leave the alpha alone. Any other clipped group is drawn
 // into a layer texture, masked by a stencil texture (or punched by it when inverted),
 // then laid over its parent.
 // Render targets hold premultiplied colour, so quads showing them are blended as
 // premultiplied; every other texture is straight alpha.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,12 +49,16 @@ public:
     void endFrame() override;
     TextureInfo createTexture(const unsigned char* bytes, size_t size) override;
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
+    TextureInfo createTextureFromPicture(DecodedPicture& picture) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;
     void setTextureFilter(void* handle, bool smooth) override;
     int drawCallsLastFrame() const override { return _drawCallsLast; }
 
     int framesDrawn() const { return _frames; }
+    // Pixels the last frame wrote: clears, copies and the area of every triangle, on
+    // whatever surface (compare with the frame's own width x height).
+    double pixelsFilledLastFrame() const { return _pixelsLast; }
     // The last drawn frame as opaque RGBA rows, top first; false when nothing was drawn.
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     // readFrame written as a PNG file.
@@ -62,6 +71,7 @@ private:
         SDL_Texture* texture;  // nullptr: the window
         int width, height;     // pixels
         float scaleX, scaleY;  // pixels per point
+        int clip[4] = {0, 0, 0, 0};  // x, y, w, h: drawing is cut to it when w > 0
     };
     struct Clip {
         bool inverted;
@@ -70,6 +80,7 @@ private:
         Surface parent;
         bool stencil;  // the stencil's quads are being drawn
         bool thresholdPass;  // some stencil texels still need the threshold applied on the GPU
+        int area[4];   // x, y, w, h in pixels: the only part of the layers used
     };
 
     // Stencil quads count by their shape (threshold 1) or by their texels' alpha.
@@ -78,17 +89,35 @@ private:
         float x0, y0, x1, y1;
         bool meets(const Box& o) const;
     };
+    // A convex region in pixels bounded on the axes x, y and the directions at 60 and
+    // 120 degrees (tight around hexagons in any of their six turns). Empty when lo > hi.
+    struct Footprint {
+        float lo[4], hi[4];
+        static Footprint empty();
+        void add(float x, float y);
+        void add(const Footprint& o);
+        void grow(float by);
+        bool meets(const Footprint& o) const;
+    };
+    // What a blend mode reads and writes of the destination, as kChannel* bits.
+    static constexpr uint8_t kReadsColor = 1, kWritesColor = 2, kReadsAlpha = 4, kWritesAlpha = 8;
+    uint8_t channels(int blend) const;
+    static bool conflict(uint8_t a, uint8_t b);
     // A run waiting to be drawn: one texture, one blend mode.
     struct Run {
         SDL_Texture* texture = nullptr;
         int blend = 0;
-        Box bounds{};
-        std::vector<Box> boxes;
+        uint8_t channels = 0;
+        Footprint bounds{};
+        std::vector<Footprint> boxes;
         std::vector<float> xy;
         std::vector<uint8_t> colors;  // r, g, b, a per vertex
         std::vector<float> uv;
         std::vector<int> indices;
     };
+    // A texture of RGBA pixels; `opaque` (1 where alpha is not 0), when given, is taken
+    // over instead of worked out here.
+    TextureInfo makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque);
     // Draws every waiting run in order (a barrier: targets switch, pixels are read).
     void flush();
     void drawRun(Run& run);
@@ -97,42 +126,76 @@ private:
         float x, y, u, v;
         Color4B color;
     };
+    static constexpr int kMaxCorners = 16;
+    using Polygon = Corner[kMaxCorners];
     // Queues a convex polygon (drawn as a fan), joining the earliest run it may join.
-    void place(SDL_Texture* texture, int blend, const Corner* corners, int count);
+    // Its footprint is the polygon unless a smaller one is given.
+    void place(SDL_Texture* texture, int blend, const Corner* corners, int count,
+               const Footprint* footprint = nullptr);
     void place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
-               const float (&uv)[8]);
+               const float (&uv)[8], const Footprint* footprint = nullptr);
     // Cut a convex polygon in place; they return its new corner count.
-    static int clipHalfPlane(Corner (&poly)[8], int count, float nx, float ny, float d);
-    static int clipToConvex(Corner (&poly)[8], int count, const Corner (&shape)[4]);
-    // The quad's passing stencil texels as a shape in pixels; false when they touch the
-    // frame's border, or `nothing` passes.
-    bool passingShape(ThresholdCopy& copy, const DrawCommand& c, Corner (&shape)[4], bool& nothing) const;
+    static int clipHalfPlane(Polygon& poly, int count, float nx, float ny, float d);
+    static int clipToConvex(Polygon& poly, int count, const Corner* shape, int shapeCount);
+    // Texels marked in `mask` (rows top first, `width` wide) within the texel rectangle,
+    // as a convex polygon in texel units bounded on the footprint's four axes, each
+    // texel grown by `grow` on every side; 0 corners when none is marked.
+    static int markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[4], float grow,
+                            Polygon& out);
+    // The quad's texel rectangle (x0, y0, x1, y1, end excluded) in a w x h picture.
+    static void texelRect(const DrawCommand& c, int w, int h, int (&rect)[4]);
+    // Texel units of a w x h picture -> pixels, through the quad's corners; false when
+    // the quad is degenerate.
+    bool texelsToPixels(const DrawCommand& c, int w, int h, Polygon& poly, int count) const;
+    // The quad's passing stencil texels as a convex shape in pixels; false when they
+    // touch the frame's border, or `nothing` passes.
+    bool passingShape(ThresholdCopy& copy, const DrawCommand& c, Polygon& shape, int& corners, bool& nothing) const;
+    // Where the quad's non-transparent texels land, in pixels; false when the picture's
+    // texels are not known (render targets).
+    bool texelFootprint(Tex* tex, const DrawCommand& c, Footprint& out) const;
     void addQuad(const DrawCommand& c, QuadRole role);
     int contentBlend(const DrawCommand& c, bool premultiplied) const;
     void addStencilTexels(const DrawCommand& c);
-    void appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied, bool white);
+    void appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied, bool white,
+                        const Footprint* footprint = nullptr);
+    bool onFrame() const { return _clips.empty() && !_surfaces.empty() && _surfaces.back().texture == _base.texture; }
     void pixelCorners(const DrawCommand& c, float (&xy)[8]) const;
     // The frame-alpha clip of the group starting at commands[at]; false (nothing drawn)
     // when the group needs layers. `end` is set to the group's ClipEnd.
     bool fastClip(const std::vector<DrawCommand>& commands, size_t at, size_t& end);
     static int threshold8(float threshold);
     void setSurface(const Surface& s);
-    void pushSurface(const Surface& s, const Color4B& clearPremultiplied);
-    void beginClip(const DrawCommand& c);
+    // Makes s current, cleared whole or (area: x, y, w, h) only there.
+    void pushSurface(const Surface& s, const Color4B& clearPremultiplied, const int* area = nullptr);
+    // The pixels of the current surface a layer clip starting at commands[at] can
+    // change: its content's bounds, cut to its stencil's unless inverted, with a margin
+    // (the whole surface when it draws into a render target). False when it shows nothing.
+    bool clipArea(const std::vector<DrawCommand>& commands, size_t at, int (&area)[4]) const;
+    void beginClip(const DrawCommand& c, const int (&area)[4]);
+    // A clip whose stencil is one whole axis-aligned rectangle (not inverted, no
+    // threshold) is a scissor: the pixels whose centres it holds, x, y, w, h.
+    bool rectangleClip(const std::vector<DrawCommand>& commands, size_t at, int (&rect)[4]) const;
+    void beginScissor(const int (&rect)[4]);
+    void endScissor();
+    // Per open clip group, bottom first: drawn through layers (false) or a scissor.
+    std::vector<bool> _scissorGroups;
+    std::vector<std::array<int, 4>> _scissorSaved;  // the surface's clip before each scissor
     void beginClipContent();
     void endClip();
     // The layer pool keeps two textures (stencil, content) per nesting depth.
     SDL_Texture* layer(int depth, int which, int width, int height);
     void copyWhole(SDL_Texture* src, int blendMode);
+    void copyArea(SDL_Texture* src, int blendMode, const int (&area)[4]);
     // A copy of a picture whose alpha is 255 where it exceeds threshold8/255, else 0;
     // made once (read back from the GPU) and kept until the picture is released.
     SDL_Texture* thresholdCopy(Tex* tex, int threshold8);
-    void applyThreshold(float threshold);
+    void applyThreshold(float threshold, const int (&area)[4]);
 
     SDL_Renderer* _renderer;
     bool _offscreen;
     bool _usable = true;
     SDL_Texture* _frameTexture = nullptr;
+    void (*_glFlush)() = nullptr;  // off screen: hands each frame to the driver
     int _frameWidth, _frameHeight;
 
     Surface _base{};
@@ -155,7 +218,8 @@ private:
         std::vector<uint8_t> passing;  // 1 where a texel passes, rows top first
         struct Bounds {
             int frame[4];    // texel rectangle asked about: x0, y0, x1, y1 (end excluded)
-            int passing[4];  // its passing texels: x0, y0, x1, y1 (inclusive); empty when x1 < x0
+            Polygon shape;   // its passing texels, in texel units
+            int corners;     // 0 when none passes
         };
         std::vector<Bounds> bounds;
     };
@@ -168,13 +232,22 @@ private:
 
     int _drawCalls = 0;
     int _drawCallsLast = 0;
+    double _pixels = 0, _pixelsLast = 0;
     int _frames = 0;
     bool _inFrame = false;
+    bool _clearPending = false;
+    Color4B _clearColor;
+    // Clears the frame, with its first command when that is an opaque plain quad over
+    // all of it (then returns 1: that command is done), else with the clear colour.
+    size_t clearFrame(const std::vector<DrawCommand>& commands);
     int _blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
         _blendSubtractAlpha, _blendDoubleAlpha;
     // The frame-alpha clip: alpha cleared, stencil written into alpha, alpha scaled by
     // the content's, then the content weighted by that alpha (normal or additive).
     int _blendOpaqueCopy, _blendReplaceAlpha, _blendClearAlpha, _blendStencilAlpha, _blendScaleAlpha, _blendClipNormal, _blendClipAdd;
+    // Normal and additive blending on the frame, its alpha left alone (straight and
+    // premultiplied sources).
+    int _blendFrameNormal, _blendFrameAdd, _blendFramePremultiplied, _blendFrameAddPremultiplied;
 };
 
 }  // namespace engine

@@ -251,7 +251,9 @@ void SdlWindow::run(const WindowHooks& hooks) {
     while (loop.running) {
         double interval = frameLoop->getFrameInterval();
         bool active = !loop.background && frameLoop->isAnimating();
-        bool busy = active && (frameLoop->needsRedraw() || _config.quitAfterFrames > 0);
+        // Steps run at the frame interval while anything can change; each draws only
+        // when something visible did.
+        bool busy = active && (frameLoop->hasWork() || _config.quitAfterFrames > 0);
         SDL_Event e;
         bool waited = false;
         int got;

@@ -1,0 +1,124 @@
+// Where the time to the first frame goes: the launch of the desktop window replayed
+// step by step (the front end's window and sound device, while the atlas picture
+// decodes, then the launch sequence's sound preloads, atlas, first scene, and the
+// first drawn and presented frame), each step timed on the game thread. "process start and libraries" runs from the moment
+// the parent started this program (VEXEL_SPAWNED_NS, CLOCK_MONOTONIC nanoseconds) to
+// main. idle_and_launch.py --split-bench runs it several times and prints the medians.
+//
+// usage: VEXEL_SPAWNED_NS=... sdl_launch_bench   (one run, milliseconds; needs a display)
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "app/GameApp.h"
+#include "board/BlockSprite.h"
+#include "board/GameScene.h"
+#include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
+#include "engine/PictureDecoder.h"
+#include "engine/SettingsStore.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/sdl/PngDecoder.h"
+#include "engine/sdl/SdlAudioPlayer.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/TtfTextService.h"
+#include "services/AudioEngine.h"
+
+using namespace engine;
+
+namespace {
+
+double monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+const char* const kEffects[] = {"bomb",   "click",  "coin_in", "coin_out",   "combo1",  "combo2",
+                                "combo3", "combo4", "combo5",  "combo6",     "delete",  "movecancel",
+                                "moveend", "newblock", "over", "rotation"};
+
+}  // namespace
+
+int main() {
+    double t0 = monotonicMs();
+    const char* spawned = std::getenv("VEXEL_SPAWNED_NS");
+    double start = spawned ? std::atof(spawned) / 1e6 : t0;
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string data =
+        (std::filesystem::temp_directory_path() / ("vexel-launch-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(data);
+
+    WindowConfig config;
+    std::string error;
+    // As the window front end does: the application names its pictures before the
+    // window opens, and they decode meanwhile.
+    PngDecoder decoder;
+    PictureDecoder::setCurrent(&decoder);
+    FileUtils* files = FileUtils::getInstance();
+    files->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    files->setWritableDirectory(data);
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
+    GameApp app;
+    app.beforeSurfaceCreated();
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
+    if (!window) {
+        std::fprintf(stderr, "sdl_launch_bench: %s\n", error.c_str());
+        return 1;
+    }
+    TtfTextService text;
+    TextService::setCurrent(&text);
+    SdlAudioPlayer audio;
+    AudioPlayer::setCurrent(&audio);
+    double tWindow = monotonicMs();
+
+    frameLoop->setRenderBackend(window->backend());
+    // The launch sequence's geometry and search paths, as GameApp sets them.
+    BlockSprite::seedSharedEngine();
+    frameLoop->setDesignResolutionSize(GameApp::kDesignWidth, GameApp::kDesignHeight);
+    frameLoop->setContentScaleFactor(2.f);
+    files->setSearchPaths({"res", "sound", "fhd"});
+    double tSetup = monotonicMs();
+
+    AudioEngine* sound = AudioEngine::getInstance();
+    sound->preloadBackgroundMusic("bgm");
+    for (const char* effect : kEffects) sound->preloadEffect(effect);
+    double tSounds = monotonicMs();
+
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+    double tAtlas = monotonicMs();
+
+    Scene* scene = GameApp::createFirstScene();
+    if (!scene) {
+        std::fprintf(stderr, "sdl_launch_bench: no first scene\n");
+        return 1;
+    }
+    frameLoop->runScene(scene);
+    sound->playBackgroundMusic("bgm", 0.5f);
+    double tScene = monotonicMs();
+
+    frameLoop->step(0.f);
+    double tDraw = monotonicMs();
+
+    std::printf("process start and libraries %.1f\nwindow and sound device %.1f\nsounds %.1f\natlas %.1f\n"
+                "first scene %.1f\nfirst draw %.1f\nfirst frame %.1f\n",
+                t0 - start, tWindow - t0, tSounds - tSetup, tAtlas - tSounds, tScene - tAtlas, tDraw - tScene,
+                tDraw - start);
+    frameLoop->reset();
+    SpriteFrameCache::getInstance()->removeAllFrames();
+    AudioPlayer::setCurrent(nullptr);
+    TextService::setCurrent(nullptr);
+    SettingsStore::destroyInstance();
+    window.reset();
+    PictureDecoder::setCurrent(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return 0;
+}

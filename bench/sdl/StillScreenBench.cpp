@@ -1,0 +1,156 @@
+// Frames drawn and processor time of the game's window on screens where the player
+// does nothing: the play scene restored from a saved game with a single in the tray,
+// with a double (its spin indicator turns), with a glowing 8 on the board, and with a
+// window open (a veil, a panel and a label over the play scene with a single). After
+// a settling time the frames drawn and the process's CPU time (all threads) are
+// counted over the idle period; then a timer closes the window.
+//
+// usage: sdl_still_bench single|double|eight|window [SETTLE_SECONDS IDLE_SECONDS]
+//        (needs a display, e.g. xvfb-run)
+#include <SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/GameApp.h"
+#include "board/GameScene.h"
+#include "board/rules/Geometry.h"
+#include "board/rules/SavedGame.h"
+#include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "engine/SettingsStore.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/TtfTextService.h"
+#include "services/InfoUtils.h"
+
+using namespace engine;
+
+namespace {
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Measure {
+    SdlWindow* window = nullptr;
+    double cpu = 0;
+    Uint64 wall = 0;
+    int frames = 0;
+    std::string screen;
+};
+Measure g_measure;
+
+Uint32 startMeasuring(Uint32, void*) {
+    g_measure.cpu = cpuSeconds();
+    g_measure.wall = SDL_GetPerformanceCounter();
+    g_measure.frames = g_measure.window->backend()->framesDrawn();
+    return 0;
+}
+
+Uint32 finish(Uint32, void*) {
+    double cpu = cpuSeconds() - g_measure.cpu;
+    double wall = (SDL_GetPerformanceCounter() - g_measure.wall) / static_cast<double>(SDL_GetPerformanceFrequency());
+    int frames = g_measure.window->backend()->framesDrawn() - g_measure.frames;
+    std::printf("still screen %-7s: %5.0f frames drawn per 10 s, %6.2f%% of one core (over %.1f s)\n",
+                g_measure.screen.c_str(), frames * 10.0 / wall, cpu / wall * 100.0, wall);
+    std::fflush(stdout);
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    return 0;
+}
+
+rules::SavedGame savedGame(const std::string& screen) {
+    rules::SavedGame game;
+    game.score = 420;
+    game.board.assign(rules::kCellCount, 0);
+    // A few tiles, no three alike together.
+    const int cells[][2] = {{0, 1}, {1, 2}, {5, 3}, {9, 4}, {18, 5}, {20, 6}, {30, 7}};
+    for (const auto& c : cells) game.board[c[0]] = c[1];
+    if (screen == "eight") game.board[12] = 8;
+    game.nextTag = 0;
+    game.nextNums = screen == "double" ? std::vector<int>{2, 3} : std::vector<int>{3};
+    return game;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string screen = argc > 1 ? argv[1] : "single";
+    double settle = argc > 3 ? std::atof(argv[2]) : 2.0;
+    double idle = argc > 3 ? std::atof(argv[3]) : 10.0;
+    if (screen != "single" && screen != "double" && screen != "eight" && screen != "window") {
+        std::fprintf(stderr, "usage: sdl_still_bench single|double|eight|window [SETTLE IDLE]\n");
+        return 2;
+    }
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_TIMER) != 0) return 1;
+    std::string data =
+        (std::filesystem::temp_directory_path() / ("vexel-still-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(data);
+
+    WindowConfig config;
+    std::string error;
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
+    if (!window) {
+        std::fprintf(stderr, "sdl_still_bench: %s\n", error.c_str());
+        return 1;
+    }
+    TtfTextService text;
+    TextService::setCurrent(&text);
+    FileUtils* files = FileUtils::getInstance();
+    files->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    files->setWritableDirectory(data);
+    InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
+                                              rules::formatSavedGame(savedGame(screen)));
+
+    FrameLoop* frameLoop = FrameLoop::getInstance();
+    frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
+    frameLoop->setRenderBackend(window->backend());
+    int status = 0;
+    {
+        GameApp app;
+        if (!app.launch()) {
+            std::fprintf(stderr, "sdl_still_bench: the game did not launch\n");
+            status = 1;
+        } else {
+            if (screen == "window") {
+                Scene* scene = frameLoop->getRunningScene();
+                Size win = frameLoop->getVisibleSize();
+                if (ColorLayer* veil = ColorLayer::create(Color4B(0, 0, 0, 150))) scene->addChild(veil, 100);
+                if (ColorLayer* panel = ColorLayer::create(Color4B(60, 70, 100, 255), 600, 500)) {
+                    panel->setPosition(win.width / 2 - 300, win.height / 2 - 250);
+                    scene->addChild(panel, 101);
+                }
+                if (Label* title = Label::create("Paused", "HelveticaNeue-Medium", 60)) {
+                    title->setPosition(win.width / 2, win.height / 2 + 150);
+                    scene->addChild(title, 102);
+                }
+            }
+            g_measure.window = window.get();
+            g_measure.screen = screen;
+            SDL_AddTimer(static_cast<Uint32>(settle * 1000), startMeasuring, nullptr);
+            SDL_AddTimer(static_cast<Uint32>((settle + idle) * 1000), finish, nullptr);
+            window->run(WindowHooks{});
+        }
+        frameLoop->reset();
+    }
+    SpriteFrameCache::getInstance()->removeAllFrames();
+    TextService::setCurrent(nullptr);
+    SettingsStore::destroyInstance();
+    window.reset();
+    SDL_Quit();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return status;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// PNG files decoded by libpng on worker threads, one per picture asked for (the
+// launch asks for one or two). Destroying the decoder waits for the decodes still
+// running and drops every picture nobody took.
+
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "engine/PictureDecoder.h"
+
+namespace engine {
+
+class PngDecoder : public PictureDecoder {
+public:
+    PngDecoder() = default;
+    ~PngDecoder() override;
+    PngDecoder(const PngDecoder&) = delete;
+    PngDecoder& operator=(const PngDecoder&) = delete;
+
+    void prefetch(const std::string& fullPath) override;
+    bool take(const std::string& fullPath, DecodedPicture& out) override;
+
+    // Decodes now, on the calling thread; false for a missing or damaged file.
+    static bool decode(const std::string& fullPath, DecodedPicture& out);
+    // The same from a PNG file's bytes.
+    static bool decode(const unsigned char* bytes, size_t size, DecodedPicture& out);
+
+private:
+    struct Result {
+        bool ok = false;
+        DecodedPicture picture;
+    };
+    std::map<std::string, std::future<Result>> _pending;
+};
+
+}  // namespace engine
