@@ -8,6 +8,7 @@
 #include "board/rules/SavedGame.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FrameLoop.h"
+#include "engine/SpriteFrameCache.h"
 #include "services/InfoUtils.h"
 #include "services/Player.h"
 
@@ -258,4 +259,18 @@ TEST_F(SaveRestoreTest, TheTutorialsRecordDealsANewPiece) {
     EXPECT_TRUE(scene->trayInfo(nullptr));
     sendToBackground();
     EXPECT_EQ(savedRecord().substr(0, 12), "0|0|0|10|10|");
+}
+
+TEST_F(SaveRestoreTest, TilesThatCannotBeShownStayInTheSavedGame) {
+    // No picture at all (the atlas forgotten): no tile node can be made.
+    storeBoard({{0, 2}, {5, 3}, {18, 7}}, {4}, 0, 90);
+    const std::string written = savedRecord();
+    SpriteFrameCache::destroyInstance();
+    GameScene* scene = startGame();
+    ASSERT_NE(scene, nullptr);
+    step(30);
+    EXPECT_EQ(scene->getBlocks()[18].tile, nullptr);
+    EXPECT_EQ(numbers(scene), boardWith({{0, 2}, {5, 3}, {18, 7}}));
+    sendToBackground();
+    EXPECT_EQ(savedRecord(), written);
 }
