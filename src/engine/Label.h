@@ -53,11 +53,7 @@ public:
     TextVAlignment getVerticalAlignment() const { return _style.vAlign; }
     const TextStyle& getTextStyle() const { return _style; }
 
-    void setBlendMode(BlendMode mode) {
-        if (mode == _blend) return;
-        _blend = mode;
-        markDirty();
-    }
+    void setBlendMode(BlendMode mode) { setShown(_blend, mode); }
 
     // Content size; a label keeps the measured size (setContentSize from outside is
     // overwritten at the next change of text or style).

@@ -27,11 +27,7 @@ public:
     // Full screen when width and height are both 0.
     virtual bool initWithColor(const Color4B& color, float width = 0.f, float height = 0.f);
 
-    void setBlendMode(BlendMode mode) {
-        if (mode == _blend) return;
-        _blend = mode;
-        markDirty();
-    }
+    void setBlendMode(BlendMode mode) { setShown(_blend, mode); }
     BlendMode getBlendMode() const { return _blend; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,

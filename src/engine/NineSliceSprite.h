@@ -45,11 +45,7 @@ public:
     void setRenderingType(RenderingType type);
     RenderingType getRenderingType() const { return _renderingType; }
 
-    void setBlendMode(BlendMode mode) {
-        if (mode == _blend) return;
-        _blend = mode;
-        markDirty();
-    }
+    void setBlendMode(BlendMode mode) { setShown(_blend, mode); }
     BlendMode getBlendMode() const { return _blend; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,

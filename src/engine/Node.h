@@ -181,6 +181,13 @@ protected:
     // Called when a property that changes the picture is set: the next frame is drawn
     // when the node is shown (running, it and every ancestor visible).
     void markDirty();
+    // Sets a field that changes what is drawn, marking the frame only on a real change.
+    template <class T>
+    void setShown(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        markDirty();
+    }
     void markTransformDirty();
     bool isShown() const;
 

@@ -50,11 +50,7 @@ public:
     // Shows the whole texture.
     void setTexture(Texture* texture);
 
-    void setBlendMode(BlendMode mode) {
-        if (mode == _blend) return;
-        _blend = mode;
-        markDirty();
-    }
+    void setBlendMode(BlendMode mode) { setShown(_blend, mode); }
     BlendMode getBlendMode() const { return _blend; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,

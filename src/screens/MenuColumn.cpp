@@ -65,6 +65,20 @@ bool build(Node* window, const std::vector<Entry>& entries, const Button::Handle
     return true;
 }
 
+bool buildWithSound(Node* window, const std::vector<Entry>& entries, const Button::Handler& handler, int soundTag,
+                    Sprite** soundIcon) {
+    std::vector<Sprite*> icons;
+    if (!build(window, entries, handler, &icons)) return false;
+    *soundIcon = soundTag >= 0 && soundTag < static_cast<int>(icons.size()) ? icons[soundTag] : nullptr;
+    return true;
+}
+
+int pressedTag(Ref* sender) {
+    CommonUtils::playClickSound();
+    auto* node = dynamic_cast<Node*>(sender);
+    return node ? node->getTag() : -1;
+}
+
 Entry soundEntry() { return {CommonUtils::getSoundAvailable() ? kSoundOn : kSoundOff, "Sound", "sound"}; }
 
 void toggleSound(Sprite* icon) {

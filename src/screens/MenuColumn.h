@@ -32,6 +32,12 @@ struct Entry {
 bool build(engine::Node* window, const std::vector<Entry>& entries, const engine::Button::Handler& handler,
            std::vector<engine::Sprite*>* icons);
 
+// build(), keeping only the icon of the sound entry (tag soundTag) in *soundIcon.
+bool buildWithSound(engine::Node* window, const std::vector<Entry>& entries, const engine::Button::Handler& handler,
+                    int soundTag, engine::Sprite** soundIcon);
+// A column button's press: plays the click and gives the button's tag (-1 for no node).
+int pressedTag(engine::Ref* sender);
+
 // The sound entry, its icon showing the stored sound switch.
 Entry soundEntry();
 // Switches sound and music together to the opposite of the sound switch, in the store

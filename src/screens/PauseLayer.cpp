@@ -22,21 +22,15 @@ bool PauseLayer::init() {
         menucolumn::soundEntry(),
         {"window-retry.png", "Restart", "restart"},
     };
-    std::vector<Sprite*> icons;
-    if (!menucolumn::build(
-            window, entries, [this](Ref* sender, Button::EventType event) { funcBtnTouchUpInside(sender, event); },
-            &icons))
-        return false;
-    soundIcon = icons[kSoundTag];
-    return true;
+    return menucolumn::buildWithSound(
+        window, entries, [this](Ref* sender, Button::EventType event) { funcBtnTouchUpInside(sender, event); },
+        kSoundTag, &soundIcon);
 }
 
 void PauseLayer::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
-    CommonUtils::playClickSound();
-    auto* node = dynamic_cast<Node*>(sender);
-    if (!node) return;
+    const int tag = menucolumn::pressedTag(sender);
     FrameLoop* frameLoop = FrameLoop::getInstance();
-    switch (node->getTag()) {
+    switch (tag) {
         case kHomeTag: {
             // Saved on the way out, so that play on the home scene resumes this board.
             if (auto* game = dynamic_cast<GameScene*>(getParent())) game->save();

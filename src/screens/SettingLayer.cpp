@@ -22,20 +22,13 @@ bool SettingLayer::init() {
         {"window-help.png", "Props", "help"},
     };
     if (feedback) entries.push_back({"window-feedback.png", "Feedback", "feedback"});
-    std::vector<Sprite*> icons;
-    if (!menucolumn::build(
-            window, entries, [this](Ref* sender, Button::EventType event) { funcBtnTouchUpInside(sender, event); },
-            &icons))
-        return false;
-    soundIcon = icons[kSoundTag];
-    return true;
+    return menucolumn::buildWithSound(
+        window, entries, [this](Ref* sender, Button::EventType event) { funcBtnTouchUpInside(sender, event); },
+        kSoundTag, &soundIcon);
 }
 
 void SettingLayer::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
-    CommonUtils::playClickSound();
-    auto* node = dynamic_cast<Node*>(sender);
-    if (!node) return;
-    switch (node->getTag()) {
+    switch (menucolumn::pressedTag(sender)) {
         case kSoundTag:
             menucolumn::toggleSound(soundIcon);
             break;
