@@ -6,7 +6,6 @@
 #include "board/GameScene.h"
 #include "board/PlayLayout.h"
 #include "engine/Button.h"
-#include "engine/ClippingNode.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FrameLoop.h"
@@ -18,6 +17,7 @@
 #include "engine/Touch.h"
 #include "pieces/PieceTray.h"
 #include "pieces/rules/Tray.h"
+#include "screens/HintOverlay.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
 
@@ -46,9 +46,7 @@ const std::vector<CourseMove>& script() {
     return moves;
 }
 
-Sprite* fingerSprite() {
-    Sprite* finger = Sprite::createOrEmpty("course-finger.png");
-    finger->setAnchorPoint(Vec2(0.141f, 0.887f));  // the fingertip
+Sprite* aboveEverything(Sprite* finger) {
     finger->setGlobalZOrder(CourseScene::kFingerZ);
     return finger;
 }
@@ -200,31 +198,14 @@ Vec2 CourseScene::homeInHintLayer() const {
 
 void CourseScene::addVeil(const std::vector<int>& holes) {
     const Size win = FrameLoop::getInstance()->getVisibleSize();
-    const int w = static_cast<int>(std::ceil(win.width));
-    const int h = static_cast<int>(std::ceil(win.height));
-    RenderTexture* texture = RenderTexture::create(w, h);
-    if (!texture) return;  // no veil: the move still works
-
-    Node* stencil = Node::create();
-    for (int cell : holes) {
-        Sprite* hole = Sprite::createOrEmpty("game-square-bg.png");
-        hole->setPosition(boardLayer->cellWorldCentre(cell));
-        stencil->addChild(hole);
-    }
-    ClippingNode* clip = ClippingNode::create(stencil);
-    clip->setInverted(true);
-    clip->setAlphaThreshold(0.99f);
-    clip->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
-    Layer* offscreen = Layer::create();
-    offscreen->addChild(clip);
+    std::vector<Vec2> centres;
+    for (int cell : holes) centres.push_back(boardLayer->cellWorldCentre(cell));
     // The texture is whole points and sits centred: a screen of fractional size would move
     // it by part of a point, so the drawing moves back by as much and the holes stay on
     // their cells.
-    offscreen->setPosition((w - win.width) / 2, (h - win.height) / 2);
-    texture->begin();
-    texture->visit(offscreen);
-    texture->end();
-
+    const Vec2 shift((std::ceil(win.width) - win.width) / 2, (std::ceil(win.height) - win.height) / 2);
+    RenderTexture* texture = hintoverlay::drawVeil(centres, shift);
+    if (!texture) return;  // no veil: the move still works
     texture->getSprite()->setOpacity(kVeilOpacity);
     texture->setPosition(hintLayer->convertToNodeSpace(Vec2(win.width / 2, win.height / 2)));
     hintLayer->addChild(texture);
@@ -232,7 +213,7 @@ void CourseScene::addVeil(const std::vector<int>& holes) {
 }
 
 void CourseScene::addDragFinger(const Vec2& target) {
-    Sprite* finger = fingerSprite();
+    Sprite* finger = aboveEverything(hintoverlay::finger());
     const Vec2 from = homeInHintLayer();
     const Vec2 to = hintLayer->convertToNodeSpace(target);
     finger->setPosition(from);
@@ -250,13 +231,7 @@ void CourseScene::addTapHint(const Vec2& fingerTarget) {
     Node* hint = Node::create();
     hint->setPosition(homeInHintLayer());
     hint->setGlobalZOrder(kFingerZ);
-    Sprite* finger = fingerSprite();
-    finger->setPosition(25.f, -25.f);
-    finger->setScale(1.2f);
-    finger->runAction(RepeatForever::create(Sequence::create(
-        Parallel::create(MoveBy::create(0.5f, Vec2(-25.f, 25.f)), ScaleTo::create(0.5f, 1.f), nullptr),
-        Parallel::create(MoveBy::create(0.5f, Vec2(25.f, -25.f)), ScaleTo::create(0.5f, 1.2f), nullptr), nullptr)));
-    hint->addChild(finger);
+    hint->addChild(aboveEverything(hintoverlay::tappingFinger()));
     hintLayer->addChild(hint);
     tapHint = hint;
 
