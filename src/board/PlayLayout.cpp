@@ -4,7 +4,6 @@
 #include "board/rules/Geometry.h"
 #include "engine/Button.h"
 #include "engine/Layer.h"
-#include "engine/NineSliceSprite.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "services/AdUtils.h"
@@ -16,10 +15,7 @@ void PlayLayout::addBackground(Scene* scene) { scene->addChild(ColorLayer::creat
 
 Button* PlayLayout::addPauseButton(Scene* scene) {
     const Size win = scene->getContentSize();
-    Button* pause = Button::create("game-pause.png");
-    if (pause->getBackground())
-        pause->getBackground()->setRenderingType(NineSliceSprite::RenderingType::SIMPLE);
-    pause->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    Button* pause = Button::createPicture("game-pause.png");
     const Size size = pause->getContentSize();
     pause->setPosition(win.width - size.width / 2 - 10,
                        win.height - size.height / 2 - 10 - CommonUtils::designMarginTopCompact());

@@ -29,6 +29,14 @@ Button* Button::create(const std::string& backgroundFrame, const Rect& capInsets
     return autoreleaseIfInit(new (std::nothrow) Button(), &Button::initWithBackground, backgroundFrame, capInsets);
 }
 
+Button* Button::createPicture(const std::string& frame) {
+    Button* button = create(frame);
+    if (!button) return nullptr;
+    if (button->getBackground()) button->getBackground()->setRenderingType(NineSliceSprite::RenderingType::SIMPLE);
+    button->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    return button;
+}
+
 bool Button::init() { return initWithBackground("", Rect::ZERO); }
 
 bool Button::initWithBackground(const std::string& backgroundFrame, const Rect& capInsets) {

@@ -27,6 +27,8 @@ public:
     // backgroundFrame "" for no background; a name missing from the SpriteFrameCache
     // also gives a button without background. capInsets as for NineSliceSprite.
     static Button* create(const std::string& backgroundFrame = "", const Rect& capInsets = Rect::ZERO);
+    // A button that is its picture, drawn whole and unstretched, anchored at its middle.
+    static Button* createPicture(const std::string& frame);
     bool init() override;
     bool initWithBackground(const std::string& backgroundFrame, const Rect& capInsets);
 

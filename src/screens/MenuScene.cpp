@@ -6,7 +6,6 @@
 #include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
-#include "engine/NineSliceSprite.h"
 #include "engine/Platform.h"
 #include "engine/Sprite.h"
 #include "screens/SettingLayer.h"
@@ -28,15 +27,6 @@ constexpr float kPlayY = 600.f;
 constexpr float kFuncSpacing = 240.f;
 // Room kept on each side when a very long best score has to shrink to stay on screen.
 constexpr float kBestSideMargin = 20.f;
-
-Button* pictureButton(const std::string& frame) {
-    Button* button = Button::create(frame);
-    if (!button) return nullptr;
-    // The picture is the whole button, drawn as it is.
-    if (button->getBackground()) button->getBackground()->setRenderingType(NineSliceSprite::RenderingType::SIMPLE);
-    button->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    return button;
-}
 
 }  // namespace
 
@@ -69,7 +59,7 @@ bool MenuScene::init() {
     addChild(cup);
     addChild(best);
 
-    Button* play = pictureButton("home-play.png");
+    Button* play = Button::createPicture("home-play.png");
     if (!play) return false;
     play->setPosition(W / 2, kPlayY * k);
     play->setName("play");
@@ -82,7 +72,7 @@ bool MenuScene::init() {
     const char* const names[] = {"rate", "share", "settings"};
     float rowY = 0.f;
     for (int i = -1; i <= 1; ++i) {
-        Button* func = pictureButton(pictures[i + 1]);
+        Button* func = Button::createPicture(pictures[i + 1]);
         if (!func) return false;
         // The row's height comes from its first button (rate).
         if (i == -1) rowY = bottom + func->getContentSize().height / 2 + AdUtils::bannerHeight();

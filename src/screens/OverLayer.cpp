@@ -12,7 +12,6 @@
 #include "engine/InstantAction.h"
 #include "engine/IntervalAction.h"
 #include "engine/Label.h"
-#include "engine/NineSliceSprite.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Platform.h"
 #include "engine/Sprite.h"
@@ -113,14 +112,12 @@ void OverLayer::build(uint64_t score, uint64_t best) {
         {"window-over-retry.png", "retry", &OverLayer::retryBtnTouchUpInside},
     };
     for (int i = 0; i < 3; ++i) {
-        Button* button = Button::create(entries[i].frame);
+        Button* button = Button::createPicture(entries[i].frame);
         if (!button) continue;
-        if (button->getBackground()) button->getBackground()->setRenderingType(NineSliceSprite::RenderingType::SIMPLE);
         auto handler = entries[i].handler;
         button->setTouchUpInsideCallback([this, handler](Ref* sender, Button::EventType event) {
             (this->*handler)(sender, event);
         });
-        button->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
         // Top edges on Y0 - 270.
         button->setPosition(W / 2 + static_cast<float>(i - 1) * kButtonSpacing,
                             Y0 - 250 - 20 - button->getContentSize().height / 2);
