@@ -2,8 +2,10 @@
 # -DVEXEL=path -DXVFB_RUN=path -DWORK=dir
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+# xvfb-run gets an authority file in the work folder: with a temporary folder of its own it
+# reports its own status, not the game's, whenever removing that folder fails.
 execute_process(
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 800x1400x24"
+  COMMAND ${XVFB_RUN} -a -f ${WORK}/Xauthority -e ${WORK}/xvfb.log -s "-screen 0 800x1400x24"
           ${VEXEL} play --no-java --start game --data-dir ${WORK}/data --frame 720x1280 --scale 0.5
           --frames 30 --report-first-frame
   RESULT_VARIABLE rc

@@ -27,8 +27,10 @@ endforeach()
 
 file(READ ${WORK}/assets/fhd/texture.plist atlas LIMIT 2000)
 file(WRITE ${WORK}/assets/fhd/texture.plist "${atlas}")
+# xvfb-run gets an authority file in the work folder: with a temporary folder of its own it
+# reports its own status, not the game's, whenever removing that folder fails.
 execute_process(
-  COMMAND ${XVFB_RUN} -a -s "-screen 0 800x1400x24"
+  COMMAND ${XVFB_RUN} -a -f ${WORK}/Xauthority -e ${WORK}/xvfb.log -s "-screen 0 800x1400x24"
           ${VEXEL} play --no-java --start game --data-dir ${WORK}/data --assets ${WORK}/assets
           --frame 1080x1920 --scale 0.5 --frames 30
   RESULT_VARIABLE rc
