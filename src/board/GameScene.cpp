@@ -50,7 +50,7 @@ bool GameScene::init() {
     const float bw = pause->getContentSize().width;
     const Vec2 pausePos = pause->getPosition();
 
-    currentScoreLabel = Label::create(std::to_string(score), CommonUtils::getSystemFont(true), 105);
+    currentScoreLabel = Label::create(std::string(), CommonUtils::getSystemFont(true), 105);
     currentScoreLabel->setTextColor(Color4B::WHITE);
     currentScoreLabel->setAnchorPoint(Vec2::ANCHOR_MIDDLE_RIGHT);
     currentScoreLabel->setPosition(pausePos.x - (bw / 2 + 20), pausePos.y);
@@ -66,6 +66,8 @@ bool GameScene::init() {
     best->setAnchorPoint(Vec2::ANCHOR_MIDDLE_LEFT);
     best->setPosition(cup->getPositionX() + cupSize.width / 2 + 10, cup->getPositionY());
     addChild(best);
+    scoreRoom = currentScoreLabel->getPositionX() - (best->getPositionX() + best->getContentSize().width) - 30;
+    showScore(std::to_string(score));
 
     boardLayer = PlayLayout::addBoard(this, pause);
     if (!boardLayer) return false;

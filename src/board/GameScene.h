@@ -149,6 +149,8 @@ private:
     // Move steps.
     void finishStep(const rules::MergeStep& step);
     void showComboBanner(bool explosion);
+    // The score label shows text, shrunk when a long score would reach the best score.
+    void showScore(const std::string& text);
     void endMove();
     // A move left the board full: the continue offer when a video is ready, else game over.
     void boardFilled();
@@ -179,6 +181,7 @@ private:
 
     // What shows it.
     engine::Label* currentScoreLabel = nullptr;
+    float scoreRoom = 0.f;  // the widest the score label may be before it meets the best score
     BoardView* boardLayer = nullptr;
     engine::Sprite* spinSprite = nullptr;
     engine::Node* pauseBtn = nullptr;

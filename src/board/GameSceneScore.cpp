@@ -18,6 +18,12 @@ constexpr int kCountSteps = 6;
 
 }  // namespace
 
+void GameScene::showScore(const std::string& text) {
+    currentScoreLabel->setText(text);
+    const float width = currentScoreLabel->getContentSize().width;
+    currentScoreLabel->setScale(width > scoreRoom && width > 0.f ? scoreRoom / width : 1.f);
+}
+
 void GameScene::changeScore(unsigned long long points) {
     if (points == 0) return;
     // The score moves at once so that a save during the animation already holds it.
@@ -31,7 +37,7 @@ void GameScene::changeScore(unsigned long long points) {
     auto display = Callback::create([this, points] {
         const unsigned long long step = points / kCountSteps;
         if (step == 0) {
-            currentScoreLabel->setText(std::to_string(score));
+            showScore(std::to_string(score));
             return;
         }
         const unsigned long long base = score - points;
@@ -39,11 +45,11 @@ void GameScene::changeScore(unsigned long long points) {
         std::vector<FiniteAction*> countUp;
         for (int k = 1; k <= kCountSteps; ++k) {
             const std::string text = std::to_string(base + step * static_cast<unsigned long long>(k));
-            countUp.push_back(Callback::create([this, text] { currentScoreLabel->setText(text); }));
+            countUp.push_back(Callback::create([this, text] { showScore(text); }));
             countUp.push_back(Wait::create(1.f / 24.f));
         }
         // Ends on the score of that moment, so overlapping gains settle on the exact value.
-        countUp.push_back(Callback::create([this] { currentScoreLabel->setText(std::to_string(score)); }));
+        countUp.push_back(Callback::create([this] { showScore(std::to_string(score)); }));
         currentScoreLabel->runAction(Sequence::create(countUp));
     });
     gain->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(0, 120)), display, Wait::create(0.25f),

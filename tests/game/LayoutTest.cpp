@@ -82,10 +82,10 @@ TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
         // The design the launch picks for this frame.
         frameLoop()->setDesignResolutionSize(
             GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight : GameApp::kDesignHeight);
-        // Wide scores and a double in the tray: the largest things each row must hold. (Six
-        // digits of score beside six of best would meet: the row holds five beside five.)
-        Player::setScore(98765ull);
-        storeBoard({{0, 7}, {18, 8}, {36, 5}}, {3, 6}, 0, 12345ull);
+        // Wide scores and a double in the tray: the largest things each row must hold (the
+        // score shrinks to keep clear of the best).
+        Player::setScore(98765432ull);
+        storeBoard({{0, 7}, {18, 8}, {36, 5}}, {3, 6}, 0, 12345678ull);
         GameScene* scene = startGame();
         ASSERT_NE(scene, nullptr);
         waitForTray(scene);
@@ -93,8 +93,8 @@ TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
         const float top = win.height - CommonUtils::designMarginTopCompact();
         const float bottom = CommonUtils::designMarginBottom() + AdUtils::bannerHeight();
 
-        Label* score = labelWithText(scene, "12345");
-        Label* best = labelWithText(scene, "98765");
+        Label* score = labelWithText(scene, "12345678");
+        Label* best = labelWithText(scene, "98765432");
         ASSERT_TRUE(score && best);
         Node* cup = nullptr;
         for (Node* child : scene->getChildren())

@@ -2,6 +2,7 @@
 
 #include "GameFixture.h"
 #include "engine/Label.h"
+#include "services/Player.h"
 
 using namespace engine;
 
@@ -93,4 +94,28 @@ TEST_F(ScoreTest, OverlappingGainsSettleOnTheExactScore) {
     const std::vector<std::string> texts = watchLabel(scene, 2.f);
     EXPECT_EQ(texts.back(), "142");
     EXPECT_EQ(scene->getScore(), 142u);
+}
+
+TEST_F(ScoreTest, ALongScoreShrinksToKeepClearOfTheBest) {
+    Player::setScore(98765432ull);
+    GameScene* scene = startWithScore(5);
+    Label* score = nullptr;
+    Label* best = nullptr;
+    for (Node* child : scene->getChildren())
+        if (auto* l = dynamic_cast<Label*>(child)) {
+            if (l->getText() == "5") score = l;
+            if (l->getText() == "98765432") best = l;
+        }
+    ASSERT_TRUE(score && best);
+    EXPECT_EQ(score->getScale(), 1.f);
+    const auto gap = [&] {
+        return score->getBoundingBox().getMinX() - best->getBoundingBox().getMaxX();
+    };
+    scene->changeScore(123456789ull);
+    const std::vector<std::string> texts = watchLabel(scene, 1.5f);
+    EXPECT_EQ(texts.back(), "123456794");
+    EXPECT_LT(score->getScale(), 1.f);
+    EXPECT_NEAR(gap(), 30.f, 0.5f);
+    // Its right edge stays beside the pause button.
+    EXPECT_NEAR(score->getBoundingBox().getMaxX(), score->getPositionX(), 0.01f);
 }
