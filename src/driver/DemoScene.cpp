@@ -41,7 +41,7 @@ ColorLayer* DemoScene::addBox(const std::string& name, float x, float y, float w
     };
     listener->onTouchBegan = [inside](Touch* t, Event*) { return inside(t); };
     listener->onTouchMoved = [this](Touch*, Event*) { ++counts_.moves; };
-    listener->onTouchEnded = [this, inside, taps, box](Touch* t, Event*) {
+    listener->onTouchEnded = [inside, taps, box](Touch* t, Event*) {
         if (!inside(t)) return;
         ++*taps;
         AudioPlayer::current()->playEffect("click.mp3", false, 1.f);

@@ -22,11 +22,11 @@ constexpr uint8_t kVeilOpacity = 204;
 }  // namespace
 
 Hint* Hint::create(const std::string& key, const Rect& target, std::function<void()> callback) {
-    return engine::autoreleaseIfInit(new (std::nothrow) Hint(), &Hint::init,
+    return engine::autoreleaseIfInit(new (std::nothrow) Hint(), &Hint::initWithTarget,
                                      key, target, std::move(callback));
 }
 
-bool Hint::init(const std::string& key, const Rect& target, std::function<void()> callback) {
+bool Hint::initWithTarget(const std::string& key, const Rect& target, std::function<void()> callback) {
     if (!Layer::init()) return false;
     const Vec2 centre = target.origin;
     const float side = std::max(target.size.width, target.size.height);

@@ -32,7 +32,7 @@ protected:
     Hint() = default;
 
 private:
-    bool init(const std::string& key, const engine::Rect& target, std::function<void()> callback);
+    bool initWithTarget(const std::string& key, const engine::Rect& target, std::function<void()> callback);
     void makeVeil(const engine::Vec2& centre);
 
     engine::Rect square;

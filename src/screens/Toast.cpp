@@ -16,11 +16,11 @@
 using namespace engine;
 
 Toast* Toast::create(const std::string& text, float seconds, std::function<void()> callback) {
-    return engine::autoreleaseIfInit(new (std::nothrow) Toast(), &Toast::init,
+    return engine::autoreleaseIfInit(new (std::nothrow) Toast(), &Toast::initWithText,
                                      text, seconds, std::move(callback));
 }
 
-bool Toast::init(const std::string& text, float seconds, std::function<void()> onGone) {
+bool Toast::initWithText(const std::string& text, float seconds, std::function<void()> onGone) {
     if (!Layer::init()) return false;
     callback = std::move(onGone);
     const Size screen = getContentSize();

@@ -39,7 +39,7 @@ protected:
     Toast() = default;
 
 private:
-    bool init(const std::string& text, float seconds, std::function<void()> callback);
+    bool initWithText(const std::string& text, float seconds, std::function<void()> callback);
     // Removes the toast and runs the callback once; false when there was none to run.
     bool finish();
 
