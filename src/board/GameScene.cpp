@@ -66,7 +66,12 @@ bool GameScene::init() {
     best->setAnchorPoint(Vec2::ANCHOR_MIDDLE_LEFT);
     best->setPosition(cup->getPositionX() + cupSize.width / 2 + 10, cup->getPositionY());
     addChild(best);
-    scoreRoom = currentScoreLabel->getPositionX() - (best->getPositionX() + best->getContentSize().width) - 30;
+    // The best score and the score share the row between the cup and the pause button;
+    // the best takes at most half of it (shrunk beyond), the score the rest.
+    const float row = currentScoreLabel->getPositionX() - best->getPositionX() - 30;
+    const float bestWidth = best->getContentSize().width;
+    if (bestWidth > row / 2) best->setScale(row / 2 / bestWidth);
+    scoreRoom = row - bestWidth * best->getScale();
     showScore(std::to_string(score));
 
     boardLayer = PlayLayout::addBoard(this, pause);

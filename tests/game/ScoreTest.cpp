@@ -96,26 +96,35 @@ TEST_F(ScoreTest, OverlappingGainsSettleOnTheExactScore) {
     EXPECT_EQ(scene->getScore(), 142u);
 }
 
-TEST_F(ScoreTest, ALongScoreShrinksToKeepClearOfTheBest) {
-    Player::setScore(98765432ull);
-    GameScene* scene = startWithScore(5);
-    Label* score = nullptr;
-    Label* best = nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* l = dynamic_cast<Label*>(child)) {
-            if (l->getText() == "5") score = l;
-            if (l->getText() == "98765432") best = l;
-        }
-    ASSERT_TRUE(score && best);
-    EXPECT_EQ(score->getScale(), 1.f);
-    const auto gap = [&] {
-        return score->getBoundingBox().getMinX() - best->getBoundingBox().getMaxX();
+TEST_F(ScoreTest, LongScoresShrinkToShareTheRowWithTheBest) {
+    struct Case { unsigned long long best, start, gain; bool scoreShrinks, bestShrinks; };
+    const Case cases[] = {
+        {98765ull, 5ull, 12340ull, false, false},
+        {98765432ull, 5ull, 123456789ull, true, false},
+        {18446744073709551615ull, 18446744073709551000ull, 615ull, true, true},
     };
-    scene->changeScore(123456789ull);
-    const std::vector<std::string> texts = watchLabel(scene, 1.5f);
-    EXPECT_EQ(texts.back(), "123456794");
-    EXPECT_LT(score->getScale(), 1.f);
-    EXPECT_NEAR(gap(), 30.f, 0.5f);
-    // Its right edge stays beside the pause button.
-    EXPECT_NEAR(score->getBoundingBox().getMaxX(), score->getPositionX(), 0.01f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.best);
+        freshStart();
+        Player::setScore(c.best);
+        GameScene* scene = startWithScore(c.start);
+        Label* score = nullptr;
+        Label* best = nullptr;
+        for (Node* child : scene->getChildren())
+            if (auto* l = dynamic_cast<Label*>(child)) {
+                if (l->getText() == std::to_string(c.start)) score = l;
+                if (l->getText() == std::to_string(c.best)) best = l;
+            }
+        ASSERT_TRUE(score && best);
+        const float right = score->getPositionX();
+        scene->changeScore(c.gain);
+        EXPECT_EQ(watchLabel(scene, 1.5f).back(), std::to_string(c.start + c.gain));
+        EXPECT_EQ(score->getScale() < 1.f, c.scoreShrinks);
+        EXPECT_EQ(best->getScale() < 1.f, c.bestShrinks);
+        EXPECT_GT(score->getScale(), 0.2f);
+        EXPECT_GT(best->getScale(), 0.2f);
+        // 30 units apart at the least, the score's right edge still beside the pause button.
+        EXPECT_GE(score->getBoundingBox().getMinX() - best->getBoundingBox().getMaxX(), 30.f - 0.5f);
+        EXPECT_NEAR(score->getBoundingBox().getMaxX(), right, 0.01f);
+    }
 }

@@ -97,7 +97,8 @@ TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {
     int checked = 0;
     for (const char* lang : {"en", "zh"}) {
         const std::string path = assets + "/res/localized/" + lang + "/string.plist";
-        if (!std::filesystem::exists(path)) continue;
+        ASSERT_TRUE(std::filesystem::exists(path))
+            << "the string table " << path << " is missing (VEXEL_ASSETS names the assets folder)";
         const ValueMap table = FileUtils::getInstance()->readPlist(path);
         EXPECT_FALSE(table.empty()) << path;
         for (const auto& entry : table) {
@@ -114,7 +115,7 @@ TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {
             ++checked;
         }
     }
-    if (checked == 0) GTEST_SKIP() << "no string tables in " << assets;
+    EXPECT_GT(checked, 0) << "the string tables of " << assets << " are empty";
 }
 
 TEST_F(LabelTest, WithoutATextServiceTheFixedMetricApplies) {

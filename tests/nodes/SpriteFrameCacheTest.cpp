@@ -147,7 +147,8 @@ TEST_F(AtlasTest, DamagedOrIncompleteAtlasAddsNothing) {
 TEST_F(AtlasTest, TheGamesAtlasLoadsAtBothScalesWithEqualDesignSizes) {
     const char* env = std::getenv("VEXEL_ASSETS");
     const std::string assets = env ? env : VEXEL_SOURCE_DIR "/assets/data";
-    if (!std::filesystem::exists(assets + "/hd/texture.plist")) GTEST_SKIP() << "no atlas in " << assets;
+    ASSERT_TRUE(std::filesystem::exists(assets + "/hd/texture.plist"))
+        << "the game's atlas is not in " << assets << " (VEXEL_ASSETS names the assets folder)";
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     FileUtils::getInstance()->setResourceRoot(assets);
 

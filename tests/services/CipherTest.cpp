@@ -27,8 +27,9 @@ TEST(MD5Test, DigestsMatchTheReferenceVectorsInOneOrManyPieces) {
 TEST(CipherTest, MatchesAnIndependentAesCbcForTheDefaultKey) {
     // Made with `openssl enc -aes-256-cbc -nopad -iv 0` over the zero-padded text and the
     // 21-character default key followed by 11 zero bytes. A release key gives other
-    // bytes, so only the round trips below apply to it.
-    if (std::string(VEXEL_APP_KEY) != "Vx7hEXaMerGe4tiLe2q9K") GTEST_SKIP() << "non-default key";
+    // bytes: build the tests with the default key.
+    ASSERT_EQ(std::string(VEXEL_APP_KEY), "Vx7hEXaMerGe4tiLe2q9K")
+        << "these vectors are for the default key; this build has another VEXEL_APP_KEY";
     const std::pair<std::string, std::string> vectors[] = {
         {"1234567890abcdef", "cL7xvBqNso9tJPx8+8TMkw=="},
         {"1234567890abcdefg", "cL7xvBqNso9tJPx8+8TMk29LJIgcz0vzbhyPwhIIbCU="},
