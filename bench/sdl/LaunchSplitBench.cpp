@@ -1,9 +1,9 @@
 // Where the time to the first frame goes: the launch of the desktop window replayed
 // step by step (the front end's window and sound device, while the atlas picture
 // decodes, then the launch sequence's sound preloads, atlas, first scene, and the
-// first drawn and presented frame), each step timed on the game thread. "process start and libraries" runs from the moment
-// the parent started this program (VEXEL_SPAWNED_NS, CLOCK_MONOTONIC nanoseconds) to
-// main. idle_and_launch.py --split-bench runs it several times and prints the medians.
+// first drawn and presented frame), each step timed on the game thread. "process
+// start and libraries" runs from the moment the parent started this program
+// (VEXEL_SPAWNED_NS, CLOCK_MONOTONIC nanoseconds) to main. idle_and_launch.py --split-bench runs it several times and prints the medians.
 //
 // usage: VEXEL_SPAWNED_NS=... sdl_launch_bench   (one run, milliseconds; needs a display)
 #include <SDL.h>

@@ -5,9 +5,10 @@
 //
 // Nodes visited between begin and end draw in the texture's own points (0..width,
 // 0..height, y up), placed by their own transform only (a parent's is not applied),
-// so a screen-sized texture receives a full-screen layer as it would be shown. end() hands the commands to the render back end
-// at once (a one-off list from TargetBegin to TargetEnd), outside the frame. The
-// node itself is `width` x `height`, anchored at its centre, and draws its sprite.
+// so a screen-sized texture receives a full-screen layer as it would be shown. end()
+// hands the commands to the render back end at once (a one-off list from TargetBegin
+// to TargetEnd), outside the frame. The node itself is `width` x `height`, anchored
+// at its centre, and draws its sprite.
 
 #include <vector>
 
