@@ -11,9 +11,12 @@
   (frames drawn per 10 s and processor time).
 - launch split: --split-bench runs sdl_launch_bench, the launch replayed step by step,
   and prints the median of each step.
+- floor: --floor-bench runs sdl_bare_window_bench (the same window and frame loop with
+  nothing of the game) as often as the game, alternating with it, and prints its median
+  first frame: what the display, GL and process start cost before any of the game's work.
 
 usage: idle_and_launch.py VEXEL [--runs N] [--idle-seconds S] [--idle-bench PATH]
-                          [--still-bench PATH] [--split-bench PATH]
+                          [--still-bench PATH] [--split-bench PATH] [--floor-bench PATH]
 """
 import argparse
 import os
@@ -41,10 +44,10 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
-def launch(vexel, env, data_dir):
+def launch(vexel, env, data_dir, command=None):
     t0 = time.monotonic()
-    p = subprocess.Popen([vexel, "play", "--no-java", "--report-first-frame", "--data-dir", data_dir],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
+    command = command or [vexel, "play", "--no-java", "--report-first-frame", "--data-dir", data_dir]
+    p = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
     for line in p.stderr:
         if "first frame shown" in line:
             return p, (time.monotonic() - t0) * 1000.0
@@ -75,6 +78,7 @@ def main():
     ap.add_argument("--idle-bench")
     ap.add_argument("--still-bench")
     ap.add_argument("--split-bench")
+    ap.add_argument("--floor-bench")
     args = ap.parse_args()
     xvfb, display = start_xvfb()
     data = tempfile.mkdtemp(prefix="vexel-bench-")
@@ -82,13 +86,20 @@ def main():
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     env.setdefault("XDG_RUNTIME_DIR", "/tmp")
     try:
-        times = []
+        times, floor = [], []
         for _ in range(args.runs):
             p, ms = launch(args.vexel, env, data)
             times.append(ms)
             stop(p)
+            if args.floor_bench:
+                p, ms = launch(args.vexel, env, data, [args.floor_bench])
+                floor.append(ms)
+                stop(p)
         print("launch to first frame: median %.0f ms (min %.0f, max %.0f, %d runs; target < 150 ms)"
               % (statistics.median(times), min(times), max(times), len(times)))
+        if floor:
+            print("the same window with nothing of the game: median %.0f ms (min %.0f, max %.0f)"
+                  % (statistics.median(floor), min(floor), max(floor)))
         if args.split_bench:
             steps = {}
             for _ in range(args.runs):
