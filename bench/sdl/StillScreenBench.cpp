@@ -1,11 +1,11 @@
 // Frames drawn and processor time of the game's window on screens where the player
-// does nothing: the play scene restored from a saved game with a single in the tray,
-// with a double (its spin indicator turns), with a glowing 8 on the board, and with a
-// window open (a veil, a panel and a label over the play scene with a single). After
-// a settling time the frames drawn and the process's CPU time (all threads) are
-// counted over the idle period; then a timer closes the window.
+// does nothing: the home scene the launch opens on; the play scene restored from a
+// saved game with a single in the tray, with a double (its spin indicator turns), with
+// a glowing 8 on the board; and the pause window open over the play scene with a
+// single. After a settling time the frames drawn and the process's CPU time (all
+// threads) are counted over the idle period; then a timer closes the window.
 //
-// usage: sdl_still_bench single|double|eight|window [SETTLE_SECONDS IDLE_SECONDS]
+// usage: sdl_still_bench home|single|double|eight|window [SETTLE_SECONDS IDLE_SECONDS]
 //        (needs a display, e.g. xvfb-run)
 #include <SDL.h>
 #include <sys/resource.h>
@@ -22,13 +22,11 @@
 #include "board/rules/SavedGame.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
-#include "engine/Label.h"
-#include "engine/Layer.h"
-#include "engine/Scene.h"
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
+#include "screens/PauseLayer.h"
 #include "services/InfoUtils.h"
 
 using namespace engine;
@@ -89,8 +87,8 @@ int main(int argc, char** argv) {
     std::string screen = argc > 1 ? argv[1] : "single";
     double settle = argc > 3 ? std::atof(argv[2]) : 2.0;
     double idle = argc > 3 ? std::atof(argv[3]) : 10.0;
-    if (screen != "single" && screen != "double" && screen != "eight" && screen != "window") {
-        std::fprintf(stderr, "usage: sdl_still_bench single|double|eight|window [SETTLE IDLE]\n");
+    if (screen != "home" && screen != "single" && screen != "double" && screen != "eight" && screen != "window") {
+        std::fprintf(stderr, "usage: sdl_still_bench home|single|double|eight|window [SETTLE IDLE]\n");
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -124,18 +122,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sdl_still_bench: the game did not launch\n");
             status = 1;
         } else {
-            if (screen == "window") {
-                Scene* scene = frameLoop->getRunningScene();
-                Size win = frameLoop->getVisibleSize();
-                if (ColorLayer* veil = ColorLayer::create(Color4B(0, 0, 0, 150))) scene->addChild(veil, 100);
-                if (ColorLayer* panel = ColorLayer::create(Color4B(60, 70, 100, 255), 600, 500)) {
-                    panel->setPosition(win.width / 2 - 300, win.height / 2 - 250);
-                    scene->addChild(panel, 101);
-                }
-                if (Label* title = Label::create("Paused", "HelveticaNeue-Medium", 60)) {
-                    title->setPosition(win.width / 2, win.height / 2 + 150);
-                    scene->addChild(title, 102);
-                }
+            // The launch opens on the home scene; the play screens replace it with the
+            // saved game, as the play button does.
+            GameScene* game = screen == "home" ? nullptr : GameScene::create();
+            if (game) {
+                frameLoop->replaceScene(game);
+                if (screen == "window")
+                    if (PauseLayer* pause = PauseLayer::create()) game->addChild(pause);
             }
             g_measure.window = window.get();
             g_measure.screen = screen;
