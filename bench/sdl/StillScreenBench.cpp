@@ -26,6 +26,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
+#include "pieces/MaxTileIntro.h"
 #include "screens/PauseLayer.h"
 #include "services/InfoUtils.h"
 
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
     files->setWritableDirectory(data);
     InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
                                               rules::formatSavedGame(savedGame(screen)));
+    // A player who has had the 8's one-time hint: the glowing 8 alone, not the hint's veil.
+    InfoUtils::getInstance()->setStringForKey("Base", MaxTileIntro::kHintKey, "1766455200");
 
     FrameLoop* frameLoop = FrameLoop::getInstance();
     frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
