@@ -29,6 +29,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
+#include "pieces/MaxTileIntro.h"
 #include "services/InfoUtils.h"
 
 int main(int argc, char** argv) {
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
     game.board[18] = 0;  // one free cell, so the game is not over
     InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
                                               rules::formatSavedGame(game));
+    // A player who has had the 8's one-time hint (its veil would add a screen of pixels).
+    InfoUtils::getInstance()->setStringForKey("Base", MaxTileIntro::kHintKey, "1766455200");
 
     engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
     frameLoop->setFrameSize(engine::Size(1080, 1920));
