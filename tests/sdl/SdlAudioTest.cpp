@@ -2,7 +2,14 @@
 // own sound files, and its silent fallback when no device opens.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/FileUtils.h"
@@ -141,3 +148,43 @@ TEST_F(SdlAudioTest, WithNoDeviceEveryCallIsHarmlessAndVolumesAreKept) {
 }
 
 }  // namespace
+
+TEST_F(SdlAudioTest, AlsaComplaintsNeverReachStandardError) {
+    // ALSA with an empty configuration knows no default device and says so, unless
+    // its messages are silenced; the player then stays silent itself.
+    char dir[] = "/tmp/vexel-alsa-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string config = std::string(dir) + "/asound.conf";
+    const std::string captured = std::string(dir) + "/stderr";
+    std::FILE* empty = std::fopen(config.c_str(), "w");
+    ASSERT_NE(empty, nullptr);
+    std::fclose(empty);
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string driverBefore = driver ? driver : "";
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+
+    std::fflush(stderr);
+    const int savedErr = dup(2);
+    const int out = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
+    dup2(out, 2);
+    bool device = true;
+    {
+        SdlAudioPlayer player;
+        device = player.hasDevice();
+    }
+    std::fflush(stderr);
+    dup2(savedErr, 2);
+    close(savedErr);
+    close(out);
+    if (driver) setenv("SDL_AUDIODRIVER", driverBefore.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
+    unsetenv("ALSA_CONFIG_PATH");
+
+    std::ifstream in(captured);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(device);
+    EXPECT_EQ(text, "");
+    std::filesystem::remove_all(dir);
+}
