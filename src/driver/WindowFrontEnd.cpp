@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
+
 #include "app/GameApp.h"
 #include "driver/FrontEnd.h"
 #include "driver/Session.h"
@@ -61,7 +63,20 @@ std::unique_ptr<FrameTarget> makeOffscreen(int frameWidth, int frameHeight) {
     return std::make_unique<OffscreenTarget>(std::move(o));
 }
 
-int runWindow(const Options& options) {
+// A player's records outlive the window: without --data-dir they live in the user's
+// own data folder (SDL's per-user path, under $XDG_DATA_HOME or ~/.local/share), or,
+// where there is none, in a temporary folder as for the driver.
+std::string playerDataDir() {
+    char* path = SDL_GetPrefPath("vexelgames", "vexel");
+    if (!path) return "";
+    std::string dir = path;
+    SDL_free(path);
+    return dir;
+}
+
+int runWindow(const Options& given) {
+    Options options = given;
+    if (options.dataDir.empty()) options.dataDir = playerDataDir();
     engine::WindowConfig config;
     config.frameWidth = options.frameWidth;
     config.frameHeight = options.frameHeight;

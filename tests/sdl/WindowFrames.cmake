@@ -22,3 +22,22 @@ endif()
 if(NOT EXISTS ${WORK}/data/UserDefault.xml)
   message(FATAL_ERROR "the settings store was not written to ${WORK}/data")
 endif()
+
+# Without --data-dir the window keeps the player's records in the user's data folder,
+# where the next run finds them (the driver's default, a temporary folder, would lose them).
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/xdg
+          ${XVFB_RUN} -a -f ${WORK}/Xauthority -e ${WORK}/xvfb.log -s "-screen 0 800x1400x24"
+          ${VEXEL} play --no-java --start game --frame 720x1280 --scale 0.5 --frames 30
+  RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  TIMEOUT 90)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vexel play without --data-dir exited with ${rc}\n${out}\n${err}")
+endif()
+foreach(f UserDefault.xml VexelInfoBase.plist)
+  if(NOT EXISTS ${WORK}/xdg/vexelgames/vexel/${f})
+    message(FATAL_ERROR "the window did not keep ${f} in the user's data folder ${WORK}/xdg/vexelgames/vexel")
+  endif()
+endforeach()
