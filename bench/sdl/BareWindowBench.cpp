@@ -10,24 +10,20 @@
 #include <cstdio>
 #include <string>
 
+#include "WindowBench.h"
 #include "engine/FrameLoop.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
-#include "engine/sdl/SdlWindow.h"
 
 using namespace engine;
 
 int main() {
     WindowConfig config;
     config.reportFirstFrame = true;
-    std::string error;
     FrameLoop* frameLoop = FrameLoop::getInstance();
     frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
-    if (!window) {
-        std::fprintf(stderr, "sdl_bare_window_bench: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_bare_window_bench", config);
+    if (!window) return 1;
     frameLoop->setRenderBackend(window->backend());
     frameLoop->setDesignResolutionSize(768, 1366);
     Scene* scene = Scene::create();

@@ -5,12 +5,12 @@
 //
 // usage: sdl_idle_bench [SETTLE_SECONDS IDLE_SECONDS]   (needs a display, e.g. xvfb-run)
 #include <SDL.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "WindowBench.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
 #include "engine/Label.h"
@@ -19,36 +19,27 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
-#include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 
 using namespace engine;
 
 namespace {
 
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 double g_cpuAtStart = 0.0;
 Uint64 g_wallAtStart = 0;
 
 Uint32 startMeasuring(Uint32, void*) {
-    g_cpuAtStart = cpuSeconds();
+    g_cpuAtStart = bench::cpuSeconds();
     g_wallAtStart = SDL_GetPerformanceCounter();
     return 0;
 }
 
 Uint32 finish(Uint32, void*) {
-    double cpu = cpuSeconds() - g_cpuAtStart;
+    double cpu = bench::cpuSeconds() - g_cpuAtStart;
     double wall = (SDL_GetPerformanceCounter() - g_wallAtStart) / static_cast<double>(SDL_GetPerformanceFrequency());
     std::printf("idle static screen: %.2f%% of one core over %.1f s (target < 1%%)\n", cpu / wall * 100.0, wall);
     std::fflush(stdout);
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
+    bench::endLoop();
     return 0;
 }
 
@@ -58,13 +49,8 @@ int main(int argc, char** argv) {
     double settle = argc > 2 ? std::atof(argv[1]) : 2.0;
     double idle = argc > 2 ? std::atof(argv[2]) : 10.0;
     if (SDL_Init(SDL_INIT_TIMER) != 0) return 1;
-    WindowConfig config;
-    std::string error;
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
-    if (!window) {
-        std::fprintf(stderr, "sdl_idle_bench: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_idle_bench", WindowConfig());
+    if (!window) return 1;
     TtfTextService text;
     TextService::setCurrent(&text);
     FrameLoop* d = FrameLoop::getInstance();

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "WindowBench.h"
 #include "app/GameApp.h"
 #include "board/BlockSprite.h"
 #include "board/GameScene.h"
@@ -26,7 +27,6 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/sdl/PngDecoder.h"
 #include "engine/sdl/SdlAudioPlayer.h"
-#include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 #include "services/AudioEngine.h"
 
@@ -56,7 +56,6 @@ int main() {
     std::filesystem::create_directories(data);
 
     WindowConfig config;
-    std::string error;
     // As the window front end does: the application names its pictures before the
     // window opens, and they decode meanwhile.
     PngDecoder decoder;
@@ -68,11 +67,8 @@ int main() {
     frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
     GameApp app;
     app.beforeSurfaceCreated();
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
-    if (!window) {
-        std::fprintf(stderr, "sdl_launch_bench: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_launch_bench", config);
+    if (!window) return 1;
     TtfTextService text;
     TextService::setCurrent(&text);
     SdlAudioPlayer audio;

@@ -8,7 +8,6 @@
 // usage: sdl_still_bench home|single|double|eight|window [SETTLE_SECONDS IDLE_SECONDS]
 //        (needs a display, e.g. xvfb-run)
 #include <SDL.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "WindowBench.h"
 #include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "board/rules/Geometry.h"
@@ -24,7 +24,6 @@
 #include "engine/FrameLoop.h"
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 #include "pieces/MaxTileIntro.h"
 #include "screens/PauseLayer.h"
@@ -33,12 +32,6 @@
 using namespace engine;
 
 namespace {
-
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 struct Measure {
     SdlWindow* window = nullptr;
@@ -50,22 +43,20 @@ struct Measure {
 Measure g_measure;
 
 Uint32 startMeasuring(Uint32, void*) {
-    g_measure.cpu = cpuSeconds();
+    g_measure.cpu = bench::cpuSeconds();
     g_measure.wall = SDL_GetPerformanceCounter();
     g_measure.frames = g_measure.window->backend()->framesDrawn();
     return 0;
 }
 
 Uint32 finish(Uint32, void*) {
-    double cpu = cpuSeconds() - g_measure.cpu;
+    double cpu = bench::cpuSeconds() - g_measure.cpu;
     double wall = (SDL_GetPerformanceCounter() - g_measure.wall) / static_cast<double>(SDL_GetPerformanceFrequency());
     int frames = g_measure.window->backend()->framesDrawn() - g_measure.frames;
     std::printf("still screen %-7s: %5.0f frames drawn per 10 s, %6.2f%% of one core (over %.1f s)\n",
                 g_measure.screen.c_str(), frames * 10.0 / wall, cpu / wall * 100.0, wall);
     std::fflush(stdout);
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
+    bench::endLoop();
     return 0;
 }
 
@@ -99,12 +90,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(data);
 
     WindowConfig config;
-    std::string error;
-    std::unique_ptr<SdlWindow> window = SdlWindow::open(config, &error);
-    if (!window) {
-        std::fprintf(stderr, "sdl_still_bench: %s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_still_bench", config);
+    if (!window) return 1;
     TtfTextService text;
     TextService::setCurrent(&text);
     FileUtils* files = FileUtils::getInstance();

@@ -69,9 +69,8 @@ bool GameScene::init() {
     // The best score and the score share the row between the cup and the pause button;
     // the best takes at most half of it (shrunk beyond), the score the rest.
     const float row = currentScoreLabel->getPositionX() - best->getPositionX() - 30;
-    const float bestWidth = best->getContentSize().width;
-    if (bestWidth > row / 2) best->setScale(row / 2 / bestWidth);
-    scoreRoom = row - bestWidth * best->getScale();
+    best->shrinkToWidth(row / 2);
+    scoreRoom = row - best->getContentSize().width * best->getScale();
     showScore(std::to_string(score));
 
     boardLayer = PlayLayout::addBoard(this, pause);

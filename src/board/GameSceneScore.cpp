@@ -20,8 +20,7 @@ constexpr int kCountSteps = 6;
 
 void GameScene::showScore(const std::string& text) {
     currentScoreLabel->setText(text);
-    const float width = currentScoreLabel->getContentSize().width;
-    currentScoreLabel->setScale(width > scoreRoom && width > 0.f ? scoreRoom / width : 1.f);
+    currentScoreLabel->shrinkToWidth(scoreRoom);
 }
 
 void GameScene::changeScore(unsigned long long points) {

@@ -163,9 +163,7 @@ void DemoScene::openPopup() {
 
 bool DemoPopupLayer::init() {
     if (!Layer::init()) return false;
-    auto* modal = TouchListener::create();
-    modal->setSwallowTouches(true);
-    modal->onTouchBegan = [](Touch*, Event*) { return true; };
+    auto* modal = TouchListener::createClaimingAll();
     FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(modal, this);
 
     Size win = getContentSize();

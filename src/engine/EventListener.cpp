@@ -6,6 +6,14 @@ TouchListener* TouchListener::create() {
     return autoreleaseIfInit(new (std::nothrow) TouchListener(), &TouchListener::init);
 }
 
+TouchListener* TouchListener::createClaimingAll() {
+    TouchListener* listener = create();
+    if (!listener) return nullptr;
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    return listener;
+}
+
 KeyListener* KeyListener::create() {
     return autoreleaseIfInit(new (std::nothrow) KeyListener(), &KeyListener::init);
 }

@@ -50,6 +50,9 @@ private:
 class TouchListener : public EventListener {
 public:
     static TouchListener* create();
+    // Swallowing, and claiming every touch that reaches it: what lies beneath gets none.
+    // The later phases' handlers are the caller's to add.
+    static TouchListener* createClaimingAll();
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;

@@ -55,6 +55,12 @@ void Label::relayout() {
     markDirty();
 }
 
+void Label::shrinkToWidth(float maxWidth) {
+    if (maxWidth <= 0.f) return;
+    const float width = getContentSize().width;
+    setScale(width > maxWidth ? maxWidth / width : 1.f);
+}
+
 void Label::setText(const std::string& text) {
     if (text == _text) return;
     _text = text;

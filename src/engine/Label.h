@@ -55,6 +55,10 @@ public:
 
     void setBlendMode(BlendMode mode) { setShown(_blend, mode); }
 
+    // Scales the label down just enough that its text is at most maxWidth wide (design
+    // units), or back to full size when it fits; a width of 0 or less changes nothing.
+    void shrinkToWidth(float maxWidth);
+
     // Content size; a label keeps the measured size (setContentSize from outside is
     // overwritten at the next change of text or style).
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,

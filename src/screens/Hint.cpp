@@ -41,9 +41,7 @@ bool Hint::initWithTarget(const std::string& key, const Rect& target, std::funct
     hand->addChild(finger);
 
     EventDispatcher* dispatcher = FrameLoop::getInstance()->getEventDispatcher();
-    auto* taps = TouchListener::create();
-    taps->setSwallowTouches(true);
-    taps->onTouchBegan = [](Touch*, Event*) { return true; };
+    auto* taps = TouchListener::createClaimingAll();
     taps->onTouchEnded = [this, key, callback](Touch* touch, Event*) {
         if (!square.containsPoint(convertToNodeSpace(touch->getLocation()))) return;
         // A failed write keeps the value in memory: not shown again in this run either way.

@@ -51,9 +51,8 @@ bool MenuScene::init() {
     const float cupW = cup->getContentSize().width;
     // A best of twenty digits would run off the screen at full size: it shrinks to fit.
     const float room = W - 2 * kBestSideMargin - cupW - 20;
-    const float fullW = best->getContentSize().width;
-    if (fullW > room && room > 0) best->setScale(room / fullW);
-    const float labelW = fullW * best->getScaleX();
+    best->shrinkToWidth(room);
+    const float labelW = best->getContentSize().width * best->getScaleX();
     cup->setPosition(W / 2 - labelW / 2 - 10, kBestY * k);
     best->setPosition(W / 2 + cupW / 2 + 10, kBestY * k);
     addChild(cup);

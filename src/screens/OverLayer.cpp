@@ -54,9 +54,7 @@ bool OverLayer::init() {
     // The backdrop's black and alpha are its own; the content shows in its own colours.
     setCascadeColorEnabled(false);
     setCascadeOpacityEnabled(false);
-    auto* blocker = TouchListener::create();
-    blocker->setSwallowTouches(true);
-    blocker->onTouchBegan = [](Touch*, Event*) { return true; };
+    auto* blocker = TouchListener::createClaimingAll();
     FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(blocker, this);
     return true;
 }
@@ -204,8 +202,7 @@ void OverLayer::showScore(uint64_t score) {
     shownScore = score;
     scoreLabel->setText(std::to_string(score));
     // Wider numbers than the screen holds shrink to fit; ordinary scores keep size 160.
-    const float width = scoreLabel->getContentSize().width;
-    scoreLabel->setScale(width > scoreMaxWidth && width > 0.f ? scoreMaxWidth / width : 1.f);
+    scoreLabel->shrinkToWidth(scoreMaxWidth);
 }
 
 void OverLayer::homeBtnTouchUpInside(Ref*, Button::EventType) {

@@ -74,9 +74,7 @@ bool PopupLayer::initWithTitle(const std::string& titleIcon, const std::string& 
     EventDispatcher* dispatcher = FrameLoop::getInstance()->getEventDispatcher();
     // Drawn above what it covers, the window hears every touch first and keeps it; its own
     // buttons lie above it in the tree and hear theirs before it.
-    auto* blocker = TouchListener::create();
-    blocker->setSwallowTouches(true);
-    blocker->onTouchBegan = [](Touch*, Event*) { return true; };
+    auto* blocker = TouchListener::createClaimingAll();
     dispatcher->addNodeListener(blocker, this);
 
     auto* keys = KeyListener::create();

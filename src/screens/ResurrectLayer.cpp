@@ -82,9 +82,7 @@ bool ResurrectLayer::init() {
     addChild(crown);
 
     EventDispatcher* dispatcher = FrameLoop::getInstance()->getEventDispatcher();
-    auto* blocker = TouchListener::create();
-    blocker->setSwallowTouches(true);
-    blocker->onTouchBegan = [](Touch*, Event*) { return true; };
+    auto* blocker = TouchListener::createClaimingAll();
     dispatcher->addNodeListener(blocker, this);
     auto* foreground = CustomEventListener::create(GameApp::kForegroundEvent, [this](CustomEvent*) { onForeground(); });
     dispatcher->addNodeListener(foreground, this);

@@ -42,9 +42,7 @@ bool Toast::initWithText(const std::string& text, float seconds, std::function<v
 
     runAction(Sequence::create(Wait::create(seconds), Callback::create([this] { finish(); }), nullptr));
 
-    auto* taps = TouchListener::create();
-    taps->setSwallowTouches(true);
-    taps->onTouchBegan = [](Touch*, Event*) { return true; };
+    auto* taps = TouchListener::createClaimingAll();
     taps->onTouchEnded = [this](Touch* touch, Event*) {
         const int id = touch->getId();
         const Vec2 at = touch->getLocation();

@@ -203,11 +203,7 @@ TEST(DriverGame, BackgroundSavesAndAFreshProcessRestoresEvenMidMove) {
         GameBot bot(21);
         d.send("settle");
         Json s = d.send("state");
-        for (int m = 0; m < 4; ++m) {
-            int turns = 0;
-            d.send(GameBot::command("place", bot.choose(d, &s, &turns)));
-            s = d.send("state");
-        }
+        for (int m = 0; m < 4; ++m) bot.placeSomewhere(d, &s);
         // Play on until some placement merges; drop that one and go to the background a
         // few frames into its animation.
         std::vector<int> cells;
@@ -217,11 +213,7 @@ TEST(DriverGame, BackgroundSavesAndAFreshProcessRestoresEvenMidMove) {
                     cells = option;
                     break;
                 }
-            if (cells.empty()) {
-                int turns = 0;
-                d.send(GameBot::command("place", bot.choose(d, &s, &turns)));
-                s = d.send("state");
-            }
+            if (cells.empty()) bot.placeSomewhere(d, &s);
         }
         ASSERT_FALSE(cells.empty()) << "no merge within 30 moves";
         const rules::MoveResult expected = GameBot::predict(s, cells);

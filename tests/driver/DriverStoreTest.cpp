@@ -99,8 +99,7 @@ TEST(DriverStore, DamagedContentStopsTheLaunchAndTouchesNoRecord) {
         GameBot bot(5);
         d.send("settle");
         Json s = d.send("state");
-        int turns = 0;
-        ASSERT_TRUE(d.send(GameBot::command("place", bot.choose(d, &s, &turns)))["ok"].b);
+        ASSERT_TRUE(bot.placeSomewhere(d, &s)["ok"].b);
         ASSERT_TRUE(d.send("background")["ok"].b);
         saved = d.send("state")["saved"].str;
         ASSERT_FALSE(saved.empty());
@@ -160,8 +159,7 @@ TEST(DriverStore, AFailedSaveWaitsAndIsWrittenOnceThereIsRoom) {
 
         d.send("settle");
         Json s = d.send("state");
-        int turns = 0;
-        ASSERT_TRUE(d.send(GameBot::command("place", bot.choose(d, &s, &turns)))["ok"].b);
+        ASSERT_TRUE(bot.placeSomewhere(d, &s)["ok"].b);
         const std::string blocker = data.path() + "/VexelInfoGame.plist.new.tmp";
         fs::create_directories(blocker + "/in-the-way");
         ASSERT_TRUE(d.send("background")["ok"].b);
@@ -235,8 +233,7 @@ TEST(DriverStore, APlantedLinkIsNeverWrittenThrough) {
         GameBot bot(3);
         d.send("settle");
         Json s = d.send("state");
-        int turns = 0;
-        ASSERT_TRUE(d.send(GameBot::command("place", bot.choose(d, &s, &turns)))["ok"].b);
+        ASSERT_TRUE(bot.placeSomewhere(d, &s)["ok"].b);
         ASSERT_TRUE(d.send("background")["ok"].b);
         s = d.send("state");
         EXPECT_FALSE(s["unsaved"].b);

@@ -64,6 +64,15 @@ public:
         return {};
     }
 
+    // Places the piece where its turn fits (turning it if need be) and reads the state
+    // afterwards into *state; the answer to the place.
+    Json placeSomewhere(DriverProcess& d, Json* state) {
+        int turns = 0;
+        Json answer = d.send(command("place", choose(d, state, &turns)));
+        *state = d.send("state");
+        return answer;
+    }
+
     // What the rules say a placement does: the board with the piece's numbers on the
     // cells, resolved from those cells.
     static rules::MoveResult predict(const Json& state, const std::vector<int>& cells) {
