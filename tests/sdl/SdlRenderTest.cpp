@@ -90,6 +90,13 @@ protected:
         SDL_FreeSurface(s);
         return path;
     }
+    // A white disc of radius 14 in a 40 x 40 picture, clear around it.
+    std::string writeDisc(const std::string& name) {
+        return writePng(name, 40, 40, [](int x, int y) {
+            float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
+            return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
+        });
+    }
     Texture* solidTexture(const std::string& key, const Color4B& c, int w = 8, int h = 8) {
         std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
         for (size_t i = 0; i < px.size(); i += 4) px[i] = c.r, px[i + 1] = c.g, px[i + 2] = c.b, px[i + 3] = c.a;
@@ -294,11 +301,7 @@ TEST_F(SdlRenderTest, InvertedVeilPunchesAHoleWhereTheStencilIs) {
 
 TEST_F(SdlRenderTest, ThresholdClipsOnTheFrameBatchTogetherAndBlendTheirContentExactly) {
     scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
-    // A disc of radius 14 in a 40x40 picture, clear towards its border.
-    std::string disc = writePng("disc.png", 40, 40, [](int x, int y) {
-        float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
-        return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
-    });
+    std::string disc = writeDisc("disc.png");
     Texture* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
     struct Clip {
         float x;
@@ -339,10 +342,6 @@ TEST_F(SdlRenderTest, ThresholdClipsOnTheFrameBatchTogetherAndBlendTheirContentE
 // second A joins the first one's run when it misses B's disc, even though their
 // squares overlap; where it covers B's disc it must stay after B and show on top.
 TEST_F(SdlRenderTest, AQuadBatchesPastAnotherWhoseVisibleTexelsItMisses) {
-    auto disc = [](int x, int y) {
-        float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
-        return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
-    };
     struct Case {
         float secondA;  // x of the second A; B stands at 84
         int calls;
@@ -353,7 +352,7 @@ TEST_F(SdlRenderTest, AQuadBatchesPastAnotherWhoseVisibleTexelsItMisses) {
         SCOPED_TRACE(c.secondA);
         TearDown();
         SetUp();
-        const std::string a = writePng("a.png", 40, 40, disc), b = writePng("b.png", 40, 40, disc);
+        const std::string a = writeDisc("a.png"), b = writeDisc("b.png");
         scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
         const float xs[] = {50, 84, c.secondA};
         const Color3B colours[] = {Color3B(255, 0, 0), Color3B(0, 255, 0), Color3B(255, 0, 0)};
@@ -514,10 +513,7 @@ TEST_F(SdlRenderTest, LayerClipsFillOnlyTheirBounds) {
 // inside it still share their passes on the frame, and what lies beyond is cut.
 TEST_F(SdlRenderTest, ARectangleClipIsAScissorAndTheClipsInsideStillBatch) {
     scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
-    std::string disc = writePng("disc.png", 40, 40, [](int x, int y) {
-        float dx = x + 0.5f - 20, dy = y + 0.5f - 20;
-        return Color4B(255, 255, 255, dx * dx + dy * dy < 14 * 14 ? 255 : 0);
-    });
+    std::string disc = writeDisc("disc.png");
     Texture* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
     ClippingNode* page = ClippingNode::create(ColorLayer::create(Color4B(255, 255, 255, 255), 100, 200));
     for (float x : {30.f, 70.f, 150.f}) {
