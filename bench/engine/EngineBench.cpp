@@ -2,6 +2,8 @@
 // moves, scales, tints and callbacks, drawn through the headless back end.
 // Target: <= 50 us per frame and no heap allocation in steady frames; the
 // `allocs_per_frame` counter comes from the counting operator new of bench/support.
+// BM_ReadAtlasFile reads the largest picture of the game as a launch does: `allocated_bytes`
+// per read should be the file's size, `read_bytes`.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <new>
 
 #include "engine/ActionManager.h"
+#include "engine/FileUtils.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/FrameLoop.h"
 #include "engine/InstantAction.h"
@@ -84,6 +87,25 @@ void BM_SteadyUpdateOnly(benchmark::State& state) {
     d->reset();
 }
 BENCHMARK(BM_SteadyUpdateOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadAtlasFile(benchmark::State& state) {
+    const std::string path = VEXEL_SOURCE_DIR "/assets/data/fhd/texture.png";
+    long long reads = 0, bytes = 0;
+    const long long before = bench::allocatedBytes();
+    for (auto _ : state) {
+        Data data;
+        if (FileUtils::readFile(path, &data) != FileUtils::ReadStatus::Ok) {
+            state.SkipWithError("the atlas picture could not be read");
+            return;
+        }
+        bytes += static_cast<long long>(data.size());
+        ++reads;
+    }
+    if (reads == 0) return;
+    state.counters["read_bytes"] = static_cast<double>(bytes / reads);
+    state.counters["allocated_bytes"] = static_cast<double>((bench::allocatedBytes() - before) / reads);
+}
+BENCHMARK(BM_ReadAtlasFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

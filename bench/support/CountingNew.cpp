@@ -6,14 +6,17 @@
 
 namespace {
 std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_bytes{0};
 
 void* counted(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
     return std::malloc(n ? n : 1);
 }
 }  // namespace
 
 long long bench::allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+long long bench::allocatedBytes() { return g_bytes.load(std::memory_order_relaxed); }
 
 // GCC flags malloc/free inside replaced operators as mismatched; they are the pair here.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

@@ -6,5 +6,7 @@ namespace bench {
 
 // Allocations made by the whole process so far.
 long long allocationCount();
+// Bytes those allocations asked for.
+long long allocatedBytes();
 
 }  // namespace bench
