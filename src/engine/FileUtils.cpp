@@ -415,16 +415,20 @@ FileUtils::ReadStatus FileUtils::readFile(const std::string& fullPath, Data* out
         ::close(fd);
         return ReadStatus::Failed;
     }
-    // Straight into the buffer at the size the file has; one that grows meanwhile is read on.
+    // Straight into a buffer of the size the file has. The end is found by reading into a
+    // small probe, so a full buffer is not doubled only to learn that nothing follows; a
+    // file that grows meanwhile is read on.
     size_t used = 0;
-    out->resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 16384);
+    out->resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
     bool failed = false;
+    unsigned char probe[16384];
     while (true) {
-        if (used == out->size()) out->resize(out->size() * 2);
-        ssize_t n = ::read(fd, out->data() + used, out->size() - used);
+        const bool full = used == out->size();
+        ssize_t n = full ? ::read(fd, probe, sizeof probe) : ::read(fd, out->data() + used, out->size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) failed = true;
         if (n <= 0) break;
+        if (full) out->insert(out->end(), probe, probe + n);
         used += static_cast<size_t>(n);
     }
     ::close(fd);

@@ -178,6 +178,27 @@ TEST_F(FileUtilsTest, ReadsTakeRegularFilesOnlyAndNeverBlock) {
     EXPECT_EQ(fu->readString("plain.txt"), "plain");
 }
 
+// A read holds one buffer of the file's size, whatever that size is against the probe that
+// finds the end; files that report no size (as /proc's do) are read whole all the same.
+TEST_F(FileUtilsTest, AReadTakesABufferOfTheFilesSize) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{16383}, size_t{16384}, size_t{16385}, size_t{1} << 20}) {
+        SCOPED_TRACE(size);
+        std::string text(size, 'x');
+        for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + i % 26);
+        writeText(dir.file("big.txt"), text);
+        engine::Data out;
+        ASSERT_EQ(FileUtils::readFile(dir.file("big.txt"), &out), FileUtils::ReadStatus::Ok);
+        EXPECT_EQ(std::string(out.begin(), out.end()), text);
+        EXPECT_EQ(out.capacity(), size);
+    }
+    engine::Data status;
+    ASSERT_EQ(FileUtils::readFile("/proc/self/status", &status), FileUtils::ReadStatus::Ok);
+    const std::string text(status.begin(), status.end());
+    EXPECT_EQ(text.rfind("Name:", 0), 0u);
+    EXPECT_NE(text.find("\nPid:"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+}
+
 // Names are looked up below the search paths only: nothing climbs out of them.
 TEST_F(FileUtilsTest, RelativeNamesStayInsideTheSearchPaths) {
     writeText(dir.file("res/in.txt"), "in");
