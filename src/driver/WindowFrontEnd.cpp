@@ -11,13 +11,18 @@
 #include "driver/Session.h"
 #include "engine/PictureDecoder.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/FileUtils.h"
 #include "engine/sdl/PngDecoder.h"
+#include "engine/sdl/SdlContentReader.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 
 namespace driver {
 namespace {
+
+// Wherever the SDL back end runs, content is read through SDL as on a phone.
+const engine::SdlContentReader g_sdlContent;
 
 // The sprite-frame cache outlives sessions and holds the atlas; its textures must go
 // before the back end that made them.
@@ -57,6 +62,7 @@ private:
 };
 
 std::unique_ptr<FrameTarget> makeOffscreen(int frameWidth, int frameHeight) {
+    engine::FileUtils::setContentReader(&g_sdlContent);
     std::string error;
     std::unique_ptr<engine::SdlOffscreen> o = engine::SdlOffscreen::open(frameWidth, frameHeight, &error);
     if (!o) return nullptr;
@@ -93,6 +99,7 @@ int runWindow(const Options& given) {
     config.stencilBits = surface.stencil;
     config.multisampling = surface.multisampling;
     std::string error;
+    engine::FileUtils::setContentReader(&g_sdlContent);
     // Declared first so that they outlive the session and the textures it made. The
     // decoder works while the window opens: the application asks it for its pictures
     // before the drawing surface exists.

@@ -20,6 +20,7 @@ namespace engine {
 namespace {
 
 std::unique_ptr<FileUtils> g_instance;
+std::atomic<const ContentReader*> g_reader{nullptr};
 std::atomic<bool> g_syncWrites{true};
 std::atomic<int> g_failErrno{0};
 std::mutex g_predMutex;
@@ -333,7 +334,33 @@ const char kHeader[] =
     "<plist version=\"1.0\">\n";
 const char kFooter[] = "</plist>\n";
 
+class PlainFiles : public ContentReader {
+public:
+    bool isFile(const std::string& path) const override { return isRegularFile(path); }
+    ReadStatus read(const std::string& path, Data* out) const override { return FileUtils::readFile(path, out); }
+};
+
 }  // namespace
+
+const ContentReader& ContentReader::plainFiles() {
+    static const PlainFiles plain;
+    return plain;
+}
+
+void FileUtils::setContentReader(const ContentReader* reader) { g_reader = reader; }
+
+const ContentReader& FileUtils::contentReader() {
+    const ContentReader* r = g_reader.load();
+    return r ? *r : ContentReader::plainFiles();
+}
+
+FileUtils::ReadStatus FileUtils::readContent(const std::string& fullPath, Data* out) {
+    if (fullPath.empty()) {
+        out->clear();
+        return ReadStatus::Missing;
+    }
+    return contentReader().read(fullPath, out);
+}
 
 FileUtils::FileUtils() {
     if (const char* assets = std::getenv("VEXEL_ASSETS")) root_ = assets;
@@ -368,14 +395,15 @@ std::string FileUtils::resolveDir(const std::string& dir) const {
 
 std::string FileUtils::fullPathFor(const std::string& name) const {
     if (name.empty()) return std::string();
-    if (name[0] == '/') return isRegularFile(name) ? name : std::string();
+    const ContentReader& reader = contentReader();
+    if (name[0] == '/') return reader.isFile(name) ? name : std::string();
     if (!isPlainRelativeName(name)) return std::string();
     for (const std::string& sp : searchPaths_) {
         std::string candidate = joinPath(resolveDir(sp), name);
-        if (isRegularFile(candidate)) return candidate;
+        if (reader.isFile(candidate)) return candidate;
     }
     std::string candidate = root_ + name;
-    return isRegularFile(candidate) ? candidate : std::string();
+    return reader.isFile(candidate) ? candidate : std::string();
 }
 
 bool FileUtils::isPlainRelativeName(const std::string& name) {
@@ -400,7 +428,7 @@ bool FileUtils::directoryExists(const std::string& path) {
 Data FileUtils::readData(const std::string& name) const {
     Data data;
     std::string path = fullPathFor(name);
-    if (!path.empty()) readFile(path, &data);
+    if (!path.empty()) readContent(path, &data);
     return data;
 }
 

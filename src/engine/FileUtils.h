@@ -16,14 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/ContentReader.h"
 #include "engine/Value.h"
 
 namespace engine {
 
-using Data = std::vector<unsigned char>;
-
 class FileUtils {
 public:
+    using ReadStatus = engine::ReadStatus;
+
     static FileUtils* getInstance();
     static void destroyInstance();
 
@@ -36,7 +37,12 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
 
-    // The first existing regular file for `name` in search order; "" when none.
+    // Content is read through this reader (not owned; it must outlive its use);
+    // nullptr restores the plain one. Process-wide.
+    static void setContentReader(const ContentReader* reader);
+    static const ContentReader& contentReader();
+
+    // The first existing content file for `name` in search order; "" when none.
     // An absolute name stands for itself; a relative one must be a plain relative name
     // (below), so that no name reaches outside the search paths.
     std::string fullPathFor(const std::string& name) const;
@@ -45,12 +51,14 @@ public:
     bool fileExists(const std::string& name) const;
     static bool directoryExists(const std::string& path);
 
-    // Whole content of the file found for `name`; empty when unreadable.
+    // Whole content of the file found for `name`, through the content reader; empty
+    // when unreadable.
     Data readData(const std::string& name) const;
+    // A path fullPathFor returned, through the content reader. Any thread.
+    static ReadStatus readContent(const std::string& fullPath, Data* out);
 
-    // Reading a full path, telling a file that is not there from one that could not be
-    // read (no permission, an I/O error, not a regular file); `out` is cleared unless Ok.
-    enum class ReadStatus { Ok, Missing, Failed };
+    // Reading a plain file by full path (the writable directory's records), telling a
+    // file that is not there from one that could not be read; `out` is cleared unless Ok.
     static ReadStatus readFile(const std::string& fullPath, Data* out);
     std::string readString(const std::string& name) const;
 

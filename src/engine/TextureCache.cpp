@@ -23,7 +23,7 @@ Texture* TextureCache::loadTexture(const std::string& fullPath) {
         info = backend->createTextureFromPicture(picture);
     } else {
         Data bytes;
-        if (FileUtils::readFile(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return nullptr;
+        if (FileUtils::readContent(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return nullptr;
         info = backend->createTexture(bytes.data(), bytes.size());
     }
     if (!info) return nullptr;

@@ -17,7 +17,7 @@ PngDecoder::~PngDecoder() {
 bool PngDecoder::decode(const std::string& fullPath, DecodedPicture& out) {
     // Through the file layer's reader like all content: regular files only, never blocking.
     Data bytes;
-    if (FileUtils::readFile(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return false;
+    if (FileUtils::readContent(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return false;
     return decode(bytes.data(), bytes.size(), out);
 }
 

@@ -26,7 +26,7 @@ std::string resolve(const char* path) {
 // Sound files are read through the file layer like all content (regular files only),
 // never opened by the mixer itself.
 bool readSound(const std::string& full, Data* bytes) {
-    return FileUtils::readFile(full, bytes) == FileUtils::ReadStatus::Ok && !bytes->empty() &&
+    return FileUtils::readContent(full, bytes) == FileUtils::ReadStatus::Ok && !bytes->empty() &&
            bytes->size() <= static_cast<size_t>(INT32_MAX);
 }
 
