@@ -106,7 +106,9 @@ bool BlockSprite::init() {
 void BlockSprite::numAnimate() {
     if (num != kMaxNumber) return;
     Sprite* light = Sprite::createOrEmpty("game-square-8-light.png");
-    light->runAction(RepeatForever::create(RotateBy::create(1.f, 60.f)));
+    // 60 degrees a second, in steps of 1/24 s: a still board with 8s redraws 24 times a
+    // second, in the same frames as a waiting double's spin.
+    light->runAction(TurnInSteps::create(60.f, 24.f));
     ClippingNode* clip = ClippingNode::create(Sprite::createOrEmpty("game-square-8-mask.png"));
     clip->setAlphaThreshold(0.01f);
     clip->setNormalizedPosition(Vec2(0.5f, 0.5f));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 
+#include "engine/FrameLoop.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -582,6 +583,39 @@ void RepeatForever::step(float dt) {
             return;
         }
     }
+}
+
+// ---- TurnInSteps ----
+
+TurnInSteps* TurnInSteps::create(float degreesPerSecond, float stepsPerSecond) {
+    return autoreleaseIfInit(new (std::nothrow) TurnInSteps(), &TurnInSteps::init, degreesPerSecond,
+                             stepsPerSecond);
+}
+
+bool TurnInSteps::init(float degreesPerSecond, float stepsPerSecond) {
+    if (!(stepsPerSecond > 0.f)) return false;
+    _degreesPerSecond = degreesPerSecond;
+    _stepsPerSecond = stepsPerSecond;
+    return true;
+}
+
+TurnInSteps* TurnInSteps::clone() const { return create(_degreesPerSecond, _stepsPerSecond); }
+
+void TurnInSteps::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    // Between steps and inside one alike, the clock reads the time this action starts from.
+    _clock = FrameLoop::getInstance()->getTotalTime();
+    _gridLines = static_cast<long long>(std::floor(_clock * _stepsPerSecond + kEps));
+}
+
+void TurnInSteps::step(float dt) {
+    if (!_running || !(dt > 0.f)) return;
+    _clock += dt;
+    const long long lines = static_cast<long long>(std::floor(_clock * _stepsPerSecond + kEps));
+    if (lines == _gridLines) return;
+    _target->setRotation(_target->getRotation() +
+                         static_cast<float>(lines - _gridLines) * (_degreesPerSecond / _stepsPerSecond));
+    _gridLines = lines;
 }
 
 // ---- AimedAction ----

@@ -238,6 +238,26 @@ private:
     double _elapsed = 0.0;  // within the current round
 };
 
+// Turns its node forever at a steady rate, in whole steps that fall on one grid of
+// game time (multiples of 1 / stepsPerSecond of the frame loop's clock): every stepped
+// turn on screen changes in the same frames, so together they redraw no more often
+// than one alone.
+class TurnInSteps : public Action {
+public:
+    static TurnInSteps* create(float degreesPerSecond, float stepsPerSecond);
+    TurnInSteps* clone() const override;
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+
+private:
+    bool init(float degreesPerSecond, float stepsPerSecond);
+    float _degreesPerSecond = 0.f;
+    float _stepsPerSecond = 1.f;
+    double _clock = 0.0;       // game time, advanced by the steps
+    long long _gridLines = 0;  // grid lines at or before _clock
+};
+
 // Runs an action on another node; the outer action belongs to the node it was run on.
 class AimedAction : public IntervalAction {
 public:

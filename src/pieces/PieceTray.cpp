@@ -104,8 +104,7 @@ void PieceTray::spinSpriteShow() {
     spinSprite->setOpacity(0);
     spinSprite->runAction(FadeIn::create(0.125f));
     // Turned in steps, so a waiting double changes the picture 24 times a second, not 60.
-    spinSprite->runAction(RepeatForever::create(
-        Sequence::create(Wait::create(1.f / 24.f), RotateBy::create(0.f, 5.f), nullptr)));
+    spinSprite->runAction(TurnInSteps::create(120.f, 24.f));
 }
 
 void PieceTray::spinSpriteHide() {

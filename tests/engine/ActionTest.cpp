@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -252,4 +253,31 @@ TEST_F(ActionTest, CallbacksMayStopTheirOwnActionAndReplaceTheScene) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "old:dtor"), 1);
     step(3);
     EXPECT_NEAR(fresh->getPositionX(), 30.f, 1e-3f);
+}
+
+TEST_F(ActionTest, SteppedTurnsStartedApartChangeInTheSameFrames) {
+    Node* early = Node::create();
+    Node* late = Node::create();
+    scene->addChild(early);
+    scene->addChild(late);
+    early->runAction(TurnInSteps::create(60.f, 24.f));
+    stepBy(std::vector<float>(7, 1.f / 60.f));  // off the grid: 7/60 s is not a multiple of 1/24
+    late->runAction(TurnInSteps::create(120.f, 24.f));
+    int changed = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        const float a = early->getRotation(), b = late->getRotation();
+        frameLoop()->step(1.f / 60.f);
+        const bool earlyMoved = early->getRotation() != a, lateMoved = late->getRotation() != b;
+        EXPECT_EQ(earlyMoved, lateMoved) << frame;
+        changed += earlyMoved;
+    }
+    EXPECT_EQ(changed, 48);  // 24 a second
+    // Each keeps its own rate: two seconds later, by whole steps of 2.5 and 5 degrees.
+    EXPECT_NEAR(early->getRotation(), 7.f / 60.f * 60.f + 120.f, 2.5f);
+    EXPECT_NEAR(late->getRotation(), 240.f, 5.f);
+    EXPECT_FLOAT_EQ(std::fmod(early->getRotation(), 2.5f), 0.f);
+    // A long step (back from the background) turns by all the steps it covers at once.
+    const float before = early->getRotation();
+    frameLoop()->step(1.f);
+    EXPECT_FLOAT_EQ(early->getRotation() - before, 60.f);
 }

@@ -1,7 +1,7 @@
 // How often the play scene draws while the player does nothing (stepped clock):
-// a waiting single changes nothing, a double's spin indicator turns 24 times a
-// second, a glowing 8's light turns every frame; and a touch is answered on the next
-// frame.
+// a waiting single changes nothing, a double's spin indicator and a glowing 8's
+// light each turn 24 times a second, and in the same frames when both are shown; and
+// a touch is answered on the next frame.
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
@@ -28,10 +28,13 @@ TEST_F(StillScreenTest, FramesDrawnInTenSecondsOfEachStillScreen) {
     const std::map<int, int> few{{0, 1}, {1, 2}, {5, 3}, {9, 4}, {20, 6}};
     std::map<int, int> withEight = few;
     withEight[12] = 8;
+    std::map<int, int> sixEights = few;
+    for (int cell : {3, 12, 16, 24, 27, 33}) sixEights[cell] = 8;
     const Case cases[] = {
         {"a single waits", few, {3}, false, 0},
         {"a double waits", few, {2, 3}, false, 240},
-        {"a glowing 8 on the board", withEight, {3}, false, 600},
+        {"a glowing 8 on the board", withEight, {3}, false, 240},
+        {"glowing 8s beside a waiting double", sixEights, {2, 3}, false, 240},
         {"a window over a waiting single", few, {3}, true, 0},
     };
     for (const Case& c : cases) {
