@@ -22,7 +22,7 @@ struct SdlRenderBackend::Tex {
     // The non-transparent texels of each texel rectangle drawn so far, in texel units.
     struct Hull {
         int rect[4];
-        Polygon poly;
+        ClipPolygon poly;
         int corners;
     };
     std::vector<Hull> hulls;
@@ -36,8 +36,6 @@ int compose(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendOperation op, SDL
 }
 
 uint8_t premultiply(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
-
-uint8_t lerp8(uint8_t a, uint8_t b, float t) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); }
 
 }  // namespace
 
@@ -248,51 +246,6 @@ void SdlRenderBackend::endFrame() {
     _pixelsLast = _pixels;
 }
 
-namespace {
-// The footprint's axes: x, y, and the directions at 60 and 120 degrees.
-constexpr float kAxisX[4] = {1.f, 0.f, 0.5f, -0.5f};
-constexpr float kAxisY[4] = {0.f, 1.f, 0.8660254f, 0.8660254f};
-}  // namespace
-
-SdlRenderBackend::Footprint SdlRenderBackend::Footprint::empty() {
-    Footprint f;
-    for (int k = 0; k < 4; ++k) {
-        f.lo[k] = 1e30f;
-        f.hi[k] = -1e30f;
-    }
-    return f;
-}
-
-void SdlRenderBackend::Footprint::add(float x, float y) {
-    for (int k = 0; k < 4; ++k) {
-        float p = kAxisX[k] * x + kAxisY[k] * y;
-        lo[k] = std::min(lo[k], p);
-        hi[k] = std::max(hi[k], p);
-    }
-}
-
-void SdlRenderBackend::Footprint::add(const Footprint& o) {
-    for (int k = 0; k < 4; ++k) {
-        lo[k] = std::min(lo[k], o.lo[k]);
-        hi[k] = std::max(hi[k], o.hi[k]);
-    }
-}
-
-void SdlRenderBackend::Footprint::grow(float by) {
-    for (int k = 0; k < 4; ++k) {
-        lo[k] -= by;
-        hi[k] += by;
-    }
-}
-
-bool SdlRenderBackend::Footprint::meets(const Footprint& o) const {
-    // Touching counts: a pixel centre on a shared edge may belong to either.
-    constexpr float e = 0.01f;
-    for (int k = 0; k < 4; ++k)
-        if (!(lo[k] < o.hi[k] + e && o.lo[k] < hi[k] + e)) return false;
-    return true;
-}
-
 uint8_t SdlRenderBackend::channels(int blend) const {
     if (blend == _blendFrameNormal || blend == _blendFrameAdd || blend == _blendFramePremultiplied ||
         blend == _blendFrameAddPremultiplied)
@@ -306,12 +259,6 @@ uint8_t SdlRenderBackend::channels(int blend) const {
 bool SdlRenderBackend::conflict(uint8_t a, uint8_t b) {
     auto clash = [&](uint8_t r, uint8_t w) { return ((a & w) && (b & (r | w))) || ((a & r) && (b & w)); };
     return clash(kReadsColor, kWritesColor) || clash(kReadsAlpha, kWritesAlpha);
-}
-
-bool SdlRenderBackend::Box::meets(const Box& o) const {
-    // Touching counts: a pixel centre on a shared edge may belong to either.
-    constexpr float e = 0.01f;
-    return x0 < o.x1 + e && o.x0 < x1 + e && y0 < o.y1 + e && o.y0 < y1 + e;
 }
 
 bool SdlRenderBackend::usesTexture(SDL_Texture* t) const {
@@ -334,17 +281,16 @@ void SdlRenderBackend::drawRun(Run& run) {
     const int* clip = _surfaces.empty() ? nullptr : _surfaces.back().clip;
     double area = 0;
     for (size_t i = 0; i + 2 < run.indices.size(); i += 3) {
-        Polygon t;
+        ClipPolygon t;
         for (int k = 0; k < 3; ++k) {
             const float* p = &run.xy[2 * static_cast<size_t>(run.indices[i + k])];
-            t[k] = Corner{p[0], p[1], 0, 0, Color4B()};
+            t[k] = ClipCorner{p[0], p[1], 0, 0, Color4B()};
         }
         int n = 3;
         if (clip && clip[2] > 0) {
-            n = clipHalfPlane(t, n, -1, 0, -static_cast<float>(clip[0]));
-            n = n ? clipHalfPlane(t, n, 1, 0, static_cast<float>(clip[0] + clip[2])) : 0;
-            n = n ? clipHalfPlane(t, n, 0, -1, -static_cast<float>(clip[1])) : 0;
-            n = n ? clipHalfPlane(t, n, 0, 1, static_cast<float>(clip[1] + clip[3])) : 0;
+            const float box[4] = {static_cast<float>(clip[0]), static_cast<float>(clip[1]),
+                                  static_cast<float>(clip[2]), static_cast<float>(clip[3])};
+            n = clipToRect(t, n, box);
         }
         for (int k = 1; k + 1 < n; ++k)
             area += std::fabs((t[k].x - t[0].x) * (t[k + 1].y - t[0].y) - (t[k + 1].x - t[0].x) * (t[k].y - t[0].y));
@@ -367,21 +313,17 @@ void SdlRenderBackend::flush() {
 
 void SdlRenderBackend::place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
                              const float (&uv)[8], const Footprint* footprint) {
-    Corner corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = Corner{xy[2 * i], xy[2 * i + 1], uv[2 * i], uv[2 * i + 1], colors[i]};
+    ClipCorner corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = ClipCorner{xy[2 * i], xy[2 * i + 1], uv[2 * i], uv[2 * i + 1], colors[i]};
     place(texture, blend, corners, 4, footprint);
 }
 
-void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corners, int count,
+void SdlRenderBackend::place(SDL_Texture* texture, int blend, const ClipCorner* corners, int count,
                              const Footprint* footprint) {
     if (count < 3) return;
     Footprint box = Footprint::empty();
     for (int i = 0; i < count; ++i) box.add(corners[i].x, corners[i].y);
-    if (footprint)
-        for (int k = 0; k < 4; ++k) {
-            box.lo[k] = std::max(box.lo[k], footprint->lo[k]);
-            box.hi[k] = std::min(box.hi[k], footprint->hi[k]);
-        }
+    if (footprint) box.cut(*footprint);
     const uint8_t ch = channels(blend);
     // The earliest run of this texture and blend that the quad can reach: it may move
     // back past any run none of whose quads it conflicts with. A bounded look back
@@ -413,7 +355,7 @@ void SdlRenderBackend::place(SDL_Texture* texture, int blend, const Corner* corn
     target->boxes.push_back(box);
     int first = static_cast<int>(target->xy.size() / 2);
     for (int i = 0; i < count; ++i) {
-        const Corner& c = corners[i];
+        const ClipCorner& c = corners[i];
         target->xy.insert(target->xy.end(), {c.x, c.y});
         target->uv.insert(target->uv.end(), {c.u, c.v});
         target->colors.insert(target->colors.end(), {c.color.r, c.color.g, c.color.b, c.color.a});
@@ -451,73 +393,6 @@ void SdlRenderBackend::addQuad(const DrawCommand& c, QuadRole role) {
                    tight ? &fp : nullptr);
 }
 
-void SdlRenderBackend::texelRect(const DrawCommand& c, int w, int h, int (&rect)[4]) {
-    float u0 = c.vertices[0].uv.x, u1 = u0, v0 = c.vertices[0].uv.y, v1 = v0;
-    for (const Vertex& v : c.vertices) {
-        u0 = std::min(u0, v.uv.x);
-        u1 = std::max(u1, v.uv.x);
-        v0 = std::min(v0, v.uv.y);
-        v1 = std::max(v1, v.uv.y);
-    }
-    rect[0] = std::clamp(static_cast<int>(std::lround(u0 * w)), 0, w);
-    rect[1] = std::clamp(static_cast<int>(std::lround(v0 * h)), 0, h);
-    rect[2] = std::clamp(static_cast<int>(std::lround(u1 * w)), 0, w);
-    rect[3] = std::clamp(static_cast<int>(std::lround(v1 * h)), 0, h);
-}
-
-int SdlRenderBackend::markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[4], float grow,
-                                   Polygon& out) {
-    // A row's outermost marked texels bound it on every axis but y.
-    Footprint f = Footprint::empty();
-    bool any = false;
-    auto square = [&](int x, int y) {
-        const float x0 = x - grow, y0 = y - grow, x1 = x + 1 + grow, y1 = y + 1 + grow;
-        f.add(x0, y0);
-        f.add(x1, y0);
-        f.add(x1, y1);
-        f.add(x0, y1);
-        any = true;
-    };
-    for (int y = rect[1]; y < rect[3]; ++y) {
-        const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
-        int left = rect[0];
-        while (left < rect[2] && !row[left]) ++left;
-        if (left == rect[2]) continue;
-        int right = rect[2] - 1;
-        while (!row[right]) --right;
-        square(left, y);
-        if (right != left) square(right, y);
-    }
-    if (!any) return 0;
-    out[0] = Corner{f.lo[0], f.lo[1], 0, 0, Color4B()};
-    out[1] = Corner{f.hi[0], f.lo[1], 0, 0, Color4B()};
-    out[2] = Corner{f.hi[0], f.hi[1], 0, 0, Color4B()};
-    out[3] = Corner{f.lo[0], f.hi[1], 0, 0, Color4B()};
-    int n = 4;
-    for (int k = 2; k < 4 && n; ++k) {
-        n = clipHalfPlane(out, n, kAxisX[k], kAxisY[k], f.hi[k]);
-        n = n ? clipHalfPlane(out, n, -kAxisX[k], -kAxisY[k], -f.lo[k]) : 0;
-    }
-    return n;
-}
-
-bool SdlRenderBackend::texelsToPixels(const DrawCommand& c, int w, int h, Polygon& poly, int count) const {
-    // uv -> pixels, affine through three corners.
-    float xy[8];
-    pixelCorners(c, xy);
-    const Vertex &c0 = c.vertices[0], &c1 = c.vertices[1], &c3 = c.vertices[3];
-    float a = c1.uv.x - c0.uv.x, b = c3.uv.x - c0.uv.x, cc = c1.uv.y - c0.uv.y, d = c3.uv.y - c0.uv.y;
-    float det = a * d - b * cc;
-    if (std::fabs(det) < 1e-12f) return false;
-    for (int i = 0; i < count; ++i) {
-        float du = poly[i].x / w - c0.uv.x, dv = poly[i].y / h - c0.uv.y;
-        float s = (d * du - b * dv) / det, t = (a * dv - cc * du) / det;
-        poly[i].x = xy[0] + (xy[2] - xy[0]) * s + (xy[6] - xy[0]) * t;
-        poly[i].y = xy[1] + (xy[3] - xy[1]) * s + (xy[7] - xy[1]) * t;
-    }
-    return true;
-}
-
 bool SdlRenderBackend::texelFootprint(Tex* tex, const DrawCommand& c, Footprint& out) const {
     if (!tex || tex->opaque.empty()) return false;
     int rect[4];
@@ -537,9 +412,11 @@ bool SdlRenderBackend::texelFootprint(Tex* tex, const DrawCommand& c, Footprint&
     }
     out = Footprint::empty();
     if (hull->corners == 0) return true;  // nothing shows
-    Polygon poly;
+    ClipPolygon poly;
     std::copy(hull->poly, hull->poly + hull->corners, poly);
-    if (!texelsToPixels(c, tex->width, tex->height, poly, hull->corners)) return false;
+    float xy[8];
+    pixelCorners(c, xy);
+    if (!texelsToPixels(c, xy, tex->width, tex->height, poly, hull->corners)) return false;
     for (int i = 0; i < hull->corners; ++i) out.add(poly[i].x, poly[i].y);
     out.grow(1.f);  // pixel centres on the edge
     return true;
@@ -604,7 +481,7 @@ void SdlRenderBackend::copyArea(SDL_Texture* src, int blendMode, const int (&are
 
 bool SdlRenderBackend::clipArea(const std::vector<DrawCommand>& commands, size_t at, int (&area)[4]) const {
     const Surface& s = _surfaces.back();
-    Box stencil{1e30f, 1e30f, -1e30f, -1e30f}, content = stencil;
+    PixelBox stencil{1e30f, 1e30f, -1e30f, -1e30f}, content = stencil;
     int depth = 0;
     bool inContent = false;
     for (size_t i = at + 1; i < commands.size(); ++i) {
@@ -621,18 +498,11 @@ bool SdlRenderBackend::clipArea(const std::vector<DrawCommand>& commands, size_t
         if (c.type != CommandType::Quad) continue;
         float xy[8];
         pixelCorners(c, xy);
-        Box& b = inContent ? content : stencil;
-        for (int k = 0; k < 8; k += 2) {
-            b.x0 = std::min(b.x0, xy[k]);
-            b.x1 = std::max(b.x1, xy[k]);
-            b.y0 = std::min(b.y0, xy[k + 1]);
-            b.y1 = std::max(b.y1, xy[k + 1]);
-        }
+        PixelBox& b = inContent ? content : stencil;
+        b = b.join(PixelBox::around(xy));
     }
-    Box b = content;
-    if (!commands[at].inverted)
-        b = Box{std::max(b.x0, stencil.x0), std::max(b.y0, stencil.y0), std::min(b.x1, stencil.x1),
-                std::min(b.y1, stencil.y1)};
+    PixelBox b = content;
+    if (!commands[at].inverted) b = b.cut(stencil);
     // Filtering and rasterisation stay within a pixel or two of the quads; nothing
     // beyond an enclosing clip's area counts.
     int x0 = std::max(0, static_cast<int>(std::floor(b.x0)) - 2);
@@ -660,33 +530,8 @@ bool SdlRenderBackend::rectangleClip(const std::vector<DrawCommand>& commands, s
     if (q.type != CommandType::Quad || commands[at + 2].type != CommandType::ClipContent) return false;
     float xy[8];
     pixelCorners(q, xy);
-    const float x0 = std::min({xy[0], xy[2], xy[4], xy[6]}), x1 = std::max({xy[0], xy[2], xy[4], xy[6]});
-    const float y0 = std::min({xy[1], xy[3], xy[5], xy[7]}), y1 = std::max({xy[1], xy[3], xy[5], xy[7]});
-    // Every corner on the box's corners: the quad is the box.
-    for (int i = 0; i < 8; i += 2) {
-        if (xy[i] != x0 && xy[i] != x1) return false;
-        if (xy[i + 1] != y0 && xy[i + 1] != y1) return false;
-    }
-    if (!(x1 > x0 && y1 > y0)) return false;
-    // Pixels count whose centre lies inside.
     const Surface& s = _surfaces.back();
-    int px0 = static_cast<int>(std::ceil(x0 - 0.5f)), px1 = static_cast<int>(std::ceil(x1 - 0.5f));
-    int py0 = static_cast<int>(std::ceil(y0 - 0.5f)), py1 = static_cast<int>(std::ceil(y1 - 0.5f));
-    px0 = std::clamp(px0, 0, s.width);
-    px1 = std::clamp(px1, 0, s.width);
-    py0 = std::clamp(py0, 0, s.height);
-    py1 = std::clamp(py1, 0, s.height);
-    if (s.clip[2] > 0) {
-        px0 = std::max(px0, s.clip[0]);
-        py0 = std::max(py0, s.clip[1]);
-        px1 = std::min(px1, s.clip[0] + s.clip[2]);
-        py1 = std::min(py1, s.clip[1] + s.clip[3]);
-    }
-    rect[0] = px0;
-    rect[1] = py0;
-    rect[2] = std::max(0, px1 - px0);
-    rect[3] = std::max(0, py1 - py0);
-    return true;
+    return rectanglePixels(xy, s.width, s.height, s.clip, rect);
 }
 
 void SdlRenderBackend::beginScissor(const int (&rect)[4]) {
@@ -834,45 +679,7 @@ SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
     return copy;
 }
 
-int SdlRenderBackend::clipHalfPlane(Polygon& poly, int count, float nx, float ny, float d) {
-    // Keeps the part where nx*x + ny*y <= d; uv and colour follow linearly. Each cut of
-    // a convex polygon adds at most one corner.
-    Polygon in;
-    std::copy(poly, poly + count, in);
-    int out = 0;
-    for (int i = 0; i < count && out < kMaxCorners; ++i) {
-        const Corner& a = in[i];
-        const Corner& b = in[(i + 1) % count];
-        float da = nx * a.x + ny * a.y - d, db = nx * b.x + ny * b.y - d;
-        if (da <= 0) poly[out++] = a;
-        if ((da <= 0) != (db <= 0) && out < kMaxCorners) {
-            float t = da / (da - db);
-            poly[out++] = Corner{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t,
-                                 a.v + (b.v - a.v) * t,
-                                 Color4B(lerp8(a.color.r, b.color.r, t), lerp8(a.color.g, b.color.g, t),
-                                         lerp8(a.color.b, b.color.b, t), lerp8(a.color.a, b.color.a, t))};
-        }
-    }
-    return out;
-}
-
-int SdlRenderBackend::clipToConvex(Polygon& poly, int count, const Corner* shape, int shapeCount) {
-    float area = 0;
-    for (int i = 0; i < shapeCount; ++i) {
-        const Corner &a = shape[i], &b = shape[(i + 1) % shapeCount];
-        area += a.x * b.y - b.x * a.y;
-    }
-    float sign = area >= 0 ? 1.f : -1.f;
-    for (int i = 0; i < shapeCount && count > 0; ++i) {
-        const Corner &a = shape[i], &b = shape[(i + 1) % shapeCount];
-        // Inside lies to the left of a->b for a counter-clockwise shape.
-        float nx = sign * (b.y - a.y), ny = -sign * (b.x - a.x);
-        count = clipHalfPlane(poly, count, nx, ny, nx * a.x + ny * a.y);
-    }
-    return count;
-}
-
-bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, Polygon& shape, int& corners,
+bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, ClipPolygon& shape, int& corners,
                                     bool& nothing) const {
     nothing = false;
     const int w = copy.width, h = copy.height;
@@ -896,14 +703,12 @@ bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, P
     }
     // Only a stencil whose passing texels keep off the frame's border: then the shape
     // lies inside the quad and its alpha, written alone, is the whole stencil.
-    for (int i = 0; i < found->corners; ++i) {
-        const Corner& p = found->shape[i];
-        if (p.x <= rect[0] + 0.5f || p.y <= rect[1] + 0.5f || p.x >= rect[2] - 0.5f || p.y >= rect[3] - 0.5f)
-            return false;
-    }
+    if (!keepsOffBorder(found->shape, found->corners, rect)) return false;
     std::copy(found->shape, found->shape + found->corners, shape);
     corners = found->corners;
-    return texelsToPixels(c, w, h, shape, corners);
+    float xy[8];
+    pixelCorners(c, xy);
+    return texelsToPixels(c, xy, w, h, shape, corners);
 }
 
 bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const size_t at, size_t& end) {
@@ -914,8 +719,8 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     if (begin.inverted || !_clips.empty() || _surfaces.back().texture != _base.texture) return false;
     constexpr size_t kMaxContent = 16;
     size_t content = 0;
-    Box contentBoxes[kMaxContent];
-    Box all{};
+    PixelBox contentBoxes[kMaxContent];
+    PixelBox all{};
     size_t i = at + 1;
     bool inContent = false;
     for (; i < commands.size(); ++i) {
@@ -939,17 +744,11 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         if (content == kMaxContent) return false;
         float xy[8];
         pixelCorners(c, xy);
-        Box b{xy[0], xy[1], xy[0], xy[1]};
-        for (int k = 2; k < 8; k += 2) {
-            b.x0 = std::min(b.x0, xy[k]);
-            b.x1 = std::max(b.x1, xy[k]);
-            b.y0 = std::min(b.y0, xy[k + 1]);
-            b.y1 = std::max(b.y1, xy[k + 1]);
-        }
+        const PixelBox b = PixelBox::around(xy);
         for (size_t k = 0; k < content; ++k)
             if (contentBoxes[k].meets(b)) return false;
         if (content == 0) all = b;
-        all = Box{std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+        all = all.join(b);
         contentBoxes[content++] = b;
     }
     if (i == commands.size()) return false;
@@ -974,7 +773,7 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         return texture != nullptr;  // an unreadable picture lets nothing through, as on a layer
     };
     bool anyStencil = false;
-    Box region{};
+    PixelBox region{};
     size_t k = first + 1;
     int counting = 0;
     size_t singleAt = 0;
@@ -987,23 +786,18 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         singleTexture = texture;
         float xy[8];
         pixelCorners(commands[k], xy);
-        for (int j = 0; j < 8; j += 2) {
-            if (!anyStencil) region = Box{xy[j], xy[j + 1], xy[j], xy[j + 1]};
-            anyStencil = true;
-            region = Box{std::min(region.x0, xy[j]), std::min(region.y0, xy[j + 1]), std::max(region.x1, xy[j]),
-                         std::max(region.y1, xy[j + 1])};
-        }
+        region = anyStencil ? region.join(PixelBox::around(xy)) : PixelBox::around(xy);
+        anyStencil = true;
     }
-    region = Box{std::max(region.x0, all.x0), std::max(region.y0, all.y0), std::min(region.x1, all.x1),
-                 std::min(region.y1, all.y1)};
+    region = region.cut(all);
     end = last;
-    if (!anyStencil || region.x0 >= region.x1 || region.y0 >= region.y1) return true;
+    if (!anyStencil || region.isEmpty()) return true;
 
     // One thresholded picture whose passing texels keep off its border: its alpha,
     // written over whatever the frame's alpha holds, is the stencil wherever content is
     // cut to fall. Otherwise the region's alpha is cleared first and stencils add up.
     ThresholdCopy* singleCopy = nullptr;
-    Polygon shape;
+    ClipPolygon shape;
     int shapeCorners = 0;
     if (counting == 1 && singleTexture)
         for (ThresholdCopy& tc : _thresholdCopies)
@@ -1017,7 +811,7 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     // its bounds small, so neighbours still batch past it).
     const float uv0[8] = {};
     const Color4B none[4] = {};
-    const Box r = region;
+    const PixelBox r = region;
     const float clearXy[8] = {r.x0 - 1, r.y1 + 1, r.x1 + 1, r.y1 + 1, r.x1 + 1, r.y0 - 1, r.x0 - 1, r.y0 - 1};
     if (single) {
         // Written only inside the shape: the content is cut to it, and neighbouring
@@ -1025,9 +819,9 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         const DrawCommand& m = commands[singleAt];
         float xy[8];
         pixelCorners(m, xy);
-        Polygon stencil;
+        ClipPolygon stencil;
         for (int j = 0; j < 4; ++j)
-            stencil[j] = Corner{xy[2 * j], xy[2 * j + 1], m.vertices[j].uv.x, m.vertices[j].uv.y,
+            stencil[j] = ClipCorner{xy[2 * j], xy[2 * j + 1], m.vertices[j].uv.x, m.vertices[j].uv.y,
                                 Color4B(255, 255, 255, 255)};
         place(singleCopy->texture, _blendReplaceAlpha, stencil, clipToConvex(stencil, 4, shape, shapeCorners));
         k = first + 1;
@@ -1047,17 +841,15 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         SDL_Texture* texture = tex ? tex->texture : nullptr;
         float xy[8];
         pixelCorners(c, xy);
-        Polygon poly;
+        ClipPolygon poly;
         for (int j = 0; j < 4; ++j)
-            poly[j] = Corner{xy[2 * j], xy[2 * j + 1], c.vertices[j].uv.x, c.vertices[j].uv.y, c.vertices[j].color};
+            poly[j] = ClipCorner{xy[2 * j], xy[2 * j + 1], c.vertices[j].uv.x, c.vertices[j].uv.y, c.vertices[j].color};
         int n = 4;
         if (single) {
             n = clipToConvex(poly, n, shape, shapeCorners);
         } else {
-            n = clipHalfPlane(poly, n, -1, 0, -r.x0);
-            n = n ? clipHalfPlane(poly, n, 1, 0, r.x1) : 0;
-            n = n ? clipHalfPlane(poly, n, 0, -1, -r.y0) : 0;
-            n = n ? clipHalfPlane(poly, n, 0, 1, r.y1) : 0;
+            const float box[4] = {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            n = clipToRect(poly, n, box);
         }
         place(texture, _blendScaleAlpha, poly, n);
         place(texture, c.blend == BlendMode::Additive ? _blendClipAdd : _blendClipNormal, poly, n);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ClipGeometry.h"
 #include "engine/Renderer.h"
 
 struct SDL_Renderer;
@@ -85,20 +86,6 @@ private:
 
     // Stencil quads count by their shape (threshold 1) or by their texels' alpha.
     enum class QuadRole { Content, StencilShape, StencilTexels };
-    struct Box {
-        float x0, y0, x1, y1;
-        bool meets(const Box& o) const;
-    };
-    // A convex region in pixels bounded on the axes x, y and the directions at 60 and
-    // 120 degrees (tight around hexagons in any of their six turns). Empty when lo > hi.
-    struct Footprint {
-        float lo[4], hi[4];
-        static Footprint empty();
-        void add(float x, float y);
-        void add(const Footprint& o);
-        void grow(float by);
-        bool meets(const Footprint& o) const;
-    };
     // What a blend mode reads and writes of the destination, as kChannel* bits.
     static constexpr uint8_t kReadsColor = 1, kWritesColor = 2, kReadsAlpha = 4, kWritesAlpha = 8;
     uint8_t channels(int blend) const;
@@ -121,35 +108,15 @@ private:
     // Draws every waiting run in order (a barrier: targets switch, pixels are read).
     void flush();
     void drawRun(Run& run);
-    // A corner in pixels, with its uv and colour.
-    struct Corner {
-        float x, y, u, v;
-        Color4B color;
-    };
-    static constexpr int kMaxCorners = 16;
-    using Polygon = Corner[kMaxCorners];
     // Queues a convex polygon (drawn as a fan), joining the earliest run it may join.
     // Its footprint is the polygon unless a smaller one is given.
-    void place(SDL_Texture* texture, int blend, const Corner* corners, int count,
+    void place(SDL_Texture* texture, int blend, const ClipCorner* corners, int count,
                const Footprint* footprint = nullptr);
     void place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
                const float (&uv)[8], const Footprint* footprint = nullptr);
-    // Cut a convex polygon in place; they return its new corner count.
-    static int clipHalfPlane(Polygon& poly, int count, float nx, float ny, float d);
-    static int clipToConvex(Polygon& poly, int count, const Corner* shape, int shapeCount);
-    // Texels marked in `mask` (rows top first, `width` wide) within the texel rectangle,
-    // as a convex polygon in texel units bounded on the footprint's four axes, each
-    // texel grown by `grow` on every side; 0 corners when none is marked.
-    static int markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[4], float grow,
-                            Polygon& out);
-    // The quad's texel rectangle (x0, y0, x1, y1, end excluded) in a w x h picture.
-    static void texelRect(const DrawCommand& c, int w, int h, int (&rect)[4]);
-    // Texel units of a w x h picture -> pixels, through the quad's corners; false when
-    // the quad is degenerate.
-    bool texelsToPixels(const DrawCommand& c, int w, int h, Polygon& poly, int count) const;
     // The quad's passing stencil texels as a convex shape in pixels; false when they
     // touch the frame's border, or `nothing` passes.
-    bool passingShape(ThresholdCopy& copy, const DrawCommand& c, Polygon& shape, int& corners, bool& nothing) const;
+    bool passingShape(ThresholdCopy& copy, const DrawCommand& c, ClipPolygon& shape, int& corners, bool& nothing) const;
     // Where the quad's non-transparent texels land, in pixels; false when the picture's
     // texels are not known (render targets).
     bool texelFootprint(Tex* tex, const DrawCommand& c, Footprint& out) const;
@@ -218,7 +185,7 @@ private:
         std::vector<uint8_t> passing;  // 1 where a texel passes, rows top first
         struct Bounds {
             int frame[4];    // texel rectangle asked about: x0, y0, x1, y1 (end excluded)
-            Polygon shape;   // its passing texels, in texel units
+            ClipPolygon shape;   // its passing texels, in texel units
             int corners;     // 0 when none passes
         };
         std::vector<Bounds> bounds;
