@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/BlockSprite.h"
+#include "board/rules/Geometry.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
@@ -13,9 +14,7 @@
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
 
-namespace {
-
-}  // namespace
+const float GameApp::kNarrowestWorldWidth = rules::kBoardWidth + 2 * 5.f;
 
 const std::vector<std::string>& GameApp::effectNames() {
     static const std::vector<std::string> names{"bomb",   "click",  "coin_in", "coin_out",   "combo1",  "combo2",
@@ -42,9 +41,7 @@ bool GameApp::launch() {
     // The first random-source value seeds the tiles, before any scene seeds its own.
     BlockSprite::seedSharedEngine();
 
-    // The whole design height is always shown; tall phones get a taller design.
-    float designHeight = CommonUtils::designiPhoneX() ? kTallDesignHeight : kDesignHeight;
-    frameLoop->setDesignResolutionSize(kDesignWidth, designHeight);
+    fitDesignToFrame();
     frameLoop->setFrameInterval(1.0 / 60.0);
 
     // The "fhd" pictures are drawn at twice the design resolution.
@@ -80,6 +77,15 @@ bool GameApp::launch() {
 
     audio->playBackgroundMusic("bgm", 0.5f);
     return true;
+}
+
+void GameApp::fitDesignToFrame() {
+    engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
+    // The whole design height is shown unless the frame is too narrow for the board;
+    // tall phones get a taller design.
+    frameLoop->setDesignResolutionSize(kDesignWidth,
+                                       CommonUtils::designiPhoneX() ? kTallDesignHeight : kDesignHeight);
+    frameLoop->setNarrowestVisibleWidth(kNarrowestWorldWidth);
 }
 
 void GameApp::enterBackground() {

@@ -49,6 +49,12 @@ public:
     static constexpr float kDesignWidth = 768.f;
     static constexpr float kDesignHeight = 1366.f;
     static constexpr float kTallDesignHeight = 1663.f;
+    // The narrowest world a frame shows: the board and 5 units beside it on each side.
+    // Frames narrower than that at the design height (20:9 and taller) show this width
+    // and more height instead, so the board, the tray and the tools always fit.
+    static const float kNarrowestWorldWidth;
+    // Sets the frame loop's design resolution and narrowest width for its frame size.
+    static void fitDesignToFrame();
     static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
     // Dispatched when the application is back and its frame loop runs again.
     static constexpr const char* kForegroundEvent = "ApplicationEnterForeground";

@@ -203,8 +203,7 @@ void DemoScene::onExit() {
 
 bool DemoApp::launch() {
     FrameLoop* frameLoop = FrameLoop::getInstance();
-    frameLoop->setDesignResolutionSize(GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight
-                                                                                          : GameApp::kDesignHeight);
+    GameApp::fitDesignToFrame();
     frameLoop->setFrameInterval(1.0 / 60.0);
     // The game's windows open over the demo, so their pictures load as the game's do.
     std::vector<std::string> paths{"res", "sound"};

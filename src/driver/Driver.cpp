@@ -437,6 +437,8 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
         j.key("background").value(session_.inBackground());
         engine::Size win = frameLoop->getVisibleSize();
         j.key("design").beginArray().value(win.width).value(win.height).endArray();
+        // The frame shows the world from its origin.
+        j.key("screen").beginArray().value(0).value(0).value(win.width).value(win.height).endArray();
         j.key("contentScale").value(frameLoop->getContentScaleFactor());
         j.key("drawCalls").value(frameLoop->getRenderBackend()->drawCallsLastFrame());
         j.key("framesDrawn").value(static_cast<int64_t>(frameLoop->getFramesDrawn()));

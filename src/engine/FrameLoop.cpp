@@ -33,11 +33,19 @@ FrameLoop::FrameLoop()
 FrameLoop::~FrameLoop() = default;
 
 void FrameLoop::updateVisibleSize() {
-    if (_frameSize.width > 0.f && _frameSize.height > 0.f && _designSize.height > 0.f)
+    if (_frameSize.width > 0.f && _frameSize.height > 0.f && _designSize.height > 0.f) {
         _visibleSize = Size(_designSize.height * _frameSize.width / _frameSize.height, _designSize.height);
-    else
+        if (_visibleSize.width < _narrowestWidth)
+            _visibleSize = Size(_narrowestWidth, _narrowestWidth * _frameSize.height / _frameSize.width);
+    } else {
         _visibleSize = _designSize;
+    }
     markDirty();
+}
+
+void FrameLoop::setNarrowestVisibleWidth(float width) {
+    _narrowestWidth = width > 0.f ? width : 0.f;
+    updateVisibleSize();
 }
 
 void FrameLoop::setFrameSize(const Size& pixels) {
@@ -148,6 +156,7 @@ void FrameLoop::reset() {
     _framesDrawn = 0;
     _frameSize = Size(768.f, 1366.f);
     _designSize = Size(768.f, 1366.f);
+    _narrowestWidth = 0.f;
     _frameInterval = 1.0 / 60.0;
     _contentScale = 1.f;
     _animating = true;

@@ -4,7 +4,8 @@
 // only through step(dt); nothing here reads a clock.
 //
 // Design resolution, fixed-height policy: the visible area is design height high
-// and height * frame.width / frame.height wide; its origin is (0, 0).
+// and height * frame.width / frame.height wide, down to a narrowest width below which
+// the width stays and the height follows the frame instead; its origin is (0, 0).
 
 #include <memory>
 
@@ -38,7 +39,11 @@ public:
     const Size& getFrameSize() const { return _frameSize; }
     void setDesignResolutionSize(float width, float height);
     Size getDesignResolutionSize() const { return _designSize; }
-    // The visible design area after the fixed-height policy.
+    // A frame too narrow to show this many units across at the design height shows
+    // exactly this many across, and as much height as its shape gives. 0: no floor.
+    void setNarrowestVisibleWidth(float width);
+    float getNarrowestVisibleWidth() const { return _narrowestWidth; }
+    // The visible design area after the fixed-height policy and its narrowest width.
     Size getVisibleSize() const { return _visibleSize; }
     // Frame pixels (origin top-left, y down) -> design points (origin bottom-left, y up).
     Vec2 convertFrameToDesign(const Vec2& framePixel) const;
@@ -95,7 +100,8 @@ public:
 
     // Back to a clean start: ends the scene, drops every action, schedule, listener,
     // queued function and cached texture, drains the pool, zeroes the clock and
-    // restores default sizes (768 x 1366 frame and design) and the headless back end.
+    // restores default sizes (768 x 1366 frame and design, no narrowest width) and the
+    // headless back end.
     // Not to be called from inside step().
     void reset();
 
@@ -109,6 +115,7 @@ private:
     Size _frameSize{768.f, 1366.f};
     Size _designSize{768.f, 1366.f};
     Size _visibleSize{768.f, 1366.f};
+    float _narrowestWidth = 0.f;
     double _frameInterval = 1.0 / 60.0;
     float _contentScale = 1.f;
     bool _animating = true;

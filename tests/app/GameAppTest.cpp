@@ -68,23 +68,34 @@ TEST_F(GameAppTest, FrameSizeDecidesDesignArtFolderAndScale) {
         float w, h;
         float designHeight;
         const char* folder;
-        float scale;  // 1.5: the platform's own value, left alone
+        float scale;      // 1.5: the platform's own value, left alone
+        bool widthFixed;  // too narrow for the board at the design height
     } cases[] = {
-        {720, 1280, 1366, "hd", 1.5f},    // ratio 0.5625
-        {1080, 2340, 1663, "fhd", 2.f},   // ratio 0.4615
-        {768, 1366, 1366, "hd", 1.5f},    // exactly 768 wide
-        {1100, 2000, 1366, "fhd", 2.f},   // exactly 0.55: not tall
-        {1800, 1000, 1366, "fhd", 2.f},   // exactly 1.8: not tall
-        {2340, 1080, 1663, "fhd", 2.f},   // wide beyond 1.8
-        {1080, 1920, 1366, "fhd", 2.f},
+        {720, 1280, 1366, "hd", 1.5f, false},    // ratio 0.5625
+        {1080, 2340, 1663, "fhd", 2.f, false},   // ratio 0.4615: 767.5 wide
+        {768, 1366, 1366, "hd", 1.5f, false},    // exactly 768 wide
+        {1100, 2000, 1366, "fhd", 2.f, true},    // exactly 0.55: not tall, 751.3 wide
+        {1800, 1000, 1366, "fhd", 2.f, false},   // exactly 1.8: not tall
+        {2340, 1080, 1663, "fhd", 2.f, false},   // wide beyond 1.8
+        {1080, 1920, 1366, "fhd", 2.f, false},
+        {1080, 2400, 1663, "fhd", 2.f, true},    // 20:9: 748.4 wide at the design height
+        {720, 1600, 1663, "hd", 1.5f, true},
+        {1080, 2520, 1663, "fhd", 2.f, true},    // 21:9: 712.7
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         frameLoop()->setContentScaleFactor(1.5f);
         ASSERT_TRUE(launchWithFrame(c.w, c.h));
         EXPECT_EQ(frameLoop()->getDesignResolutionSize(), Size(768.f, c.designHeight));
-        EXPECT_EQ(frameLoop()->getVisibleSize().height, c.designHeight);
-        EXPECT_FLOAT_EQ(frameLoop()->getVisibleSize().width, c.designHeight * c.w / c.h);
+        const Size visible = frameLoop()->getVisibleSize();
+        if (c.widthFixed) {
+            EXPECT_EQ(visible.width, GameApp::kNarrowestWorldWidth);
+            EXPECT_FLOAT_EQ(visible.height, GameApp::kNarrowestWorldWidth * c.h / c.w);
+        } else {
+            EXPECT_EQ(visible.height, c.designHeight);
+            EXPECT_FLOAT_EQ(visible.width, c.designHeight * c.w / c.h);
+            EXPECT_GE(visible.width, GameApp::kNarrowestWorldWidth);
+        }
         EXPECT_EQ(FileUtils::getInstance()->getSearchPaths(),
                   (std::vector<std::string>{"res", "sound", c.folder}));
         EXPECT_EQ(frameLoop()->getContentScaleFactor(), c.scale);

@@ -198,22 +198,32 @@ TEST(DriverLifecycle, BackgroundStopsTheFrameLoopAndTellsTheGame) {
 }
 
 TEST(DriverLaunch, FrameSizeChoosesTheDesignHeightAndArtScale) {
-    struct Case { const char* frame; double height; double scale; } cases[] = {
-        {"1080x1920", 1366, 2}, {"720x1280", 1366, 1}, {"1080x2340", 1663, 2},
-        {"1100x2000", 1366, 2},  // 0.55 exactly
-        {"1800x1000", 1366, 2},  // 1.8 exactly
-        {"768x1366", 1366, 1},
+    struct Case { const char* frame; double height; double scale; bool widthFixed; } cases[] = {
+        {"1080x1920", 1366, 2, false}, {"720x1280", 1366, 1, false}, {"1080x2340", 1663, 2, false},
+        {"1100x2000", 1366, 2, true},  // 0.55 exactly: not tall, and too narrow for the board
+        {"1800x1000", 1366, 2, false},  // 1.8 exactly
+        {"768x1366", 1366, 1, false},
+        {"1080x2400", 1663, 2, true}, {"720x1600", 1663, 1, true}, {"1080x2520", 1663, 2, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
         // The real launch of the game.
         DriverProcess d({"--no-java", "--frame", c.frame});
         Json s = d.send("state");
-        EXPECT_EQ(s["design"][1].num, c.height) << c.frame;
-        EXPECT_EQ(s["contentScale"].num, c.scale) << c.frame;
-        // Fixed height: the visible width follows the frame's aspect ratio.
+        EXPECT_EQ(s["contentScale"].num, c.scale);
         int w = 0, h = 0;
         sscanf(c.frame, "%dx%d", &w, &h);
-        EXPECT_NEAR(s["design"][0].num, c.height * w / h, 0.01) << c.frame;
+        // Fixed height: the visible width follows the frame's aspect ratio; on frames too
+        // narrow for the board the narrowest width stays and the height follows instead.
+        const double width = c.widthFixed ? 766 : c.height * w / h;
+        const double height = c.widthFixed ? 766.0 * h / w : c.height;
+        EXPECT_NEAR(s["design"][0].num, width, 0.01);
+        EXPECT_NEAR(s["design"][1].num, height, 0.01);
+        ASSERT_EQ(s["screen"].items.size(), 4u);
+        EXPECT_EQ(s["screen"][0].num, 0);
+        EXPECT_EQ(s["screen"][1].num, 0);
+        EXPECT_EQ(s["screen"][2].num, s["design"][0].num);
+        EXPECT_EQ(s["screen"][3].num, s["design"][1].num);
     }
 }
 

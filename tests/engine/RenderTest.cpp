@@ -278,17 +278,34 @@ TEST_F(RenderTest, TheNextStepDrawsExactlyWhenAChangeShows) {
 TEST_F(RenderTest, FixedHeightDesignPolicy) {
     struct Case {
         Size frame;
-        float visibleWidth;
+        float narrowest;
+        Size visible;
     };
-    for (const Case& c : {Case{{1080.f, 1920.f}, 768.375f}, Case{{1080.f, 2340.f}, 630.4615f}, Case{{1536.f, 2048.f}, 1024.5f}}) {
+    const Case cases[] = {
+        {{1080.f, 1920.f}, 0.f, {768.375f, 1366.f}},
+        {{1080.f, 2340.f}, 0.f, {630.4615f, 1366.f}},
+        {{1536.f, 2048.f}, 0.f, {1024.5f, 1366.f}},
+        {{1080.f, 1920.f}, 700.f, {768.375f, 1366.f}},  // wide enough: the height stays
+        {{1080.f, 2340.f}, 700.f, {700.f, 1516.667f}},  // too narrow: the width stays
+        {{1080.f, 2340.f}, 630.4615f, {630.4615f, 1366.f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame.width) + "x" + std::to_string(c.frame.height) + " narrowest " +
+                     std::to_string(c.narrowest));
         frameLoop()->setFrameSize(c.frame);
         frameLoop()->setDesignResolutionSize(768.f, 1366.f);
-        EXPECT_NEAR(frameLoop()->getVisibleSize().width, c.visibleWidth, 1e-2f);
-        EXPECT_EQ(frameLoop()->getVisibleSize().height, 1366.f);
-        // Frame pixels (y down) to design points (y up).
+        frameLoop()->setNarrowestVisibleWidth(c.narrowest);
+        EXPECT_NEAR(frameLoop()->getVisibleSize().width, c.visible.width, 1e-2f);
+        EXPECT_NEAR(frameLoop()->getVisibleSize().height, c.visible.height, 1e-2f);
+        // Frame pixels (y down) to design points (y up): the frame's corners are the world's.
         Vec2 p = frameLoop()->convertFrameToDesign(Vec2(c.frame.width, 0.f));
-        EXPECT_NEAR(p.x, c.visibleWidth, 1e-2f);
-        EXPECT_NEAR(p.y, 1366.f, 1e-3f);
+        EXPECT_NEAR(p.x, c.visible.width, 1e-2f);
+        EXPECT_NEAR(p.y, c.visible.height, 1e-2f);
+        p = frameLoop()->convertFrameToDesign(Vec2(0.f, c.frame.height));
+        EXPECT_NEAR(p.x, 0.f, 1e-3f);
+        EXPECT_NEAR(p.y, 0.f, 1e-2f);
         EXPECT_EQ(Scene::create()->getContentSize(), frameLoop()->getVisibleSize());
     }
+    frameLoop()->reset();
+    EXPECT_EQ(frameLoop()->getNarrowestVisibleWidth(), 0.f);
 }

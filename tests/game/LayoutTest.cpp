@@ -66,22 +66,16 @@ bool overlap(const Rect& a, const Rect& b) {
 }
 
 TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
-    // On 20:9 screens the tall design is 748 wide, so the board's widest row (756) loses
-    // under 4 units of each rim tile to the screen edges; nothing else gets close.
-    struct Screen {
-        Size frame;
-        float rimCut;
-    };
-    const Screen screens[] = {{{720, 1280}, 0}, {{1080, 1920}, 0}, {{768, 1366}, 0}, {{1080, 2340}, 0},
-                              {{1536, 2048}, 0}, {{600, 1024}, 0}, {{1080, 2400}, 4}, {{1440, 3200}, 4}};
-    for (const Screen& screen : screens) {
-        const Size& frame = screen.frame;
+    // Phones from 4:3 to 21:9 and beyond, the shapes where the design's height or its
+    // narrowest width decides (exactly 0.55 is not tall), and landscape frames.
+    const Size frames[] = {{720, 1280}, {1080, 1920}, {768, 1366}, {1080, 2340}, {1536, 2048}, {600, 1024},
+                           {1100, 2000}, {1080, 2400}, {720, 1600}, {1080, 2520}, {1440, 3200}, {1080, 2640},
+                           {1000, 3000}, {2340, 1080}};
+    for (const Size& frame : frames) {
         SCOPED_TRACE(std::to_string(int(frame.width)) + "x" + std::to_string(int(frame.height)));
         freshStart();
         frameLoop()->setFrameSize(frame);
-        // The design the launch picks for this frame.
-        frameLoop()->setDesignResolutionSize(
-            GameApp::kDesignWidth, CommonUtils::designiPhoneX() ? GameApp::kTallDesignHeight : GameApp::kDesignHeight);
+        GameApp::fitDesignToFrame();
         // Wide scores and a double in the tray: the largest things each row must hold (the
         // score shrinks to keep clear of the best).
         Player::setScore(98765432ull);
@@ -89,7 +83,8 @@ TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
         GameScene* scene = startGame();
         ASSERT_NE(scene, nullptr);
         waitForTray(scene);
-        const Size win = scene->getContentSize();
+        // The world the frame shows.
+        const Size win = frameLoop()->getVisibleSize();
         const float top = win.height - CommonUtils::designMarginTopCompact();
         const float bottom = CommonUtils::designMarginBottom() + AdUtils::bannerHeight();
 
@@ -117,9 +112,8 @@ TEST_F(LayoutTest, EverythingIsOnScreenAndNothingOverlapsOnEveryFrameSize) {
         for (const Part& p : parts) {
             SCOPED_TRACE(p.name);
             EXPECT_GT(p.box.size.width, 0.f);
-            const float cut = p.name == std::string("board") ? screen.rimCut : 0.f;
-            EXPECT_GE(p.box.origin.x + cut, 0.f);
-            EXPECT_LE(p.box.origin.x + p.box.size.width - cut, win.width);
+            EXPECT_GE(p.box.origin.x, 0.f);
+            EXPECT_LE(p.box.origin.x + p.box.size.width, win.width);
             // Clear of the banner strip and, on tall screens, of the top margin.
             // (A label's box is its line, taller than its digits: only its middle counts.)
             const bool label = p.name == std::string("score") || p.name == std::string("best");
