@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     d->setDesignResolutionSize(768, 1366);
     d->setContentScaleFactor(1080.f / 768.f);
     d->setRenderBackend(window->backend());
-    FileUtils::getInstance()->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/fhd/");
+    FileUtils::getInstance()->setResourceRoot(std::string(VEXEL_SOURCE_DIR) + "/assets/data/");
+    FileUtils::getInstance()->setSearchPaths({"fhd"});
     SpriteFrameCache::getInstance()->addAtlas("texture.plist");
 
     Scene* scene = Scene::create();

@@ -653,8 +653,8 @@ TEST(SourceNamesTest, EveryPictureSceneSoundAndTextTheCodeNamesExists) {
                 } else if (!atlas.frames.count(s) && fu->fullPathFor(s).empty()) {
                     problems.push_back(where + ": no such frame or picture");
                 }
-            } else if ((endsWith(s, ".csb") || endsWith(s, ".plist")) && !composed && s[0] != '.' &&
-                       s.find('%') == std::string::npos) {
+            } else if ((endsWith(s, ".csb") || endsWith(s, ".plist") || endsWith(s, ".ttf")) && !composed &&
+                       s[0] != '.' && s.find('%') == std::string::npos) {
                 if (fu->fullPathFor(s).empty()) problems.push_back(where + ": no such file");
             }
         }

@@ -8,13 +8,20 @@ using namespace nodetest;
 
 namespace {
 const char* const kFont = "HelveticaNeue-Medium";
+
+std::string assetsDir() {
+    const char* env = std::getenv("VEXEL_ASSETS");
+    return env ? env : VEXEL_SOURCE_DIR "/assets/data";
 }
+}  // namespace
 
 class LabelTest : public NodeTest {
 protected:
     void SetUp() override {
         NodeTest::SetUp();
         ASSERT_TRUE(ttf.isReady());
+        // The fonts come from the game's content, beside the fixture's own folder.
+        FileUtils::getInstance()->setSearchPaths({assetsDir()});
         TextService::setCurrent(&ttf);
     }
     TtfTextService ttf;
@@ -92,8 +99,7 @@ TEST_F(LabelTest, DrawsItsRasterisedTextTintedByTheTree) {
 }
 
 TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {
-    const char* env = std::getenv("VEXEL_ASSETS");
-    const std::string assets = env ? env : VEXEL_SOURCE_DIR "/assets/data";
+    const std::string assets = assetsDir();
     int checked = 0;
     for (const char* lang : {"en", "zh"}) {
         const std::string path = assets + "/res/localized/" + lang + "/string.plist";
@@ -116,6 +122,15 @@ TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {
         }
     }
     EXPECT_GT(checked, 0) << "the string tables of " << assets << " are empty";
+
+    // Numbers, scores and Latin words are drawn in every face, the Chinese one included.
+    std::string ascii;
+    for (char c = 0x20; c < 0x7F; ++c) ascii += c;
+    for (const std::string& font : TtfTextService::contentFonts()) {
+        std::vector<char32_t> missing = ttf.missingGlyphs(ascii, font);
+        EXPECT_TRUE(missing.empty()) << font << ": U+" << std::hex
+                                     << (missing.empty() ? 0u : static_cast<unsigned>(missing[0]));
+    }
 }
 
 TEST_F(LabelTest, WithoutATextServiceTheFixedMetricApplies) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/FileUtils.h"
 #include "engine/TextService.h"
 #include "engine/sdl/TtfTextService.h"
 
@@ -35,18 +36,37 @@ protected:
 
 }  // namespace
 
-TEST_F(TtfText, FontChosenPerText) {
-    EXPECT_EQ(TtfTextService::chooseFont("HelveticaNeue-Medium", "Score").file,
-              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    EXPECT_EQ(TtfTextService::chooseFont("Arial-BoldMT", "Score").file,
-              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+TEST_F(TtfText, FontChosenPerTextFromTheContent) {
+    EXPECT_EQ(TtfTextService::chooseFont("HelveticaNeue-Medium", "Score").file, "fonts/DejaVuSans.ttf");
+    EXPECT_EQ(TtfTextService::chooseFont("Arial-BoldMT", "Score").file, "fonts/DejaVuSans-Bold.ttf");
     // One CJK character anywhere switches the whole text, Latin included.
     TtfTextService::FontChoice cjk = TtfTextService::chooseFont("HelveticaNeue-Medium", "Best 最高分");
-    EXPECT_EQ(cjk.file, "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    EXPECT_EQ(cjk.file, "fonts/wqy-microhei.ttf");
     EXPECT_EQ(cjk.index, 0);
     EXPECT_TRUE(ttf.missingGlyphs("Best 最高分：123！", "HelveticaNeue-Medium").empty());
     // DejaVu really lacks Chinese, which is why the choice matters.
-    EXPECT_FALSE(ttf.missingGlyphs("最", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").empty());
+    EXPECT_FALSE(ttf.missingGlyphs("最", "fonts/DejaVuSans.ttf").empty());
+
+    // Every face is a file of the content folder.
+    const std::string root = FileUtils::getInstance()->getResourceRoot();
+    for (const std::string& font : TtfTextService::contentFonts()) {
+        EXPECT_EQ(FileUtils::getInstance()->fullPathFor(font).rfind(root, 0), 0u) << font << " outside " << root;
+    }
+}
+
+TEST_F(TtfText, NoTextWithoutTheContentsFonts) {
+    const std::string root = FileUtils::getInstance()->getResourceRoot();
+    const Size score = ttf.measure("Score", style(32), 1.f);
+    ASSERT_GT(score.width, 0.f);
+    // A content folder without fonts draws nothing (there is no system font to fall back
+    // to), and going back to the game's content draws again.
+    FileUtils::getInstance()->setResourceRoot(VEXEL_SOURCE_DIR "/assets/src");
+    TextBitmap b;
+    EXPECT_EQ(ttf.measure("Scores", style(32), 1.f), Size::ZERO);
+    EXPECT_FALSE(ttf.rasterise("Scores", style(32), 1.f, b));
+    FileUtils::getInstance()->setResourceRoot(root);
+    EXPECT_GT(ttf.measure("Scores", style(32), 1.f).width, score.width);
+    EXPECT_TRUE(ttf.rasterise("Scores", style(32), 1.f, b));
 }
 
 TEST_F(TtfText, MetricsFollowTextAndStyle) {

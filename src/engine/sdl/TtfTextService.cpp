@@ -9,20 +9,15 @@
 #include <map>
 #include <utility>
 
+#include "engine/FileUtils.h"
+
 namespace engine {
 
 namespace {
 
-const char* const kLatinRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kLatinBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-const char* const kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
-bool fileExists(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return false;
-    SDL_RWclose(rw);
-    return true;
-}
+const char* const kLatinRegular = "fonts/DejaVuSans.ttf";
+const char* const kLatinBold = "fonts/DejaVuSans-Bold.ttf";
+const char* const kCjk = "fonts/wqy-microhei.ttf";
 
 bool endsWith(const std::string& s, const char* suffix) {
     const size_t n = SDL_strlen(suffix);
@@ -56,20 +51,40 @@ struct Laid {
 
 struct TtfTextService::Impl {
     bool ready = false;
+    // Keyed by the file the name resolved to, so a change of content folder opens its own fonts.
     std::map<std::pair<std::pair<std::string, long>, int>, TTF_Font*> fonts;
-    std::map<std::string, std::vector<uint8_t>> files;  // outlive every font opened from them
+    std::map<std::string, Data> files;  // outlive every font opened from them
 
-    const std::vector<uint8_t>* fileBytes(const std::string& path) {
+    // The whole file, read once through the engine's file layer: FreeType streaming from
+    // the file would seek and read for every glyph, and a phone's packaged content is no
+    // plain file anyway.
+    const Data* fileBytes(const std::string& path) {
         auto it = files.find(path);
         if (it != files.end()) return &it->second;
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) return nullptr;
-        const Sint64 size = SDL_RWsize(rw);
-        std::vector<uint8_t> data(size > 0 ? static_cast<size_t>(size) : 0);
-        const bool ok = size > 0 && SDL_RWread(rw, data.data(), 1, data.size()) == data.size();
-        SDL_RWclose(rw);
-        if (!ok) return nullptr;
+        Data data;
+        if (FileUtils::readContent(path, &data) != ReadStatus::Ok || data.empty()) return nullptr;
         return &files.emplace(path, std::move(data)).first->second;
+    }
+
+    // Names found through the file layer, remembered while its folders stay the same:
+    // every layout asks for its font.
+    std::map<std::string, std::string> resolved;
+    std::string resolvedRoot;
+    std::vector<std::string> resolvedSearchPaths;
+    const std::string none;
+
+    const std::string& resolve(const std::string& name) {
+        const FileUtils* files = FileUtils::getInstance();
+        if (files->getResourceRoot() != resolvedRoot || files->getSearchPaths() != resolvedSearchPaths) {
+            resolved.clear();
+            resolvedRoot = files->getResourceRoot();
+            resolvedSearchPaths = files->getSearchPaths();
+        }
+        auto it = resolved.find(name);
+        if (it != resolved.end()) return it->second;
+        std::string path = files->fullPathFor(name);
+        if (path.empty()) return none;  // looked for again next time: content may come later
+        return resolved.emplace(name, std::move(path)).first->second;
     }
 
     ~Impl() {
@@ -80,15 +95,16 @@ struct TtfTextService::Impl {
 
     TTF_Font* font(const FontChoice& choice, int pixels) {
         pixels = std::max(1, pixels);
-        auto key = std::make_pair(std::make_pair(choice.file, choice.index), pixels);
+        const std::string& path = resolve(choice.file);
+        if (path.empty()) return nullptr;
+        auto key = std::make_pair(std::make_pair(path, choice.index), pixels);
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
         if (fonts.size() >= 96) {  // labels use a handful of sizes; stay bounded if not
             for (auto& f : fonts) TTF_CloseFont(f.second);
             fonts.clear();
         }
-        // From memory: FreeType streaming from the file seeks and reads for every glyph.
-        const std::vector<uint8_t>* bytes = fileBytes(choice.file);
+        const Data* bytes = fileBytes(path);
         if (!bytes) return nullptr;
         SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
         TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixels, choice.index) : nullptr;
@@ -242,7 +258,7 @@ bool TtfTextService::isReady() const { return impl_->ready; }
 TtfTextService::FontChoice TtfTextService::chooseFont(const std::string& fontName,
                                                       const std::string& text) {
     if ((endsWith(fontName, ".ttf") || endsWith(fontName, ".otf") || endsWith(fontName, ".ttc")) &&
-        fileExists(fontName)) {
+        FileUtils::getInstance()->fileExists(fontName)) {
         return {fontName, 0};
     }
     for (char32_t c : decodeUtf8(text)) {
@@ -252,6 +268,8 @@ TtfTextService::FontChoice TtfTextService::chooseFont(const std::string& fontNam
                       containsNoCase(fontName, "black");
     return {bold ? kLatinBold : kLatinRegular, 0};
 }
+
+std::vector<std::string> TtfTextService::contentFonts() { return {kLatinRegular, kLatinBold, kCjk}; }
 
 std::vector<char32_t> TtfTextService::missingGlyphs(const std::string& text,
                                                     const std::string& fontName) {

@@ -1,8 +1,10 @@
 #pragma once
 // Text service on SDL2_ttf. Needs no display, so the headless driver measures
-// labels with the same metrics as the window. Every font name resolves to a
-// system font chosen per text: DejaVu Sans for Latin text, WenQuanYi Micro Hei as
-// soon as the text holds a CJK character (SDL2_ttf has no fallback of its own).
+// labels with the same metrics as the window. Every font name resolves to one of
+// the content's own fonts (under "fonts/", found through the file layer's search
+// paths), chosen per text: DejaVu Sans for Latin text, WenQuanYi Micro Hei as soon
+// as the text holds a CJK character (SDL2_ttf has no fallback of its own). Nothing
+// is read from the system's fonts.
 
 #include <memory>
 #include <string>
@@ -30,8 +32,12 @@ public:
         std::string file;
         long index = 0;
     };
-    // The face used for `text` in `fontName`. A name that is a path to a font file is used as is.
+    // The face used for `text` in `fontName`: a content name such as "fonts/DejaVuSans.ttf".
+    // A name that is itself a font file the file layer finds is used as is.
     static FontChoice chooseFont(const std::string& fontName, const std::string& text);
+
+    // The content names of every font chooseFont picks among.
+    static std::vector<std::string> contentFonts();
 
     // Printable code points of `text` that the face chosen for it cannot draw.
     std::vector<char32_t> missingGlyphs(const std::string& text, const std::string& fontName);
