@@ -9,6 +9,7 @@
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
 #include "engine/SpriteFrameCache.h"
+#include "screens/Hint.h"
 #include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
@@ -63,6 +64,7 @@ bool GameApp::launch() {
                          " or its picture is missing or damaged";
         return false;
     }
+    Hint::installOverlays();
     // Built before the first-launch stamp, so that a launch that fails here writes nothing.
     engine::Scene* scene = createFirstScene();
     if (!scene) {

@@ -55,9 +55,6 @@ public:
     static const float kNarrowestWorldWidth;
     // Sets the frame loop's design resolution and narrowest width for its frame size.
     static void fitDesignToFrame();
-    static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
-    // Dispatched when the application is back and its frame loop runs again.
-    static constexpr const char* kForegroundEvent = "ApplicationEnterForeground";
     static constexpr const char* kAtlas = "texture.plist";
 
 private:

@@ -3,10 +3,10 @@
 #include <new>
 #include <string>
 
-#include "app/GameApp.h"
 #include "board/BlockSprite.h"
 #include "board/PlayLayout.h"
 #include "board/rules/Geometry.h"
+#include "engine/Application.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FrameLoop.h"
@@ -103,7 +103,7 @@ bool GameScene::init() {
     complexCheck(rules::occupiedCells(board));
 
     auto* listener =
-        CustomEventListener::create(GameApp::kBackgroundEvent, [this](CustomEvent*) { save(); });
+        CustomEventListener::create(engine::Application::kBackgroundEvent, [this](CustomEvent*) { save(); });
     FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(listener, this);
 
     AdUtils::interstitialLoad();

@@ -17,6 +17,7 @@
 #include "engine/Touch.h"
 #include "pieces/MaxTileIntro.h"
 #include "screens/HelpLayer.h"
+#include "screens/Hint.h"
 #include "screens/MaxIntroLayer.h"
 #include "services/CommonUtils.h"
 #include "services/LocalLanguage.h"
@@ -215,6 +216,7 @@ bool DemoApp::launch() {
     }
     FileUtils::getInstance()->setSearchPaths(paths);
     SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+    Hint::installOverlays();
     Scene* scene = DemoScene::create();
     if (!scene) return false;
     frameLoop->runScene(scene);
@@ -226,7 +228,7 @@ void DemoApp::enterBackground() {
     FrameLoop::getInstance()->stopAnimation();
     AudioPlayer::current()->pauseMusic();
     AudioPlayer::current()->pauseAllEffects();
-    FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent("ApplicationEnterBackground");
+    FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
 }
 
 void DemoApp::enterForeground() {

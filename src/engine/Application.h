@@ -22,6 +22,11 @@ public:
     virtual bool launch() = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
+
+    // Custom events the application dispatches: on its way into the background (listeners
+    // run inside that call), and once it is back and its frame loop runs again.
+    static constexpr const char* kBackgroundEvent = "ApplicationEnterBackground";
+    static constexpr const char* kForegroundEvent = "ApplicationEnterForeground";
 };
 
 }  // namespace engine

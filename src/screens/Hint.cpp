@@ -7,10 +7,13 @@
 #include "engine/EventListener.h"
 #include "engine/FrameLoop.h"
 #include "engine/RenderTexture.h"
+#include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "screens/HintOverlay.h"
+#include "screens/Toast.h"
+#include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
 
 using namespace engine;
@@ -18,6 +21,8 @@ using namespace engine;
 namespace {
 
 constexpr uint8_t kVeilOpacity = 204;
+// Above ordinary content, below toasts.
+constexpr int kHintZ = 999;
 
 }  // namespace
 
@@ -25,6 +30,17 @@ Hint* Hint::create(const std::string& key, const Rect& target, std::function<voi
     return engine::autoreleaseIfInit(new (std::nothrow) Hint(), &Hint::initWithTarget,
                                      key, target, std::move(callback));
 }
+
+bool Hint::show(const std::string& key, const Rect& target, std::function<void()> callback) {
+    Scene* scene = FrameLoop::getInstance()->getRunningScene();
+    if (!scene) return false;
+    Hint* hint = create(key, target, std::move(callback));
+    if (!hint) return false;
+    scene->addChild(hint, kHintZ);
+    return true;
+}
+
+void Hint::installOverlays() { CommonUtils::setOverlays({&Toast::show, &Hint::show}); }
 
 bool Hint::initWithTarget(const std::string& key, const Rect& target, std::function<void()> callback) {
     if (!Layer::init()) return false;

@@ -19,6 +19,12 @@ public:
     // target: its origin is the centre of the spot in screen coordinates; the larger of its
     // width and height is the side of the square that takes the tap. nullptr on failure.
     static Hint* create(const std::string& key, const engine::Rect& target, std::function<void()> callback);
+    // A hint on the running scene, above its content and below toasts; false when there is
+    // no running scene or the hint cannot be made. CommonUtils::showCourseTap shows its
+    // hints through this, once it has checked the key.
+    static bool show(const std::string& key, const engine::Rect& target, std::function<void()> callback);
+    // Hands Toast::show and Hint::show to CommonUtils (the launch does it before the first scene).
+    static void installOverlays();
 
     // The square that takes the tap, in the hint's (the screen's) coordinates.
     const engine::Rect& getTapSquare() const { return square; }

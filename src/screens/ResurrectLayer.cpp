@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "engine/ActionManager.h"
+#include "engine/Application.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FrameLoop.h"
@@ -84,7 +84,7 @@ bool ResurrectLayer::init() {
     EventDispatcher* dispatcher = FrameLoop::getInstance()->getEventDispatcher();
     auto* blocker = TouchListener::createClaimingAll();
     dispatcher->addNodeListener(blocker, this);
-    auto* foreground = CustomEventListener::create(GameApp::kForegroundEvent, [this](CustomEvent*) { onForeground(); });
+    auto* foreground = CustomEventListener::create(Application::kForegroundEvent, [this](CustomEvent*) { onForeground(); });
     dispatcher->addNodeListener(foreground, this);
     return true;
 }

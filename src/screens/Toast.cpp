@@ -1,6 +1,7 @@
 #include "screens/Toast.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "engine/EventDispatcher.h"
@@ -10,6 +11,7 @@
 #include "engine/IntervalAction.h"
 #include "engine/Label.h"
 #include "engine/NineSliceSprite.h"
+#include "engine/Scene.h"
 #include "engine/Touch.h"
 #include "services/CommonUtils.h"
 
@@ -18,6 +20,19 @@ using namespace engine;
 Toast* Toast::create(const std::string& text, float seconds, std::function<void()> callback) {
     return engine::autoreleaseIfInit(new (std::nothrow) Toast(), &Toast::initWithText,
                                      text, seconds, std::move(callback));
+}
+
+void Toast::show(const std::string& text, float seconds, std::function<void()> callback) {
+    Scene* scene = FrameLoop::getInstance()->getRunningScene();
+    if (!scene) return;
+    Toast* toast = create(text, seconds, std::move(callback));
+    if (!toast) return;
+    // One toast at a time: the new one takes the old one's place and its pending callback.
+    Toast* old = nullptr;
+    for (Node* child : scene->getChildren())
+        if ((old = dynamic_cast<Toast*>(child))) break;
+    if (old) toast->inheritCallback(old->withdraw());
+    scene->addChild(toast, INT_MAX);
 }
 
 bool Toast::initWithText(const std::string& text, float seconds, std::function<void()> onGone) {

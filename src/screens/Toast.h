@@ -24,6 +24,9 @@ public:
 
     // A text wider than min(screen width - 120, 738) wraps at that width. nullptr on failure.
     static Toast* create(const std::string& text, float seconds, std::function<void()> callback);
+    // A toast on the running scene above everything, in the place of one still up (whose
+    // pending callback it inherits); CommonUtils::showMsg shows its toasts through this.
+    static void show(const std::string& text, float seconds, std::function<void()> callback);
 
     // Takes the replaced toast's pending callback, to run before its own when this toast
     // goes: a replaced toast's callback is neither lost nor run twice.

@@ -48,12 +48,20 @@ public:
 
     // A toast on the running scene for `seconds` or until the first tap; the callback runs
     // once when it goes. A toast still up is replaced, and its pending callback runs
-    // (once) before the new toast's. Built with the screens (CommonUtilsScreens.cpp).
+    // (once) before the new toast's.
     static void showMsg(const std::string& text, float seconds, std::function<void()> callback);
     // The one-time hint over target (origin: the spot's centre on screen). False, showing
     // nothing, when "Base" already holds the key; tapping through stores it and calls back.
     static bool showCourseTap(const std::string& key, const engine::Rect& target,
                               std::function<void()> callback);
+    // What shows the toasts and hints above: the screens' nodes, which build on these
+    // services and so are handed in (the launch does it before the first scene). Until
+    // then showMsg shows nothing and showCourseTap returns false.
+    struct Overlays {
+        std::function<void(const std::string& text, float seconds, std::function<void()> callback)> toast;
+        std::function<bool(const std::string& key, const engine::Rect& target, std::function<void()> callback)> hint;
+    };
+    static void setOverlays(Overlays overlays);
     // Frames "name_1.png" .. "name_<count>.png" (then back down to 2 with reverse), cached
     // under "%s_%d_%f_%d" of the arguments, which keyOut receives.
     static engine::Action* createFSAnimate(const std::string& name, int count, float delay,

@@ -15,6 +15,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/sdl/SdlWindow.h"
+#include "screens/Hint.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
 
@@ -47,6 +48,7 @@ protected:
         SettingsStore::destroyInstance();
         InfoUtils::destroyInstance();
         ASSERT_TRUE(SpriteFrameCache::getInstance()->addAtlas("texture.plist"));
+        Hint::installOverlays();
     }
     void TearDown() override {
         FrameLoop::getInstance()->reset();

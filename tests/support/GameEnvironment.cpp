@@ -10,6 +10,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
 #include "pieces/MaxTileIntro.h"
+#include "screens/Hint.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
 #include "services/LocalLanguage.h"
@@ -33,6 +34,8 @@ void useGameAssets(const std::string& dataDir, const std::vector<std::string>& p
     files->setResourceRoot(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
     files->setSearchPaths(paths);
     files->setWritableDirectory(dataDir);
+    // The toasts and hints, as the launch hands them to the services.
+    Hint::installOverlays();
 }
 
 void forgetServices() {

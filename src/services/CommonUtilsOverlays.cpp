@@ -1,0 +1,24 @@
+// Toasts and one-time hints, shown by the overlays the screens hand in.
+
+#include "services/CommonUtils.h"
+#include "services/InfoUtils.h"
+
+namespace {
+
+CommonUtils::Overlays& overlays() {
+    static CommonUtils::Overlays shown;
+    return shown;
+}
+
+}  // namespace
+
+void CommonUtils::setOverlays(Overlays given) { overlays() = std::move(given); }
+
+void CommonUtils::showMsg(const std::string& text, float seconds, std::function<void()> callback) {
+    if (overlays().toast) overlays().toast(text, seconds, std::move(callback));
+}
+
+bool CommonUtils::showCourseTap(const std::string& key, const engine::Rect& target, std::function<void()> callback) {
+    if (!InfoUtils::getInstance()->valueForKey("Base", key).isNull()) return false;
+    return overlays().hint && overlays().hint(key, target, std::move(callback));
+}
