@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
             if (game) {
                 frameLoop->replaceScene(game);
                 if (screen == "window")
-                    if (PauseLayer* pause = PauseLayer::create()) game->addChild(pause);
+                    if (PauseLayer* pause = PauseLayer::create(game)) game->addChild(pause);
             }
             g_measure.window = window.get();
             g_measure.screen = screen;

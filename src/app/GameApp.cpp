@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/BlockSprite.h"
+#include "board/GameScene.h"
 #include "board/rules/Geometry.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
@@ -14,6 +15,7 @@
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
+#include "tutorial/CourseScene.h"
 
 const float GameApp::kNarrowestWorldWidth = rules::kBoardWidth + 2 * 5.f;
 
@@ -25,6 +27,14 @@ const std::vector<std::string>& GameApp::effectNames() {
 }
 
 engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
+
+void GameApp::connectLayers() {
+    Hint::installOverlays();
+    MenuScene::Scenes scenes;
+    scenes.game = []() -> engine::Scene* { return GameScene::create(); };
+    scenes.tutorial = []() -> engine::Scene* { return CourseScene::create(); };
+    MenuScene::setScenes(scenes);
+}
 
 std::vector<std::string> GameApp::searchPaths() {
     std::vector<std::string> paths{"res", "sound"};
@@ -64,7 +74,7 @@ bool GameApp::launch() {
                          " or its picture is missing or damaged";
         return false;
     }
-    Hint::installOverlays();
+    connectLayers();
     // Built before the first-launch stamp, so that a launch that fails here writes nothing.
     engine::Scene* scene = createFirstScene();
     if (!scene) {

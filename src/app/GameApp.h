@@ -44,6 +44,11 @@ public:
 
     // The scene the launch starts with: the home scene.
     static engine::Scene* createFirstScene();
+    // Hands the lower folders what they show or open from above: the screens' toasts and
+    // hints to the services, the play scene and the tutorial to the home scene and the
+    // windows. The launch calls it before the first scene; so does any front end or test
+    // that builds scenes without launching.
+    static void connectLayers();
 
     // Design sizes of the fixed-height layout.
     static constexpr float kDesignWidth = 768.f;

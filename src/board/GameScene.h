@@ -34,6 +34,7 @@
 #include "engine/Types.h"
 #include "pieces/PieceTray.h"
 #include "pieces/rules/Tray.h"
+#include "screens/PlayingGame.h"
 #include "services/VideoAdsDelegate.h"
 
 namespace engine {
@@ -48,15 +49,15 @@ class Sprite;
 class BlockSprite;
 class ToolButtons;
 
-class GameScene : public engine::Scene, private VideoAdsDelegate {
+class GameScene : public engine::Scene, public PlayingGame, private VideoAdsDelegate {
 public:
     using Block = BoardView::Block;
 
     using TrayInfo = PieceTray::TrayInfo;
 
     // Storage of the saved game in the protected store.
-    static constexpr const char* kSaveRecord = "Game";
-    static constexpr const char* kSaveKey = "B623EC36-9B7F-48E7-B191-FAEDFA71F722";
+    static constexpr const char* kSaveRecord = rules::kSaveRecord;
+    static constexpr const char* kSaveKey = rules::kSaveKey;
     // The video placements of the two tools.
     static constexpr int kRecyclePlacement = 1;
     static constexpr int kHammerPlacement = 2;
@@ -69,16 +70,16 @@ public:
     void onExitStarted() override;
 
     // Adds the game-over window, which settles the game on arrival.
-    void over();
+    void over() override;
     // Lets a finished game go on: empties floor(37 / 3) random occupied cells (the rules'
     // shuffle with randomEngine) in the data and on screen at once, drops the pending
     // move, deals a piece and clears the latch. Returns the emptied cells; does nothing
     // (and returns none) while the game is not over.
-    std::vector<int> resurrect();
+    std::vector<int> resurrect() override;
 
     // Writes the saved game unless the game is over. During a move it writes the move's
     // result: the board after it, the score with its payout, no piece.
-    void save();
+    void save() override;
     // The record save() would write now.
     rules::SavedGame savedGame() const;
 
@@ -119,9 +120,9 @@ public:
     std::vector<engine::Vec2> trayTileWorldCentres() const;
     bool dragEndFor(const std::vector<int>& cells, engine::Vec2* touchEnd) const;
     float dragLift() const;
-    unsigned long long getScore() const { return score; }
+    unsigned long long getScore() const override { return score; }
     std::string getScoreLabelText() const;
-    unsigned long long getBestAtStart() const { return bestAtStart; }
+    unsigned long long getBestAtStart() const override { return bestAtStart; }
     int getComboCount() const { return comboCount; }
     unsigned long long getComboPoints() const { return comboPoints; }
     int getMaxNum() const { return maxNum; }

@@ -10,7 +10,7 @@
 
 void GameScene::boardFilled() {
     if (VideoAds::isReady()) {
-        if (ResurrectLayer* offer = ResurrectLayer::create()) {
+        if (ResurrectLayer* offer = ResurrectLayer::create(this)) {
             addChild(offer);
             return;
         }
@@ -19,7 +19,7 @@ void GameScene::boardFilled() {
 }
 
 void GameScene::over() {
-    if (OverLayer* end = OverLayer::create()) addChild(end);
+    if (OverLayer* end = OverLayer::create(this)) addChild(end);
 }
 
 std::vector<int> GameScene::resurrect() {

@@ -108,7 +108,7 @@ void GameScene::recycle() {
 
 void GameScene::pauseBtnTouchUpInside(Ref*, Button::EventType) {
     CommonUtils::playClickSound();
-    if (PauseLayer* pause = PauseLayer::create()) addChild(pause);
+    if (PauseLayer* pause = PauseLayer::create(this)) addChild(pause);
 }
 
 namespace {

@@ -17,7 +17,6 @@
 #include "engine/Touch.h"
 #include "pieces/MaxTileIntro.h"
 #include "screens/HelpLayer.h"
-#include "screens/Hint.h"
 #include "screens/MaxIntroLayer.h"
 #include "services/CommonUtils.h"
 #include "services/LocalLanguage.h"
@@ -216,7 +215,7 @@ bool DemoApp::launch() {
     }
     FileUtils::getInstance()->setSearchPaths(paths);
     SpriteFrameCache::getInstance()->addAtlas("texture.plist");
-    Hint::installOverlays();
+    GameApp::connectLayers();
     Scene* scene = DemoScene::create();
     if (!scene) return false;
     frameLoop->runScene(scene);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "board/GameScene.h"
 #include "engine/FrameLoop.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -14,7 +13,6 @@
 #include "services/InfoUtils.h"
 #include "services/LocalLanguage.h"
 #include "services/Player.h"
-#include "tutorial/CourseScene.h"
 
 using namespace engine;
 
@@ -92,7 +90,7 @@ void MenuScene::startBtnTouchUpInside(Ref*, Button::EventType) {
     InfoUtils* store = InfoUtils::getInstance();
     Scene* next = nullptr;
     if (!store->valueForKey(kFirstPlayRecord, kFirstPlayKey).isNull()) {
-        next = GameScene::create();
+        next = createGameScene();
     } else {
         // A failed write still starts the tutorial; the next tap then starts it again.
         store->setStringForKey(kFirstPlayRecord, kFirstPlayKey, std::to_string(platform::currentTime()));
@@ -122,7 +120,20 @@ void MenuScene::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
     }
 }
 
-Scene* MenuScene::createTutorialScene() { return CourseScene::create(); }
+namespace {
+
+MenuScene::Scenes& scenes() {
+    static MenuScene::Scenes handed;
+    return handed;
+}
+
+}  // namespace
+
+void MenuScene::setScenes(const Scenes& given) { scenes() = given; }
+
+Scene* MenuScene::createGameScene() { return scenes().game ? scenes().game() : nullptr; }
+
+Scene* MenuScene::createTutorialScene() { return scenes().tutorial ? scenes().tutorial() : nullptr; }
 
 std::string MenuScene::shareText() {
     LocalLanguage* strings = LocalLanguage::getInstance();

@@ -28,6 +28,16 @@ public:
     void startBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
     void funcBtnTouchUpInside(engine::Ref* sender, engine::Button::EventType event);
 
+    // The scenes this one and the windows open that are built above them: a new play scene
+    // (which resumes a saved game) and the tutorial. The launch hands them in.
+    struct Scenes {
+        engine::Scene* (*game)() = nullptr;
+        engine::Scene* (*tutorial)() = nullptr;
+    };
+    static void setScenes(const Scenes& scenes);
+    // The play scene, as play, retry and restart start it; nullptr when it cannot be built
+    // (or none was handed in).
+    static engine::Scene* createGameScene();
     // The tutorial scene, as the home scene and the settings window start it; nullptr
     // when it cannot be built.
     static engine::Scene* createTutorialScene();

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "board/GameScene.h"
 #include "board/rules/GameEnd.h"
+#include "board/rules/SavedGame.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FrameLoop.h"
@@ -36,7 +36,7 @@ constexpr float kButtonSpacing = 220.f;
 constexpr float kSideMargin = 20.f;
 
 void deleteSavedGame() {
-    InfoUtils::getInstance()->setValueForKey(GameScene::kSaveRecord, GameScene::kSaveKey, Value());
+    InfoUtils::getInstance()->setValueForKey(rules::kSaveRecord, rules::kSaveKey, Value());
 }
 
 // The share reward, run when the platform reports the share as made. It holds nothing of
@@ -66,7 +66,6 @@ void OverLayer::onEntryFinished() {
     if (arrived) return;
     arrived = true;
 
-    auto* game = dynamic_cast<GameScene*>(getParent());
     const uint64_t score = game ? game->getScore() : 0;
     const uint64_t best = game ? game->getBestAtStart() : Player::getScore();
     // Without the finished game beneath there is nothing to settle.
@@ -214,7 +213,7 @@ void OverLayer::homeBtnTouchUpInside(Ref*, Button::EventType) {
 void OverLayer::retryBtnTouchUpInside(Ref*, Button::EventType) {
     CommonUtils::playClickSound();
     deleteSavedGame();
-    if (Scene* game = GameScene::create()) FrameLoop::getInstance()->replaceScene(game);
+    if (Scene* next = MenuScene::createGameScene()) FrameLoop::getInstance()->replaceScene(next);
     NativeAds::remove();
 }
 

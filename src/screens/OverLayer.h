@@ -1,6 +1,6 @@
 #pragma once
-// The window that ends a game, added over the play scene that holds the finished game.
-// On arrival it settles that game once: the saved game is deleted, the coins are paid,
+// The window that ends a game, added over the play scene that holds the finished game and
+// handed that game. On arrival it settles the game once: the saved game is deleted, the coins are paid,
 // a new best is recorded, "over" plays. It then shows the final score and the best as it
 // was when the game began, the new-record or game-over words, the crown with fireworks,
 // home, share and retry, and the double offer when a video is ready at that moment. It
@@ -10,6 +10,7 @@
 
 #include "engine/Button.h"
 #include "engine/Layer.h"
+#include "screens/PlayingGame.h"
 #include "services/VideoAdsDelegate.h"
 
 namespace engine {
@@ -22,8 +23,10 @@ class OverLayer : public engine::ColorLayer, private VideoAdsDelegate {
 public:
     static constexpr int kDoublePlacement = 3;
 
-    static OverLayer* create() {
-        return engine::autoreleaseIfInit(new (std::nothrow) OverLayer(), &OverLayer::init);
+    // game: the finished game it settles and shows; with none there is nothing to settle
+    // and it shows 0 and the stored best.
+    static OverLayer* create(PlayingGame* game = nullptr) {
+        return engine::autoreleaseIfInit(new (std::nothrow) OverLayer(game), &OverLayer::init);
     }
     // Backdrop and touch blocker; false only when the backdrop cannot be made.
     bool init() override;
@@ -44,7 +47,7 @@ public:
     engine::Sprite* getWordPicture() const { return wordPicture; }
 
 protected:
-    OverLayer() = default;
+    explicit OverLayer(PlayingGame* game) : game(game) {}
 
 private:
     void onCompleted(int status, int placement) override;
@@ -52,6 +55,7 @@ private:
     void build(uint64_t score, uint64_t best);
     void showScore(uint64_t score);
 
+    PlayingGame* game;
     engine::Label* scoreLabel = nullptr;
     engine::Button* doubleBtn = nullptr;
     engine::Sprite* wordPicture = nullptr;

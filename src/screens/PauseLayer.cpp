@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "board/GameScene.h"
+#include "board/rules/SavedGame.h"
 #include "engine/FrameLoop.h"
 #include "engine/Value.h"
 #include "screens/MenuColumn.h"
@@ -33,7 +33,7 @@ void PauseLayer::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
     switch (tag) {
         case kHomeTag: {
             // Saved on the way out, so that play on the home scene resumes this board.
-            if (auto* game = dynamic_cast<GameScene*>(getParent())) game->save();
+            if (game) game->save();
             if (Scene* home = MenuScene::create()) frameLoop->replaceScene(home);
             break;
         }
@@ -41,8 +41,8 @@ void PauseLayer::funcBtnTouchUpInside(Ref* sender, Button::EventType) {
             menucolumn::toggleSound(soundIcon);
             break;
         case kRestartTag: {
-            InfoUtils::getInstance()->setValueForKey(GameScene::kSaveRecord, GameScene::kSaveKey, Value());
-            if (Scene* game = GameScene::create()) frameLoop->replaceScene(game);
+            InfoUtils::getInstance()->setValueForKey(rules::kSaveRecord, rules::kSaveKey, Value());
+            if (Scene* next = MenuScene::createGameScene()) frameLoop->replaceScene(next);
             break;
         }
         default:

@@ -1,8 +1,9 @@
 #pragma once
-// The play scene's pause window: home (saves the game first), sound, restart (drops the
-// saved game). The scene beneath keeps running; it only loses its touches.
+// The play scene's pause window: home (saves the game it was handed first), sound, restart
+// (drops the saved game). The scene beneath keeps running; it only loses its touches.
 
 #include "engine/Button.h"
+#include "screens/PlayingGame.h"
 #include "screens/PopupLayer.h"
 
 namespace engine {
@@ -15,8 +16,8 @@ public:
     enum Tag { kHomeTag = 0, kSoundTag = 1, kRestartTag = 2 };
     static constexpr float kHeight = 590.f;
 
-    static PauseLayer* create() {
-        return engine::autoreleaseIfInit(new (std::nothrow) PauseLayer(), &PauseLayer::init);
+    static PauseLayer* create(PlayingGame* game) {
+        return engine::autoreleaseIfInit(new (std::nothrow) PauseLayer(game), &PauseLayer::init);
     }
     bool init() override;
 
@@ -25,8 +26,9 @@ public:
     engine::Sprite* getSoundIcon() const { return soundIcon; }
 
 protected:
-    PauseLayer() = default;
+    explicit PauseLayer(PlayingGame* game) : game(game) {}
 
 private:
+    PlayingGame* game;
     engine::Sprite* soundIcon = nullptr;
 };

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "board/GameScene.h"
 #include "engine/ActionManager.h"
 #include "engine/Application.h"
 #include "engine/EventDispatcher.h"
@@ -120,7 +119,6 @@ void ResurrectLayer::tick() {
 
 void ResurrectLayer::timeUp() {
     RefPtr<ResurrectLayer> keep(this);
-    auto* game = dynamic_cast<GameScene*>(getParent());
     removeFromParent();
     if (game) game->over();
 }
@@ -166,9 +164,9 @@ void ResurrectLayer::onCompleted(int status, int placement) {
         if (status != 0) {
             stopWaiting();
             toast("VideoTips", 3.f);
-        } else if (auto* game = dynamic_cast<GameScene*>(getParent())) {
+        } else {
             waiting = false;
-            game->resurrect();
+            if (game) game->resurrect();
             removeFromParent();
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The continue offer, added over the play scene whose board is full while a rewarded
-// video is ready. A countdown shows 3, 2, 1 and 0 for a second each; when it runs out the
+// video is ready, and handed that game. A countdown shows 3, 2, 1 and 0 for a second each; when it runs out the
 // window goes and the scene shows the game-over window. The continue button starts a video
 // and freezes the countdown; the video's reward lets the game go on (the scene clears a
 // third of the board), a failed report lets the countdown go on.
@@ -13,6 +13,7 @@
 
 #include "engine/Button.h"
 #include "engine/Layer.h"
+#include "screens/PlayingGame.h"
 #include "services/VideoAdsDelegate.h"
 
 namespace engine {
@@ -26,8 +27,10 @@ public:
     static constexpr int kCountFrom = 3;
     static constexpr float kReportGrace = 1.f;
 
-    static ResurrectLayer* create() {
-        return engine::autoreleaseIfInit(new (std::nothrow) ResurrectLayer(), &ResurrectLayer::init);
+    // game: what the offer ends in, the game-over window or the game going on; with none
+    // the window only goes.
+    static ResurrectLayer* create(PlayingGame* game) {
+        return engine::autoreleaseIfInit(new (std::nothrow) ResurrectLayer(game), &ResurrectLayer::init);
     }
     // The whole window; false only when the backdrop cannot be made.
     bool init() override;
@@ -42,7 +45,7 @@ public:
     bool isWaitingForVideo() const { return waiting; }
 
 protected:
-    ResurrectLayer() = default;
+    explicit ResurrectLayer(PlayingGame* game) : game(game) {}
 
 private:
     void onCompleted(int status, int placement) override;
@@ -52,6 +55,7 @@ private:
     void stopWaiting();
     void onForeground();
 
+    PlayingGame* game;
     engine::Label* countLabel = nullptr;
     int count = kCountFrom;
     bool started = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
 #include "engine/Layer.h"
@@ -15,7 +16,6 @@
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/sdl/SdlWindow.h"
-#include "screens/Hint.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
 
@@ -48,7 +48,7 @@ protected:
         SettingsStore::destroyInstance();
         InfoUtils::destroyInstance();
         ASSERT_TRUE(SpriteFrameCache::getInstance()->addAtlas("texture.plist"));
-        Hint::installOverlays();
+        GameApp::connectLayers();
     }
     void TearDown() override {
         FrameLoop::getInstance()->reset();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/GameApp.h"
 #include "engine/Animation.h"
 #include "engine/AudioPlayer.h"
 #include "engine/RecordingAudioPlayer.h"
@@ -10,7 +11,6 @@
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
 #include "pieces/MaxTileIntro.h"
-#include "screens/Hint.h"
 #include "services/AudioEngine.h"
 #include "services/InfoUtils.h"
 #include "services/LocalLanguage.h"
@@ -34,8 +34,8 @@ void useGameAssets(const std::string& dataDir, const std::vector<std::string>& p
     files->setResourceRoot(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
     files->setSearchPaths(paths);
     files->setWritableDirectory(dataDir);
-    // The toasts and hints, as the launch hands them to the services.
-    Hint::installOverlays();
+    // The toasts, hints and scenes, as the launch hands them down.
+    GameApp::connectLayers();
 }
 
 void forgetServices() {

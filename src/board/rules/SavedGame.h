@@ -13,6 +13,10 @@
 
 namespace rules {
 
+// Where the play scene keeps its saved game in the protected store.
+constexpr const char* kSaveRecord = "Game";
+constexpr const char* kSaveKey = "B623EC36-9B7F-48E7-B191-FAEDFA71F722";
+
 constexpr int kCarriedDefault = 10;
 constexpr int kCarriedMin = 10;
 constexpr int kCarriedMax = 800;
