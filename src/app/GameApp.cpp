@@ -10,6 +10,7 @@
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextService.h"
 #include "screens/Hint.h"
 #include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
@@ -73,6 +74,14 @@ bool GameApp::launch() {
         launchProblem_ = std::string("the sprite-frame atlas ") + kAtlas + " in the art folder " + paths.back() +
                          " or its picture is missing or damaged";
         return false;
+    }
+    // Every text would be blank: the window needs the content's fonts as much as its pictures.
+    if (engine::TextService* text = engine::TextService::getCurrent()) {
+        const std::string font = text->missingFont();
+        if (!font.empty()) {
+            launchProblem_ = "the font " + font + " is missing from the application data";
+            return false;
+        }
     }
     connectLayers();
     // Built before the first-launch stamp, so that a launch that fails here writes nothing.

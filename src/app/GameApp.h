@@ -23,7 +23,8 @@ public:
     // front end opens the window.
     void beforeSurfaceCreated() override;
     // False, with launchProblem() saying why, when content the launch needs (the atlas,
-    // the first scene) cannot be loaded; no record has been written then.
+    // the fonts of the text service in use, the first scene) cannot be loaded; no record
+    // has been written then.
     bool launch() override;
     const std::string& launchProblem() const { return launchProblem_; }
     void enterBackground() override;

@@ -52,6 +52,9 @@ public:
     // Pixels of the text at `scale`; false (and `out` empty) when nothing can be drawn.
     virtual bool rasterise(const std::string& text, const TextStyle& style, float scale,
                            TextBitmap& out) = 0;
+    // The content name of a font the service draws with that the content lacks; "" when
+    // every one is there (always, for a service that reads none).
+    virtual std::string missingFont() { return ""; }
 
     // The service labels use; nullptr means the fixed fallback metric. Not owned.
     static TextService* getCurrent();

@@ -1,6 +1,7 @@
 // The texts of the game are drawn from its own content's fonts: with the system's fonts
 // hidden, the home scene, a window and a toast look exactly as with them, in English and
-// in Chinese, and a content folder without its fonts shows those screens without text.
+// in Chinese; other font files in the content change every one of them; and a content
+// folder without its fonts does not launch.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -112,38 +115,43 @@ long differingPixels(const std::string& a, const std::string& b) {
 TEST(DriverFonts, TextsAreDrawnFromTheContentsOwnFonts) {
     const std::string assets = std::getenv("VEXEL_ASSETS") ? std::getenv("VEXEL_ASSETS")
                                                            : VEXEL_SOURCE_DIR "/assets/data";
+    namespace fs = std::filesystem;
     TempDir work;
     const std::string empty = work.path() + "/empty";
-    const std::string bare = work.path() + "/no-fonts";
-    std::filesystem::create_directories(empty);
-    std::filesystem::copy(assets, bare, std::filesystem::copy_options::recursive);
-    ASSERT_GT(std::filesystem::remove_all(bare + "/fonts"), 0u) << "the content at " << assets << " has no fonts folder";
+    fs::create_directories(empty);
+    // A copy whose every face is DejaVu Sans Bold: Chinese then draws as empty boxes.
+    const std::string swapped = work.path() + "/swapped";
+    fs::copy(assets, swapped, fs::copy_options::recursive);
+    for (const char* face : {"DejaVuSans.ttf", "wqy-microhei.ttf"}) {
+        ASSERT_TRUE(fs::copy_file(swapped + "/fonts/DejaVuSans-Bold.ttf", swapped + "/fonts/" + face,
+                                  fs::copy_options::overwrite_existing))
+            << face;
+    }
 
     const std::vector<std::string> langs{"en", "zh"};
     for (const std::string& lang : langs) {
-        std::filesystem::create_directories(work.path() + "/visible-" + lang);
+        fs::create_directories(work.path() + "/visible-" + lang);
         shoot(assets, lang, work.path() + "/visible-" + lang);
     }
 
     const std::string problem = hideSystemFonts(empty);
     ASSERT_EQ(problem, "") << problem;
     std::error_code ec;
-    ASSERT_TRUE(!std::filesystem::exists(kSystemFonts, ec) || std::filesystem::is_empty(kSystemFonts, ec))
-        << kSystemFonts << " is still visible";
+    ASSERT_TRUE(!fs::exists(kSystemFonts, ec) || fs::is_empty(kSystemFonts, ec)) << kSystemFonts << " is still visible";
 
     for (const std::string& lang : langs) {
-        const std::string hidden = work.path() + "/hidden-" + lang, textless = work.path() + "/textless-" + lang;
-        std::filesystem::create_directories(hidden);
-        std::filesystem::create_directories(textless);
+        const std::string hidden = work.path() + "/hidden-" + lang, other = work.path() + "/swapped-" + lang;
+        fs::create_directories(hidden);
+        fs::create_directories(other);
         shoot(assets, lang, hidden);
-        shoot(bare, lang, textless);
+        shoot(swapped, lang, other);
         for (const std::string& screen : kScreens) {
             const std::string name = "/" + screen + ".png";
             EXPECT_EQ(differingPixels(hidden + name, work.path() + "/visible-" + lang + name), 0)
                 << lang << " " << screen << ": the system's fonts changed what is drawn";
-            // Every one of these screens shows text, which only the content's fonts can draw.
-            EXPECT_GT(differingPixels(hidden + name, textless + name), 1000)
-                << lang << " " << screen << ": no text drawn from the content's fonts";
+            // Every one of these screens shows text, and its letters are the content's.
+            EXPECT_GT(differingPixels(hidden + name, other + name), 1000)
+                << lang << " " << screen << ": the text is not drawn from the content's fonts";
         }
     }
     // And the languages really are drawn in their own letters.
@@ -152,4 +160,16 @@ TEST(DriverFonts, TextsAreDrawnFromTheContentsOwnFonts) {
         EXPECT_GT(differingPixels(work.path() + "/hidden-en" + name, work.path() + "/hidden-zh" + name), 1000)
             << screen;
     }
+
+    // Without its fonts the content cannot be drawn: the launch says so and stops.
+    const std::string bare = work.path() + "/no-fonts";
+    fs::copy(assets, bare, fs::copy_options::recursive);
+    ASSERT_GT(fs::remove_all(bare + "/fonts"), 0u) << "the content at " << assets << " has no fonts folder";
+    const std::string errors = work.path() + "/stderr.txt";
+    DriverProcess d({"--backend", "sdl", "--no-java", "--assets", bare}, errors);
+    EXPECT_EQ(d.sendRaw("state"), "") << "no answer from a launch that failed";
+    EXPECT_EQ(d.finish(), 3);
+    std::ifstream f(errors);
+    const std::string err((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(err, "vexel drive: cannot start: the font fonts/DejaVuSans.ttf is missing from the application data.\n");
 }

@@ -271,6 +271,13 @@ TtfTextService::FontChoice TtfTextService::chooseFont(const std::string& fontNam
 
 std::vector<std::string> TtfTextService::contentFonts() { return {kLatinRegular, kLatinBold, kCjk}; }
 
+std::string TtfTextService::missingFont() {
+    for (const std::string& font : contentFonts()) {
+        if (impl_->resolve(font).empty()) return font;
+    }
+    return "";
+}
+
 std::vector<char32_t> TtfTextService::missingGlyphs(const std::string& text,
                                                     const std::string& fontName) {
     std::vector<char32_t> missing;

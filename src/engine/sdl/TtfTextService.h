@@ -27,6 +27,7 @@ public:
     Size measure(const std::string& text, const TextStyle& style, float scale) override;
     bool rasterise(const std::string& text, const TextStyle& style, float scale,
                    TextBitmap& out) override;
+    std::string missingFont() override;
 
     struct FontChoice {
         std::string file;
