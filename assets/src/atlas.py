@@ -15,7 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from frames import FRAMES, stored_size  # noqa: E402
+from frames import FRAMES, stored_size, words_in_shared_pictures  # noqa: E402
 
 PAD = 1          # empty design units around every picture
 MAX_SIDE = 1024  # hd limit, so fhd stays within 2048 x 2048
@@ -187,6 +187,10 @@ def main():
     svg_path = None
     if "--svg" in sys.argv:
         svg_path = sys.argv[sys.argv.index("--svg") + 1]
+    words = words_in_shared_pictures()
+    if words:
+        sys.exit("atlas: pictures every language shows carry words: "
+                 + ", ".join("%s (%s)" % nt for nt in words))
     os.makedirs(out, exist_ok=True)
     w, h, placed = pack()
     svg = atlas_svg(w, h, placed)

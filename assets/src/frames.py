@@ -6,10 +6,11 @@ Pictures tinted at run time (tiles, connector, merge and break frames) are drawn
 grey so that the tint gives the number's colour.
 """
 import math
+import re
 
 import icons
 from svgkit import (CHINESE, GOLD, GOLD_DARK, GOLD_LIGHT, INK, LATIN, NAVY, ORANGE, PANEL,
-                    PANEL_EDGE, PANEL_LIGHT, RED, SOFT_BLUE, TEAL, TEAL_DARK, TEAL_LIGHT,
+                    PANEL_EDGE, PANEL_LIGHT, RED, SOFT_BLUE, TEAL, TEAL_DARK, TEAL_LIGHT, TILE_COLOURS,
                     blur, circle, fmt, group, hex_corners, hex_path, lin, poly, rad, rect,
                     rgb, rounded_polygon, star_points, text)
 
@@ -294,39 +295,82 @@ COMBO_COLOURS = [
 ]
 
 
-def ribbon(u, c0, c1, label, sub=None, label_fill="#FFFFFF", sub_fill=GOLD_LIGHT):
+def ribbon(u, c0, c1, content):
+    """The banner's body in a gradient from c0 to c1, with content drawn over it."""
     w, h = BANNER_W, BANNER_H
     body = [(14, 8), (w - 14, 8), (w - 2, h / 2), (w - 14, h - 8), (14, h - 8), (2, h / 2)]
-    out = ("<defs>" + lin(u + "g", [(0, c0), (1, c1)], 0, 0, 1, 1) + blur(u + "b", 1.5)
-           + "</defs>"
-           + '<path d="%s" fill="#000000" opacity="0.35" transform="translate(0 4)" '
-             'filter="url(#%sb)"/>' % (rounded_polygon(body, 8), u)
-           + '<path d="%s" fill="url(#%sg)"/>' % (rounded_polygon(body, 8), u)
-           + '<path d="%s" fill="none" stroke="#FFFFFF" stroke-width="2.5" opacity="0.55"/>'
-           % rounded_polygon([(20, 14), (w - 20, 14), (w - 9, h / 2), (w - 20, h - 14),
-                              (20, h - 14), (9, h / 2)], 6)
-           + rect(24, 16, w - 48, 18, 9, "#FFFFFF", 'opacity="0.16"'))
-    shadow = 'stroke="#000000" stroke-opacity="0.25" stroke-width="5" paint-order="stroke"'
-    if sub:
-        # DejaVu Sans Bold advances: "COMBO" is about 4.2 em, "x2" about 1.4 em
-        lw, sw, gap = 4.2 * 34, 1.4 * 46, 10
-        x0 = (w - lw - sw - gap) / 2
-        out += text(label, x0 + lw, h / 2, 34, label_fill, anchor="end", extra=shadow)
-        out += text(sub, x0 + lw + gap, h / 2 - 1, 46, sub_fill, anchor="start", extra=shadow)
-    else:
-        out += text(label, w / 2, h / 2, 44, label_fill, extra=shadow)
+    return ("<defs>" + lin(u + "g", [(0, c0), (1, c1)], 0, 0, 1, 1) + blur(u + "b", 1.5)
+            + "</defs>"
+            + '<path d="%s" fill="#000000" opacity="0.35" transform="translate(0 4)" '
+              'filter="url(#%sb)"/>' % (rounded_polygon(body, 8), u)
+            + '<path d="%s" fill="url(#%sg)"/>' % (rounded_polygon(body, 8), u)
+            + '<path d="%s" fill="none" stroke="#FFFFFF" stroke-width="2.5" opacity="0.55"/>'
+            % rounded_polygon([(20, 14), (w - 20, 14), (w - 9, h / 2), (w - 20, h - 14),
+                               (20, h - 14), (9, h / 2)], 6)
+            + rect(24, 16, w - 48, 18, 9, "#FFFFFF", 'opacity="0.16"')
+            + content)
+
+
+BANNER_SHADOW = 'stroke="#000000" stroke-opacity="0.25" stroke-width="5" paint-order="stroke"'
+
+
+def merge_mark(cx, cy, s, fill="#FFFFFF", edge="#000000"):
+    """Three touching hexagons, the group that merges, fitting a square of side s."""
+    w = s * 0.5
+    h = w * 1.15
+    out = ""
+    for dx, dy in ((-w / 2, h * 0.375), (w / 2, h * 0.375), (0, -h * 0.375)):
+        out += '<path d="%s" fill="%s" stroke="%s" stroke-opacity="0.25" stroke-width="3" ' \
+               'paint-order="stroke"/>' % (hex_path(cx + dx, cy + dy, w - 2, h - 2, 3), fill, edge)
     return out
+
+
+def combo_content(n):
+    """The merge mark and the multiplier: no words, the same in every language."""
+    w, h = BANNER_W, BANNER_H
+    mark, gap = 50, 12
+    # DejaVu Sans Bold advances: the times sign about 0.84 em, a digit about 0.7 em
+    size = 50
+    tw = 1.54 * size
+    x0 = (w - mark - gap - tw) / 2
+    return (merge_mark(x0 + mark / 2, h / 2, mark)
+            + text("\u00d7%d" % n, x0 + mark + gap, h / 2 - 1, size, GOLD_LIGHT, anchor="start",
+                   extra=BANNER_SHADOW))
 
 
 for _k in range(1, 8):
     frame("game-combo%d.png" % _k, BANNER_W, BANNER_H)(
         lambda u, _k=_k: ribbon(u, COMBO_COLOURS[_k - 1][0], COMBO_COLOURS[_k - 1][1],
-                                "COMBO", "x%d" % (_k + 1)))
+                                combo_content(_k + 1)))
+
+
+def bomb_content(u):
+    """A lit bomb in a burst, between two sparks."""
+    w, h = BANNER_W, BANNER_H
+    cx, cy = w / 2 - 4, h / 2 + 3
+    out = ("<defs>" + rad(u + "k", [(0, "#59607A"), (0.6, "#2A2F45"), (1, "#151826")],
+                          cx=0.38, cy=0.35, r=0.7) + "</defs>")
+    out += '<path d="%s" fill="%s" opacity="0.9"/>' % (
+        rounded_polygon(star_points(cx, cy - 2, 12, 36, 24, -90), 2), GOLD_LIGHT)
+    out += circle(cx, cy, 20, "url(#%sk)" % u, 'stroke="#000000" stroke-opacity="0.3" stroke-width="2"')
+    out += circle(cx - 7, cy - 8, 5, "#FFFFFF", 'opacity="0.45"')
+    out += rect(cx + 9, cy - 22, 10, 8, 2, "#3A4058", 'transform="rotate(40 %s %s)"'
+                % (fmt(cx + 14), fmt(cy - 18)))
+    out += ('<path d="M%s %s q 6 -10 14 -8" fill="none" stroke="#E9D6A8" stroke-width="3" '
+            'stroke-linecap="round"/>' % (fmt(cx + 16), fmt(cy - 21)))
+    out += '<path d="%s" fill="#FFFFFF"/>' % rounded_polygon(
+        star_points(cx + 31, cy - 30, 6, 9, 3.5, -90), 1)
+    for sx in (-1, 1):
+        x = cx + sx * 78
+        out += '<path d="%s" fill="#FFFFFF" opacity="0.95"/>' % rounded_polygon(
+            star_points(x, cy - 3, 4, 13, 4, -90), 1)
+        out += circle(x + sx * 22, cy + 9, 3.5, "#FFFFFF", 'opacity="0.8"')
+    return out
 
 
 @frame("game-bomb.png", BANNER_W, BANNER_H)
 def bomb_banner(u):
-    return ribbon(u, "#FFB020", RED, "BOMB!", label_fill="#FFFFFF")
+    return ribbon(u, "#FFB020", RED, bomb_content(u))
 
 
 # ---------------------------------------------------------------- play scene controls
@@ -691,7 +735,14 @@ def home_title(u):
     out += text("VEXEL", w / 2, 122, 118, "url(#%sg)" % u,
                 extra='stroke="#1E2540" stroke-width="8" stroke-linejoin="round" '
                       'paint-order="stroke" letter-spacing="4"')
-    out += text("MERGE  THE  HEXES", w / 2, 184, 20, SOFT_BLUE, extra='letter-spacing="3"')
+    # below the name, what the game is about: three 2s flow into a 3
+    ty, tw, th = 188, 20, 22
+    for n, dx, k in ((2, -46, 1), (2, -24, 1), (2, -2, 1), (3, 49, 1.2)):
+        out += '<path d="%s" fill="%s"/>' % (hex_path(w / 2 + dx, ty - (k - 1) * th / 2, tw * k, th * k, 3.5),
+                                             rgb(TILE_COLOURS[n]))
+        out += text(str(n), w / 2 + dx, ty - (k - 1) * th / 2, 13 * k, "#FFFFFF")
+    out += ('<path d="M%s %s h18 m-6 -6 l6 6 l-6 6" fill="none" stroke="%s" stroke-width="3" '
+            'stroke-linecap="round" stroke-linejoin="round"/>' % (fmt(w / 2 + 14), fmt(ty), SOFT_BLUE))
     return out
 
 
@@ -730,3 +781,20 @@ def home_share(u):
 @frame("home-setting.png", 128, 128)
 def home_setting(u):
     return home_button(u, icons.gear(64, 62, 62, "#C9D3F5"))
+
+
+# Every language shows the same pictures, except the word-en-* and word-cn-* pairs: their
+# texts may only be numbers, marks and the game's name.
+NEUTRAL_TEXT = re.compile(r"[x\u00d7+]?[0-9]*|VEXEL|[^\w]*")
+
+
+def words_in_shared_pictures():
+    """(picture, text) for every text of a picture that all languages show and that holds a word."""
+    found = []
+    for name, (_w, _h, draw) in sorted(FRAMES.items()):
+        if name.startswith("word-"):
+            continue
+        for t in re.findall(r"<text[^>]*>([^<]*)</text>", draw("w")):
+            if not NEUTRAL_TEXT.fullmatch(t.replace("&amp;", "&")):
+                found.append((name, t))
+    return found
