@@ -120,11 +120,12 @@ void BlockSprite::numAnimate() {
 }
 
 bool BlockSprite::addOne() {
-    if (num >= kMaxNumber) {
+    const int grown = rules::addOne(num);
+    if (!grown) {
         explode();
         return false;
     }
-    ++num;
+    num = grown;
     const Color3B c = getBGColor(num);
     extSprite->setColor(c);
     numSprite->setFrame(numberFrame(num));
@@ -136,6 +137,29 @@ bool BlockSprite::addOne() {
                                           Callback::create([this] { numAnimate(); }), nullptr));
     return true;
 }
+
+void BlockSprite::showConnector(const Vec2& towards, float angle) {
+    extSprite->setVisible(true);
+    extSprite->setPosition(extSprite->getPosition() - towards);
+    extSprite->setRotation(extSprite->getRotation() - angle);
+    numSprite->setVisible(false);
+}
+
+void BlockSprite::hideConnector() { extSprite->setVisible(false); }
+
+FiniteAction* BlockSprite::slideConnector(float seconds, const Vec2& by) {
+    return AimedAction::create(extSprite, MoveBy::create(seconds, by));
+}
+
+void BlockSprite::showBurningEight() {
+    numSprite->stopAllActions();
+    numSprite->removeAllChildren();
+    numSprite->setFrame("game-square-8-color.png");
+}
+
+void BlockSprite::setNumRotation(float degrees) { numSprite->setRotation(degrees); }
+
+void BlockSprite::turnNum(float seconds, float degrees) { numSprite->runAction(RotateBy::create(seconds, degrees)); }
 
 void BlockSprite::explode() {
     setOpacity(0);

@@ -6,6 +6,10 @@
 #include "engine/Sprite.h"
 #include "engine/Types.h"
 
+namespace engine {
+class FiniteAction;
+}
+
 class BlockSprite : public engine::Sprite {
 public:
     // A random number for a game whose highest number so far is n: 1 for n < 2 (no draw),
@@ -26,18 +30,28 @@ public:
 
     // Builds the glow of an 8; nothing for other numbers.
     void numAnimate();
-    // Grows by one and returns true; an 8 starts its explosion (the tile removes itself
-    // 0.625 s later) and returns false.
+    // Shows rules::addOne on the tile: grows by one and returns true, or, for an 8, starts
+    // its explosion (the tile removes itself 0.625 s later) and returns false.
     bool addOne();
     // Starts (on) or stops the blinking hammer mark; off hides it at once.
     void inBreakMode(bool on);
 
-    int getNum() const { return num; }
+    // The connector towards the cell it flows into (`towards`: from the tile to that cell,
+    // `angle`: the merge's angle), the number picture hidden; or the connector gone again.
+    void showConnector(const engine::Vec2& towards, float angle);
+    void hideConnector();
+    // The connector sliding by `by` over `seconds`, as an action of the tile.
+    engine::FiniteAction* slideConnector(float seconds, const engine::Vec2& by);
+    // An 8 about to melt into an explosion: the plain coloured 8, no glow.
+    void showBurningEight();
+    // Sets the number picture's turn, or turns it by `degrees` over `seconds`.
+    void setNumRotation(float degrees);
+    void turnNum(float seconds, float degrees);
 
-    int num = 1;
-    engine::Sprite* extSprite = nullptr;   // connector, behind the square
-    engine::Sprite* numSprite = nullptr;   // number picture; parent of the 8's glow
-    engine::Sprite* hammerMark = nullptr;  // break-mode mark, on top
+    int getNum() const { return num; }
+    const engine::Sprite* getExtSprite() const { return extSprite; }
+    const engine::Sprite* getNumSprite() const { return numSprite; }
+    const engine::Sprite* getHammerMark() const { return hammerMark; }
 
 protected:
     BlockSprite() = default;
@@ -46,4 +60,9 @@ protected:
 private:
     bool initWithNum(int n);
     void explode();
+
+    int num = 1;
+    engine::Sprite* extSprite = nullptr;   // connector, behind the square
+    engine::Sprite* numSprite = nullptr;   // number picture; parent of the 8's glow
+    engine::Sprite* hammerMark = nullptr;  // break-mode mark, on top
 };

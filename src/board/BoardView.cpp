@@ -109,10 +109,7 @@ void BoardView::buildActions(const std::vector<rules::MergePhase>& phases, int v
             const float theta = move.angle;
 
             t->setLocalZOrder(kMergingZ);
-            t->extSprite->setVisible(true);
-            t->extSprite->setPosition(t->extSprite->getPosition() - half);
-            t->extSprite->setRotation(t->extSprite->getRotation() - theta);
-            t->numSprite->setVisible(false);
+            t->showConnector(half, theta);
 
             const int cell = move.from;
             auto clear = Callback::create([this, cell, t] {
@@ -124,12 +121,12 @@ void BoardView::buildActions(const std::vector<rules::MergePhase>& phases, int v
                     t, TintTo::create(rules::kMeltPhaseSeconds, grown.r, grown.g, grown.b)));
                 parts.push_back(AimedAction::create(
                     t, Sequence::create(Callback::create([t, theta] {
-                                            t->extSprite->setVisible(false);
+                                            t->hideConnector();
                                             t->setRotation(t->getRotation() - theta);
                                         }),
                                         mixAnimation(), clear, nullptr)));
             } else {
-                parts.push_back(AimedAction::create(t->extSprite, MoveBy::create(rules::kSlidePhaseSeconds, half)));
+                parts.push_back(t->slideConnector(rules::kSlidePhaseSeconds, half));
                 parts.push_back(AimedAction::create(
                     t, Sequence::create(MoveTo::create(rules::kSlidePhaseSeconds, D), clear, nullptr)));
             }
@@ -191,11 +188,7 @@ void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std
     }
 
     if (BlockSprite* target = blocks.at(step.target).tile) {
-        if (v == rules::kMaxNumber && look.eightTreatment) {
-            target->numSprite->stopAllActions();
-            target->numSprite->removeAllChildren();
-            target->numSprite->setFrame("game-square-8-color.png");
-        }
+        if (v == rules::kMaxNumber && look.eightTreatment) target->showBurningEight();
         if (look.raiseTarget) target->setLocalZOrder(kTargetZ);
     }
     actions.push_back(Callback::create(std::move(next)));
@@ -210,12 +203,10 @@ BlockSprite* BoardView::finishStepTiles(const rules::MergeStep& step) {
         return nullptr;
     }
     t->setLocalZOrder(0);
-    if (!step.explodes) {
-        t->addOne();
-        return t;
-    }
-    t->addOne();  // an 8: starts its explosion and removes itself
-    blocks[step.target].tile = nullptr;
+    // The step's outcome is the rules'; the tile shows it.
+    t->addOne();
+    if (!step.explodes) return t;
+    blocks[step.target].tile = nullptr;  // the 8 removes itself at the end of its explosion
     for (int c : step.cleared) {
         BlockSprite* victim = takeTile(c);
         if (!victim) continue;
@@ -231,10 +222,28 @@ void BoardView::breakTile(int cell) {
     AudioEngine::getInstance()->playEffect("bomb", 0.6f, false);
     Sprite* burst = Sprite::create();
     burst->setPosition(blocks[cell].position);
-    burst->setColor(BlockSprite::getBGColor(victim->num));
+    burst->setColor(BlockSprite::getBGColor(victim->getNum()));
     addChild(burst);
     Action* change = CommonUtils::createFSAnimate("game-change", 6, 1.f / 24.f, false, nullptr);
     auto* frames = dynamic_cast<FiniteAction*>(change);
     burst->runAction(Sequence::create(frames ? frames : Wait::create(0.25f), RemoveFromParent::create(), nullptr));
     victim->removeFromParent();
+}
+
+Node* BoardView::makeTile(int n) { return BlockSprite::createWithNum(n); }
+
+// The tray's tiles come from makeTile, so each one is a BlockSprite.
+void BoardView::setTileNumberRotation(Node* tile, float degrees) {
+    static_cast<BlockSprite*>(tile)->setNumRotation(degrees);
+}
+
+void BoardView::turnTileNumber(Node* tile, float seconds, float degrees) {
+    static_cast<BlockSprite*>(tile)->turnNum(seconds, degrees);
+}
+
+void BoardView::placeTile(Node* tile, int cell) { putTile(static_cast<BlockSprite*>(tile), cell); }
+
+void BoardView::showBreakMode(bool on) {
+    for (const Block& block : blocks)
+        if (block.tile) block.tile->inBreakMode(on);
 }

@@ -9,6 +9,7 @@
 #include "board/rules/Merge.h"
 #include "engine/Layer.h"
 #include "engine/Types.h"
+#include "pieces/TileBoard.h"
 
 namespace engine {
 class FiniteAction;
@@ -16,7 +17,7 @@ class FiniteAction;
 
 class BlockSprite;
 
-class BoardView : public engine::Layer {
+class BoardView : public engine::Layer, public TileBoard {
 public:
     // One cell of the board. `tile` is not owning: tiles are children of the view.
     struct Block {
@@ -50,9 +51,9 @@ public:
     BlockSprite* tileAt(int cell) const;
 
     // The cell under a point of the view, -1 when none.
-    int getBlockIndex(const engine::Vec2& point) const;
+    int getBlockIndex(const engine::Vec2& point) const override;
     const std::vector<Block>& getBlocks() const { return blocks; }
-    engine::Vec2 cellPosition(int cell) const;
+    engine::Vec2 cellPosition(int cell) const override;
     // Where a cell's centre is on the screen.
     engine::Vec2 cellWorldCentre(int cell) const;
 
@@ -77,6 +78,14 @@ public:
     BlockSprite* finishStepTiles(const rules::MergeStep& step);
     // The hammer's break: "bomb", the burst in the tile's colour, the tile gone at once.
     void breakTile(int cell);
+
+    // The tray's and the tools' side (TileBoard): the tiles are BlockSprites.
+    engine::Node* cellLayer() override { return this; }
+    engine::Node* makeTile(int n) override;
+    void setTileNumberRotation(engine::Node* tile, float degrees) override;
+    void turnTileNumber(engine::Node* tile, float seconds, float degrees) override;
+    void placeTile(engine::Node* tile, int cell) override;
+    void showBreakMode(bool on) override;
 
 protected:
     BoardView() = default;

@@ -113,7 +113,7 @@ bool GameScene::init() {
 
 void GameScene::onTileAdded(BlockSprite* tile, int cell) {
     addBreakListener(tile, cell);
-    if (tile->num == 8) introForMaxBlock(tile);
+    if (tile->getNum() == rules::kMaxNumber) introForMaxBlock(tile);
 }
 
 void GameScene::onEntryFinished() {

@@ -159,7 +159,7 @@ void GameScene::breakBtnTouchUpInside(Ref*, Button::EventType) {
 
 void GameScene::introForMaxBlock(BlockSprite* tile) {
     // The hammer's listener came first on every tile, so an armed hammer keeps its band.
-    MaxTileIntro::introduce(tile, [this] { showIntroForMaxBlock(); });
+    MaxTileIntro::introduce(tile, tile->getNum(), [this] { showIntroForMaxBlock(); });
 }
 
 void GameScene::showIntroForMaxBlock() {

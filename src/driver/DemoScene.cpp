@@ -151,7 +151,7 @@ void DemoScene::addOpeners() {
     addOpener("openHint", next(), y, [this, openMaxIntro] {
         if (!tile8_ || tile8Introduced_) return;
         tile8Introduced_ = true;
-        MaxTileIntro::introduce(tile8_, openMaxIntro);
+        MaxTileIntro::introduce(tile8_, tile8_->getNum(), openMaxIntro);
     });
 }
 

@@ -1,9 +1,10 @@
 #include "pieces/MaxTileIntro.h"
 
-#include "board/BlockSprite.h"
+#include "board/rules/Merge.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FrameLoop.h"
+#include "engine/Node.h"
 #include "engine/Touch.h"
 #include "services/CommonUtils.h"
 
@@ -14,14 +15,14 @@ namespace {
 // Once per process, not per scene: later games of the same run do not try again.
 bool g_hintTried = false;
 
-bool onTile(const BlockSprite* tile, const Touch* touch) {
+bool onTile(const Node* tile, const Touch* touch) {
     return Rect(Vec2::ZERO, tile->getContentSize()).containsPoint(tile->convertToNodeSpace(touch->getLocation()));
 }
 
 }  // namespace
 
-void MaxTileIntro::introduce(BlockSprite* tile, const std::function<void()>& open) {
-    if (!tile || tile->getNum() != 8) return;
+void MaxTileIntro::introduce(Node* tile, int number, const std::function<void()>& open) {
+    if (!tile || number != rules::kMaxNumber) return;
 
     auto* taps = TouchListener::create();
     taps->setSwallowTouches(true);

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "board/BlockSprite.h"
-#include "board/BoardView.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FrameLoop.h"
 #include "engine/InstantAction.h"
 #include "engine/IntervalAction.h"
+#include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "pieces/TileBoard.h"
 #include "services/AudioEngine.h"
 
 using namespace engine;
@@ -21,10 +21,10 @@ constexpr float kPickUpDistance = 20.f;
 
 }  // namespace
 
-PieceTray::PieceTray(Node* host, BoardView* board, Sprite* spinSprite)
+PieceTray::PieceTray(Node* host, TileBoard* board, Sprite* spinSprite)
     : PieceTray(host, board, spinSprite, Look()) {}
 
-PieceTray::PieceTray(Node* host, BoardView* board, Sprite* spinSprite, const Look& look)
+PieceTray::PieceTray(Node* host, TileBoard* board, Sprite* spinSprite, const Look& look)
     : host(host), board(board), spinSprite(spinSprite), look(look) {}
 
 Vec2 PieceTray::home() const { return spinSprite->getPosition(); }
@@ -55,13 +55,14 @@ void PieceTray::createNextBlockSprites(const rules::Piece& piece) {
     nums = piece.nums;
     node->setContentSize(Size(count == 2 ? rules::kDoubleWidth : rules::kSingleWidth, rules::kPieceHeight));
     for (int i = 0; i < count; ++i) {
-        BlockSprite* tile = BlockSprite::createWithNum(piece.nums[i]);
+        Node* tile = board->makeTile(piece.nums[i]);
         if (!tile) continue;
-        tile->numSprite->setRotation(-static_cast<float>(piece.orientation));
+        board->setTileNumberRotation(tile, -static_cast<float>(piece.orientation));
         const rules::Point at = rules::tileOffset(i, count, 0.f);
         tile->setPosition(at.x, at.y);
         node->addChild(tile);
         nextBlockSprites.push_back(tile);
+        nextBlockNums.push_back(piece.nums[i]);
     }
 
     node->setTag(piece.orientation);
@@ -88,6 +89,7 @@ void PieceTray::clearNextBlockSprites() {
     if (nextBlockNode) nextBlockNode->removeFromParent();
     nextBlockNode = nullptr;
     nextBlockSprites.clear();
+    nextBlockNums.clear();
     nums.clear();
     tileCount = 0;
 }
@@ -119,19 +121,19 @@ std::vector<int> PieceTray::cellsUnderTray() const {
         // A tile that could not be made still covers its cell.
         Node* parent = nextBlockNode->getParent();
         const Vec2 world = parent ? parent->convertToWorldSpace(nextBlockNode->getPosition()) : nextBlockNode->getPosition();
-        const Vec2 at = board->convertToNodeSpace(world);
+        const Vec2 at = board->cellLayer()->convertToNodeSpace(world);
         return rules::cellsUnder(rules::Point{at.x, at.y}, tileCount, nextBlockNode->getRotation());
     }
-    for (BlockSprite* tile : nextBlockSprites) {
+    for (Node* tile : nextBlockSprites) {
         const Vec2 world = tile->getParent()->convertToWorldSpace(tile->getPosition());
-        cells.push_back(board->getBlockIndex(board->convertToNodeSpace(world)));
+        cells.push_back(board->getBlockIndex(board->cellLayer()->convertToNodeSpace(world)));
     }
     return cells;
 }
 
 std::vector<Vec2> PieceTray::trayTileWorldCentres() const {
     std::vector<Vec2> centres;
-    for (BlockSprite* tile : nextBlockSprites) {
+    for (Node* tile : nextBlockSprites) {
         Node* parent = tile->getParent();
         centres.push_back(parent ? parent->convertToWorldSpace(tile->getPosition()) : tile->getPosition());
     }
@@ -150,7 +152,7 @@ bool PieceTray::dragEndFor(const std::vector<int>& cells, Vec2* touchEnd) const 
     const int count = static_cast<int>(cells.size());
     const rules::Point centre = rules::pieceCentreFor(cells);
     if (rules::cellsUnder(centre, count, nextBlockNode->getRotation()) != cells) return false;
-    const Vec2 world = board->convertToWorldSpace(Vec2(centre.x, centre.y));
+    const Vec2 world = board->cellLayer()->convertToWorldSpace(Vec2(centre.x, centre.y));
     Node* parent = nextBlockNode->getParent();
     const Vec2 inParent = parent ? parent->convertToNodeSpace(world) : world;
     if (touchEnd) *touchEnd = Vec2(inParent.x, inParent.y - dragLift());
@@ -192,7 +194,7 @@ void PieceTray::onTrayTouchMoved(Touch* touch, Event*) {
         mask->setColor(Color3B::BLACK);
         mask->setOpacity(51);
         mask->setPosition(board->cellPosition(cell));
-        board->addChild(mask);
+        board->cellLayer()->addChild(mask);
         maskBlocks.push_back(mask);
     }
 }
@@ -241,10 +243,11 @@ void PieceTray::turnPiece() {
     AudioEngine::getInstance()->playEffect("rotation", 0.6f, false);
     const float seconds = look.turnSeconds;
     node->runAction(RotateBy::create(seconds, 60.f));
-    for (BlockSprite* tile : nextBlockSprites) {
-        if (tile->num == 8 && look.blinkEights)
+    for (size_t i = 0; i < nextBlockSprites.size(); ++i) {
+        Node* tile = nextBlockSprites[i];
+        if (nextBlockNums[i] == rules::kMaxNumber && look.blinkEights)
             tile->runAction(Sequence::create(Hide::create(), Wait::create(seconds), Show::create(), nullptr));
-        tile->numSprite->runAction(RotateBy::create(seconds, -60.f));
+        board->turnTileNumber(tile, seconds, -60.f);
     }
     if (hooks.turned) hooks.turned();
 }
@@ -253,9 +256,9 @@ void PieceTray::placePiece(const std::vector<int>& cells) {
     clearMaskBlocks();
     const bool whole = static_cast<int>(nextBlockSprites.size()) == tileCount;
     for (size_t i = 0; whole && i < nextBlockSprites.size() && i < cells.size(); ++i) {
-        BlockSprite* tile = nextBlockSprites[i];
-        tile->numSprite->setRotation(0.f);
-        board->putTile(tile, cells[i]);
+        Node* tile = nextBlockSprites[i];
+        board->setTileNumberRotation(tile, 0.f);
+        board->placeTile(tile, cells[i]);
     }
     clearNextBlockSprites();
     if (hooks.placed) hooks.placed(cells);

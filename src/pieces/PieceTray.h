@@ -17,8 +17,7 @@ class Sprite;
 class Touch;
 }  // namespace engine
 
-class BlockSprite;
-class BoardView;
+class TileBoard;
 
 class PieceTray {
 public:
@@ -61,8 +60,8 @@ public:
         std::function<void()> slidBack;
     };
 
-    PieceTray(engine::Node* host, BoardView* board, engine::Sprite* spinSprite);
-    PieceTray(engine::Node* host, BoardView* board, engine::Sprite* spinSprite, const Look& look);
+    PieceTray(engine::Node* host, TileBoard* board, engine::Sprite* spinSprite);
+    PieceTray(engine::Node* host, TileBoard* board, engine::Sprite* spinSprite, const Look& look);
     void setHooks(Hooks h) { hooks = std::move(h); }
 
     // Shows a piece at home: pops in over 0.125 s, the spin indicator for a double, "newblock".
@@ -73,7 +72,8 @@ public:
     void spinSpriteHide();
 
     engine::Node* getNextBlockNode() const { return nextBlockNode; }
-    const std::vector<BlockSprite*>& getNextBlockSprites() const { return nextBlockSprites; }
+    // The piece's tiles that could be made, in piece order (the board's tiles).
+    const std::vector<engine::Node*>& getNextBlockSprites() const { return nextBlockSprites; }
     // False when no piece waits; else fills info (may be nullptr).
     bool trayInfo(TrayInfo* info) const;
     engine::Vec2 home() const;
@@ -99,13 +99,14 @@ private:
     void placePiece(const std::vector<int>& cells);
 
     engine::Node* host;
-    BoardView* board;
+    TileBoard* board;
     engine::Sprite* spinSprite;
     Look look;
     Hooks hooks;
     engine::Node* nextBlockNode = nullptr;
     std::vector<int> nums;  // the shown piece's numbers
-    std::vector<BlockSprite*> nextBlockSprites;
+    std::vector<engine::Node*> nextBlockSprites;
+    std::vector<int> nextBlockNums;  // the number of each of nextBlockSprites
     std::vector<engine::Node*> maskBlocks;
     int tileCount = 0;  // the piece's size, whether or not each tile could be made
 };

@@ -1,7 +1,5 @@
 #include "pieces/ToolButtons.h"
 
-#include "board/BlockSprite.h"
-#include "board/BoardView.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListener.h"
 #include "engine/FrameLoop.h"
@@ -9,6 +7,7 @@
 #include "engine/Sprite.h"
 #include "engine/Timeline.h"
 #include "engine/Touch.h"
+#include "pieces/TileBoard.h"
 #include "services/InfoUtils.h"
 
 using namespace engine;
@@ -64,7 +63,7 @@ Button* makeToolButton(Sprite* picture, ToolButtons::Press onPress, const char* 
 
 }  // namespace
 
-ToolButtons::ToolButtons(Node* host, BoardView* board, float base, Press onRecycle, Press onHammer)
+ToolButtons::ToolButtons(Node* host, TileBoard* board, float base, Press onRecycle, Press onHammer)
     : board(board) {
     const Size win = host->getContentSize();
 
@@ -95,14 +94,13 @@ ToolButtons::~ToolButtons() {
 
 void ToolButtons::breakMode(bool on) {
     breakModeOn = on;
-    for (const BoardView::Block& block : board->getBlocks())
-        if (block.tile) block.tile->inBreakMode(on);
+    board->showBreakMode(on);
     hammerSprite->setFrame(on ? "game-hammer-selected.png" : "game-hammer.png");
 }
 
 bool ToolButtons::inBreakBand(const Vec2& inTile) { return kBreakBand.containsPoint(inTile); }
 
-void ToolButtons::addBreakListener(BlockSprite* tile, int cellIndex, std::function<void(int)> onBreak) {
+void ToolButtons::addBreakListener(Node* tile, int cellIndex, std::function<void(int)> onBreak) {
     auto* listener = TouchListener::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this, tile](Touch* touch, Event*) {

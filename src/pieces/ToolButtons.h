@@ -15,15 +15,14 @@ class Node;
 class Sprite;
 }  // namespace engine
 
-class BlockSprite;
-class BoardView;
+class TileBoard;
 
 class ToolButtons {
 public:
     using Press = std::function<void(engine::Ref*, engine::Button::EventType)>;
 
     // Builds both buttons with their bottoms at `base`.
-    ToolButtons(engine::Node* host, BoardView* board, float base, Press onRecycle, Press onHammer);
+    ToolButtons(engine::Node* host, TileBoard* board, float base, Press onRecycle, Press onHammer);
     ~ToolButtons();
     ToolButtons(const ToolButtons&) = delete;
     ToolButtons& operator=(const ToolButtons&) = delete;
@@ -35,7 +34,7 @@ public:
     // and it stays armed.
     void setBreakAllowed(std::function<bool()> allowed) { breakAllowed = std::move(allowed); }
     // The armed hammer's tap on a tile's middle band calls onBreak(cell) once, disarmed first.
-    void addBreakListener(BlockSprite* tile, int cellIndex, std::function<void(int)> onBreak);
+    void addBreakListener(engine::Node* tile, int cellIndex, std::function<void(int)> onBreak);
 
     engine::Button* getRecycleButton() const { return recycleBtn; }
     engine::Button* getHammerButton() const { return hammerBtn; }
@@ -49,7 +48,7 @@ public:
     engine::Vec2 getRecycleTarget() const { return recycleTarget; }
 
 private:
-    BoardView* board;
+    TileBoard* board;
     engine::Timeline* recycleTimeline = nullptr;  // retained
     engine::Sprite* recycleBadge = nullptr;
     engine::Sprite* hammerSprite = nullptr;

@@ -50,19 +50,19 @@ TEST_F(BlockSpriteTest, NumbersAreClampedAndShowTheirColourAndPicture) {
         SCOPED_TRACE(c.asked);
         BlockSprite* tile = BlockSprite::createWithNum(c.asked);
         ASSERT_NE(tile, nullptr);
-        EXPECT_EQ(tile->num, c.num);
+        EXPECT_EQ(tile->getNum(), c.num);
         EXPECT_EQ(tile->getColor(), c.colour);
-        EXPECT_EQ(tile->extSprite->getColor(), c.colour);
-        EXPECT_FALSE(tile->extSprite->isVisible());
-        EXPECT_EQ(tile->extSprite->getLocalZOrder(), -1);
-        EXPECT_EQ(tile->numSprite->getFrame(), frame("game-square-%d.png", c.num));
-        EXPECT_EQ(tile->numSprite->getLocalZOrder(), 1);
-        EXPECT_EQ(tile->hammerMark->getOpacity(), 0);
-        EXPECT_EQ(tile->hammerMark->getLocalZOrder(), 9);
+        EXPECT_EQ(tile->getExtSprite()->getColor(), c.colour);
+        EXPECT_FALSE(tile->getExtSprite()->isVisible());
+        EXPECT_EQ(tile->getExtSprite()->getLocalZOrder(), -1);
+        EXPECT_EQ(tile->getNumSprite()->getFrame(), frame("game-square-%d.png", c.num));
+        EXPECT_EQ(tile->getNumSprite()->getLocalZOrder(), 1);
+        EXPECT_EQ(tile->getHammerMark()->getOpacity(), 0);
+        EXPECT_EQ(tile->getHammerMark()->getLocalZOrder(), 9);
         // Only an 8 carries the glow on its number: the light clipped to the mask, the shade above.
-        ASSERT_EQ(tile->numSprite->getChildCount(), c.num == 8 ? 2u : 0u);
+        ASSERT_EQ(tile->getNumSprite()->getChildCount(), c.num == 8 ? 2u : 0u);
         if (c.num == 8) {
-            auto* clip = dynamic_cast<ClippingNode*>(tile->numSprite->getChildren()[0]);
+            auto* clip = dynamic_cast<ClippingNode*>(tile->getNumSprite()->getChildren()[0]);
             ASSERT_NE(clip, nullptr);
             EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.01f);
             EXPECT_EQ(static_cast<Sprite*>(clip->getStencil())->getFrame(),
@@ -70,11 +70,11 @@ TEST_F(BlockSpriteTest, NumbersAreClampedAndShowTheirColourAndPicture) {
             ASSERT_EQ(clip->getChildCount(), 1u);
             EXPECT_EQ(static_cast<Sprite*>(clip->getChildren()[0])->getFrame(),
                       SpriteFrameCache::getInstance()->findFrame("game-square-8-light.png"));
-            EXPECT_EQ(static_cast<Sprite*>(tile->numSprite->getChildren()[1])->getFrame(),
+            EXPECT_EQ(static_cast<Sprite*>(tile->getNumSprite()->getChildren()[1])->getFrame(),
                       SpriteFrameCache::getInstance()->findFrame("game-square-8-shade.png"));
         }
         // The square's colour is its own: the number picture is not tinted with it.
-        EXPECT_EQ(tile->numSprite->getDisplayedColor(), Color3B::WHITE);
+        EXPECT_EQ(tile->getNumSprite()->getDisplayedColor(), Color3B::WHITE);
     }
     EXPECT_EQ(BlockSprite::getBGColor(0), Color3B::WHITE);
     EXPECT_EQ(BlockSprite::getBGColor(9), Color3B::WHITE);
@@ -83,38 +83,38 @@ TEST_F(BlockSpriteTest, NumbersAreClampedAndShowTheirColourAndPicture) {
 TEST_F(BlockSpriteTest, GrowingASevenPopsInAGlowingEight) {
     BlockSprite* tile = tileOnScene(7);
     ASSERT_TRUE(tile->addOne());
-    EXPECT_EQ(tile->num, 8);
-    EXPECT_EQ(tile->extSprite->getColor(), Color3B::WHITE);  // at once
-    EXPECT_EQ(tile->numSprite->getFrame(), frame("game-square-%d.png", 8));
-    EXPECT_FALSE(tile->numSprite->isVisible());
-    EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 0.1f);
+    EXPECT_EQ(tile->getNum(), 8);
+    EXPECT_EQ(tile->getExtSprite()->getColor(), Color3B::WHITE);  // at once
+    EXPECT_EQ(tile->getNumSprite()->getFrame(), frame("game-square-%d.png", 8));
+    EXPECT_FALSE(tile->getNumSprite()->isVisible());
+    EXPECT_FLOAT_EQ(tile->getNumSprite()->getScale(), 0.1f);
 
     step(6);  // 0.1 s: the number is still hidden, the square on its way to white
-    EXPECT_FALSE(tile->numSprite->isVisible());
+    EXPECT_FALSE(tile->getNumSprite()->isVisible());
     EXPECT_NE(tile->getColor(), Color3B::WHITE);
-    EXPECT_EQ(tile->numSprite->getChildCount(), 0u);
+    EXPECT_EQ(tile->getNumSprite()->getChildCount(), 0u);
 
     step(2);  // 0.133 s: shown, growing
-    EXPECT_TRUE(tile->numSprite->isVisible());
-    EXPECT_LT(tile->numSprite->getScale(), 1.f);
+    EXPECT_TRUE(tile->getNumSprite()->isVisible());
+    EXPECT_LT(tile->getNumSprite()->getScale(), 1.f);
 
     step(8);  // 0.267 s: popped in, tinted, glowing
-    EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 1.f);
+    EXPECT_FLOAT_EQ(tile->getNumSprite()->getScale(), 1.f);
     EXPECT_EQ(tile->getColor(), Color3B::WHITE);
-    EXPECT_EQ(tile->numSprite->getChildCount(), 2u);
+    EXPECT_EQ(tile->getNumSprite()->getChildCount(), 2u);
 }
 
 TEST_F(BlockSpriteTest, AnEightExplodesWithThreeFlashesAndLeaves) {
     BlockSprite* tile = tileOnScene(8);
     takeSounds();
     EXPECT_FALSE(tile->addOne());
-    EXPECT_EQ(tile->num, 8);
+    EXPECT_EQ(tile->getNum(), 8);
     EXPECT_EQ(tile->getOpacity(), 0);
-    EXPECT_FALSE(tile->extSprite->isVisible());
-    EXPECT_EQ(tile->numSprite->getChildCount(), 0u);
-    EXPECT_EQ(tile->numSprite->getFrame(),
+    EXPECT_FALSE(tile->getExtSprite()->isVisible());
+    EXPECT_EQ(tile->getNumSprite()->getChildCount(), 0u);
+    EXPECT_EQ(tile->getNumSprite()->getFrame(),
               SpriteFrameCache::getInstance()->findFrame("game-square-8-color.png"));
-    EXPECT_FLOAT_EQ(tile->numSprite->getScale(), 1.2f);
+    EXPECT_FLOAT_EQ(tile->getNumSprite()->getScale(), 1.2f);
     EXPECT_EQ(takeSounds(), std::vector<std::string>{"bomb"});
 
     // Three flashes besides the connector, number and mark, each shown in turn.
@@ -122,7 +122,7 @@ TEST_F(BlockSpriteTest, AnEightExplodesWithThreeFlashesAndLeaves) {
     step(1);
     int shown = 0;
     for (Node* child : tile->getChildren())
-        if (child != tile->extSprite && child != tile->numSprite && child != tile->hammerMark && child->isVisible())
+        if (child != tile->getExtSprite() && child != tile->getNumSprite() && child != tile->getHammerMark() && child->isVisible())
             ++shown;
     EXPECT_EQ(shown, 1);  // the first flash has no wait
 
@@ -137,11 +137,11 @@ TEST_F(BlockSpriteTest, BreakModeMarkBlinksAndStopsAtOnce) {
     BlockSprite* tile = tileOnScene(3);
     tile->inBreakMode(true);
     advance(0.25f);
-    EXPECT_GT(tile->hammerMark->getOpacity(), 0);
+    EXPECT_GT(tile->getHammerMark()->getOpacity(), 0);
     tile->inBreakMode(false);
-    EXPECT_EQ(tile->hammerMark->getOpacity(), 0);
+    EXPECT_EQ(tile->getHammerMark()->getOpacity(), 0);
     advance(1.f);
-    EXPECT_EQ(tile->hammerMark->getOpacity(), 0);
+    EXPECT_EQ(tile->getHammerMark()->getOpacity(), 0);
 }
 
 TEST_F(BlockSpriteTest, RandomNumBelowTwoLeavesTheEngineAlone) {

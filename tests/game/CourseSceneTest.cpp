@@ -162,8 +162,8 @@ TEST_F(CourseSceneTest, TheLastMoveWantsATurnThenMergesTwiceAndHandsOver) {
     EXPECT_LT(tray(scene).rotation, 240.f - 1.f);
     frameLoop()->step(0.03f);
     EXPECT_FLOAT_EQ(tray(scene).rotation, 240.f);
-    for (BlockSprite* tile : scene->getTray()->getNextBlockSprites())
-        EXPECT_FLOAT_EQ(tile->numSprite->getRotation(), -240.f);
+    for (Node* tile : scene->getTray()->getNextBlockSprites())
+        EXPECT_FLOAT_EQ(static_cast<BlockSprite*>(tile)->getNumSprite()->getRotation(), -240.f);
 
     // The 1s flow into 17, then the 2s into 11; each raise sounds "combo1", and the scene
     // saves and hands over.

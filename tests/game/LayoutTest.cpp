@@ -187,7 +187,7 @@ TEST_F(LayoutTest, AnArmedHammerBreaksATileOnItsMiddleBandOnly) {
     takeSounds();
     scene->breakMode(true);
     advance(0.25f);
-    EXPECT_GT(scene->getBlocks()[19].tile->hammerMark->getOpacity(), 0);
+    EXPECT_GT(scene->getBlocks()[19].tile->getHammerMark()->getOpacity(), 0);
     EXPECT_EQ(countFrames(scene->getButton("hammer"), "game-hammer-selected.png"), 1);
 
     const Vec2 centre = scene->cellWorldCentre(18);
@@ -198,7 +198,7 @@ TEST_F(LayoutTest, AnArmedHammerBreaksATileOnItsMiddleBandOnly) {
     tap(centre.x, centre.y);
     EXPECT_FALSE(scene->isBreakModeOn());
     EXPECT_EQ(scene->getBlocks()[18].tile, nullptr);
-    EXPECT_EQ(scene->getBlocks()[19].tile->hammerMark->getOpacity(), 0);
+    EXPECT_EQ(scene->getBlocks()[19].tile->getHammerMark()->getOpacity(), 0);
     EXPECT_EQ(takeSounds(), std::vector<std::string>{"bomb"});
     EXPECT_FLOAT_EQ(audio.effects().back().gain, 0.6f);
     EXPECT_EQ(countFrames(scene->getButton("hammer"), "game-hammer.png"), 1);
@@ -206,7 +206,7 @@ TEST_F(LayoutTest, AnArmedHammerBreaksATileOnItsMiddleBandOnly) {
     advance(1.f);
     EXPECT_EQ(scene->getScore(), 40u);
     EXPECT_TRUE(scene->trayInfo(nullptr));
-    EXPECT_EQ(scene->getBlocks()[19].tile->num, 5);
+    EXPECT_EQ(scene->getBlocks()[19].tile->getNum(), 5);
 }
 
 TEST_F(LayoutTest, TheRecycleBinHoldsItsSceneFilePausedAtTheStart) {

@@ -39,8 +39,8 @@ TEST_F(MergeSceneTest, ALineOfThreeSlidesMeltsAndPaysOnTime) {
     const auto& blocks = scene->getBlocks();
     EXPECT_EQ(blocks[0].tile->getLocalZOrder(), 99);
     EXPECT_EQ(blocks[2].tile->getLocalZOrder(), 88);
-    EXPECT_TRUE(blocks[2].tile->extSprite->isVisible());
-    EXPECT_FALSE(blocks[2].tile->numSprite->isVisible());
+    EXPECT_TRUE(blocks[2].tile->getExtSprite()->isVisible());
+    EXPECT_FALSE(blocks[2].tile->getNumSprite()->isVisible());
 
     // The far tile slides one cell in 0.125 s.
     step(7);
@@ -124,7 +124,7 @@ TEST_F(MergeSceneTest, MovesEndWithTheRightBoardScoreAndSounds) {
             ASSERT_GE(cell, 0);
             EXPECT_EQ(scene->getBlocks()[cell].tile, tile);
             EXPECT_EQ(tile->getLocalZOrder(), 0);
-            EXPECT_EQ(tile->numSprite->getChildCount(), tile->num == 8 ? 2u : 0u);
+            EXPECT_EQ(tile->getNumSprite()->getChildCount(), tile->getNum() == 8 ? 2u : 0u);
         }
         EXPECT_EQ(onBoard, static_cast<int>(rules::occupiedCells(scene->boardNumbers()).size()));
         // The scene and the rules agree on the outcome.
@@ -234,11 +234,11 @@ TEST_F(MergeSceneTest, ConnectorsPointAtTheCellTheyFlowIntoAndMeltersTakeTheNewC
         const Vec2 P = blocks[c.from].position;
         const Vec2 D = blocks[c.to].position;
         const Size size = c.tile->getContentSize();
-        const Vec2 ext = c.tile->extSprite->getPosition();
+        const Vec2 ext = c.tile->getExtSprite()->getPosition();
         EXPECT_NEAR(ext.x, size.width / 2 - (P.x - D.x) / 2, 0.01f);
         EXPECT_NEAR(ext.y, size.height / 2 - (P.y - D.y) / 2, 0.01f);
         const float theta = std::atan2(D.y - P.y, D.x - P.x) * 180.f / 3.14159265f;
-        EXPECT_NEAR(c.tile->extSprite->getRotation(), -theta, 0.01f);
+        EXPECT_NEAR(c.tile->getExtSprite()->getRotation(), -theta, 0.01f);
     }
     RefPtr<BlockSprite> keepMelter(melter);
     RefPtr<BlockSprite> keepSlider(slider);
@@ -247,8 +247,8 @@ TEST_F(MergeSceneTest, ConnectorsPointAtTheCellTheyFlowIntoAndMeltersTakeTheNewC
     EXPECT_EQ(slider->getParent(), nullptr);
     EXPECT_NEAR(slider->getPositionX(), blocks[5].position.x, 0.01f);
     EXPECT_NEAR(slider->getPositionY(), blocks[5].position.y, 0.01f);
-    EXPECT_FALSE(melter->extSprite->isVisible());
-    EXPECT_NEAR(melter->getRotation(), melter->extSprite->getRotation(), 0.01f);
+    EXPECT_FALSE(melter->getExtSprite()->isVisible());
+    EXPECT_NEAR(melter->getRotation(), melter->getExtSprite()->getRotation(), 0.01f);
     advance(0.25f - 1.f / 30.f);
     const Color3B three = BlockSprite::getBGColor(3);
     EXPECT_NEAR(melter->getColor().r, three.r, 12);
@@ -268,8 +268,8 @@ TEST_F(MergeSceneTest, AnExplosionEmptiesTheNeighboursAtOnceAndRemovesThemAQuart
     RefPtr<BlockSprite> target(blocks[0].tile);
     RefPtr<BlockSprite> victim(blocks[4].tile);
     // The merged 8 drops its glow and shows its bare colour picture from the start.
-    EXPECT_EQ(target->numSprite->getChildCount(), 0u);
-    EXPECT_EQ(target->numSprite->getFrame(),
+    EXPECT_EQ(target->getNumSprite()->getChildCount(), 0u);
+    EXPECT_EQ(target->getNumSprite()->getFrame(),
               SpriteFrameCache::getInstance()->findFrame("game-square-8-color.png"));
     // Slide 0.125 s, melt 0.25 s, then the target blows up.
     advance(0.375f - 1.f / 120.f);

@@ -126,7 +126,7 @@ TEST_F(TrayDragTest, TapsTurnADoubleAndLiftFollowsTheTurn) {
     EXPECT_FLOAT_EQ(scene->dragLift(), 162.f);
     // Digits stay upright.
     for (Node* child : scene->getNextBlockNode()->getChildren())
-        EXPECT_FLOAT_EQ(static_cast<BlockSprite*>(child)->numSprite->getRotation(), -60.f);
+        EXPECT_FLOAT_EQ(static_cast<BlockSprite*>(child)->getNumSprite()->getRotation(), -60.f);
 
     for (int i = 0; i < 2; ++i) {
         touchDown(home.x, home.y);
@@ -144,7 +144,7 @@ TEST_F(TrayDragTest, TapsTurnADoubleAndLiftFollowsTheTurn) {
     touchUp(home.x, home.y);
     step();
     auto* eight = static_cast<BlockSprite*>(scene->getNextBlockNode()->getChildren().front());
-    ASSERT_EQ(eight->num, 8);
+    ASSERT_EQ(eight->getNum(), 8);
     EXPECT_FALSE(eight->isVisible());
     advance(1.f / 12.f);
     EXPECT_TRUE(eight->isVisible());
@@ -247,9 +247,9 @@ TEST_F(TrayDragTest, APlacedEightKeepsGlowing) {
     ASSERT_TRUE(dropOn(scene, {18}));
     BlockSprite* tile = scene->getBlocks()[18].tile;
     ASSERT_NE(tile, nullptr);
-    EXPECT_FLOAT_EQ(tile->numSprite->getRotation(), 0.f);
-    ASSERT_GE(tile->numSprite->getChildCount(), 1u);
-    Node* light = tile->numSprite->getChildren().front()->getChildren().front();
+    EXPECT_FLOAT_EQ(tile->getNumSprite()->getRotation(), 0.f);
+    ASSERT_GE(tile->getNumSprite()->getChildCount(), 1u);
+    Node* light = tile->getNumSprite()->getChildren().front()->getChildren().front();
     const float before = light->getRotation();
     advance(0.5f);
     EXPECT_NEAR(light->getRotation() - before, 30.f, 1.f);  // 60 degrees a second

@@ -50,12 +50,12 @@ TEST_F(MaxTileIntroTest, TheFirstEightOfARunGetsTheHintAndEveryEightTheTap) {
     BlockSprite* first = tileAt(8, 300, 400);
     BlockSprite* second = tileAt(8, 500, 400);
 
-    MaxTileIntro::introduce(seven, opener());
+    MaxTileIntro::introduce(seven, seven->getNum(), opener());
     EXPECT_FALSE(MaxTileIntro::hintTried());
     tapOn(seven);
     EXPECT_EQ(opened, 0) << "only 8s are tappable";
 
-    MaxTileIntro::introduce(first, opener());
+    MaxTileIntro::introduce(first, first->getNum(), opener());
     EXPECT_TRUE(MaxTileIntro::hintTried());
     std::vector<Hint*> hints = childrenOfType<Hint>(scene);
     ASSERT_EQ(hints.size(), 1u);
@@ -64,7 +64,7 @@ TEST_F(MaxTileIntroTest, TheFirstEightOfARunGetsTheHintAndEveryEightTheTap) {
     const float side = std::max(first->getContentSize().width, first->getContentSize().height);
     EXPECT_EQ(hints[0]->getTapSquare(), Rect(c.x - side / 2, c.y - side / 2, side, side));
 
-    MaxTileIntro::introduce(second, opener());
+    MaxTileIntro::introduce(second, second->getNum(), opener());
     EXPECT_EQ(childrenOfType<Hint>(scene).size(), 1u) << "one hint per run";
     tapOn(second);
     EXPECT_EQ(opened, 0) << "the hint keeps every other tap";
@@ -88,7 +88,7 @@ TEST_F(MaxTileIntroTest, OnceRecordedTheHintIsNotShownAgainEvenInAFreshRun) {
     ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value(true)));
     InfoUtils::destroyInstance();  // a new process reads it from disk
     BlockSprite* eight = tileAt(8, 300, 400);
-    MaxTileIntro::introduce(eight, opener());
+    MaxTileIntro::introduce(eight, eight->getNum(), opener());
     EXPECT_TRUE(MaxTileIntro::hintTried()) << "the attempt counts even when nothing shows";
     EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
     tapOn(eight);
@@ -96,7 +96,7 @@ TEST_F(MaxTileIntroTest, OnceRecordedTheHintIsNotShownAgainEvenInAFreshRun) {
 
     // Without the record, a run that already tried shows no hint either.
     ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value()));
-    MaxTileIntro::introduce(tileAt(8, 500, 400), opener());
+    MaxTileIntro::introduce(tileAt(8, 500, 400), 8, opener());
     EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
 }
 
@@ -104,7 +104,7 @@ TEST_F(MaxTileIntroTest, ATapThatStartsWhileTheTileAnimatesOrEndsOffItOpensNothi
     MaxTileIntro::resetHintTriedForTesting();
     ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value(true)));
     BlockSprite* eight = tileAt(8, 300, 400);
-    MaxTileIntro::introduce(eight, opener());
+    MaxTileIntro::introduce(eight, eight->getNum(), opener());
     eight->runAction(ScaleTo::create(0.25f, 1.f));
     step();
     tapOn(eight);
@@ -149,7 +149,7 @@ TEST_F(MaxTileIntroTest, AnEightOfASceneStillBeingBuiltGetsItsHintOnceThatSceneR
     BlockSprite* eight = BlockSprite::createWithNum(8);
     eight->setPosition(250, 650);
     next->addChild(eight);
-    MaxTileIntro::introduce(eight, opener());
+    MaxTileIntro::introduce(eight, eight->getNum(), opener());
     EXPECT_TRUE(MaxTileIntro::hintTried());
     EXPECT_TRUE(childrenOfType<Hint>(scene).empty()) << "not on the scene being replaced";
 

@@ -173,9 +173,9 @@ bool resolvePass(Board& board, const std::vector<int>& input, int comboCountBefo
   for (int c : group)
     if (c != g) board[c] = 0;
   step.points = stepPoints(v, n);
-  if (v < kMaxNumber) {
-    board[g] = v + 1;
-    step.newNumber = v + 1;
+  if (const int grown = addOne(v)) {
+    board[g] = grown;
+    step.newNumber = grown;
   } else {
     // The other 8s have melted away by now, so only outsiders stand around the target.
     step.explodes = true;

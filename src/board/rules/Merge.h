@@ -33,6 +33,8 @@ namespace rules {
 using Board = std::array<int, kCellCount>;
 
 constexpr int kMaxNumber = 8;
+// What one more merge makes of a tile numbered v: v + 1, or 0 for an 8, which explodes.
+constexpr int addOne(int v) { return v < kMaxNumber ? v + 1 : 0; }
 constexpr int kInitialMaxNum = 2;  // a new scene's maxNum
 constexpr int kNoBanner = -1;
 constexpr int kBombBanner = 0;
