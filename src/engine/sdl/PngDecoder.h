@@ -1,5 +1,5 @@
 #pragma once
-// PNG files decoded by libpng on worker threads, one per picture asked for (the
+// PNG files decoded by libpng (on the phone, by SDL2_image's stb_image) on worker threads, one per picture asked for (the
 // launch asks for one or two). Destroying the decoder waits for the decodes still
 // running and drops every picture nobody took.
 
