@@ -11,14 +11,24 @@
 #include "driver/Options.h"
 #include "driver/Session.h"
 #include "driver/WindowFrontEnd.h"
+#include "engine/sdl/AlsaMessages.h"
+#include "services/desktop/DesktopJava.h"
 
 namespace {
+
+// The desktop NxUtils in an embedded JVM; the driver scripts its reports.
+bool startDesktopJava(const driver::Options& options, bool scripted) {
+    DesktopJava::Options java;
+    java.driverMode = scripted;
+    java.videoReady = options.videoReady;
+    return DesktopJava::start(DesktopJava::defaultJarPath(), java);
+}
 
 void usage() {
     std::fprintf(stderr,
                  "usage: vexel [play|drive] [--data-dir DIR] [--assets DIR] [--lang CODE] [--frame WxH]\n"
                  "             [--urandom N,N,...] [--video-ready] [--no-java] [--start menu|game]\n"
-                 "             [--backend headless|sdl] [--strict]\n"
+                 "             [--backend headless|sdl] [--renderer gl|gles2] [--events sdl] [--strict]\n"
                  "  play only: [--scale F] [--frames N] [--report-first-frame]\n");
 }
 
@@ -36,7 +46,9 @@ int drive(const driver::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::silenceAlsaMessages();
     driver::installSdlFrontEnd();
+    driver::setJavaSide({&startDesktopJava, &DesktopJava::stop});
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string mode = "play";
     if (!args.empty() && (args[0] == "drive" || args[0] == "play")) {

@@ -12,6 +12,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextService.h"
 #include "screens/Hint.h"
+#include "engine/TextureCache.h"
 #include "screens/MenuScene.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
@@ -114,11 +115,20 @@ void GameApp::enterBackground() {
     frameLoop->stopAnimation();
     AudioEngine::getInstance()->pauseBackgroundMusic();
     AudioEngine::getInstance()->pauseAllEffects();
+    saveState();
+}
+
+void GameApp::saveState() {
     // Listeners (the play scene's save) run inside this call.
-    frameLoop->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
+    engine::FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent(kBackgroundEvent);
     // A save point: whatever an earlier write could not put on disk (a full disk, an
     // unreadable file) is tried again, so that progress survives once there is room.
     InfoUtils::getInstance()->writePending();
+}
+
+void GameApp::lowMemory() {
+    // Pictures no node shows any more are read again when a node asks for them.
+    engine::FrameLoop::getInstance()->getTextureCache()->removeUnused();
 }
 
 void GameApp::enterForeground() {

@@ -29,6 +29,8 @@ public:
     const std::string& launchProblem() const { return launchProblem_; }
     void enterBackground() override;
     void enterForeground() override;
+    void saveState() override;
+    void lowMemory() override;
 
     // Asked by the front end before it creates the drawing surface.
     struct SurfaceAttributes {

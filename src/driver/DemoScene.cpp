@@ -83,8 +83,9 @@ bool DemoScene::init() {
     }
 
     auto* keys = KeyListener::create();
-    keys->onKeyReleased = [this](KeyCode key, Event*) {
+    keys->onKeyReleased = [this](KeyCode key, Event* event) {
         if (key != KeyCode::BACK) return;
+        event->stopPropagation();
         ++counts_.backKeys;
         openPopup();
     };

@@ -153,10 +153,13 @@ Answer Driver::execute(const std::string& line, bool* quit) {
     if (c == "key") return cmdKey(w);
     if (c == "background" || c == "foreground") {
         if (w.size() != 1) return Answer::failure(c + " takes no arguments");
-        if (c == "background") session_.enterBackground();
+        if (FrameTarget* events = eventTarget())
+            events->deliver(c == "background" ? FrameTarget::Input::Background : FrameTarget::Input::Foreground, Vec2());
+        else if (c == "background") session_.enterBackground();
         else session_.enterForeground();
         return Answer();
     }
+    if (c == "event") return cmdEvent(w);
     if (c == "video") return cmdVideo(w);
     if (c == "share") return cmdShare(w);
     if (c == "state") return cmdState(w);
@@ -230,18 +233,29 @@ Answer Driver::cmdSettle(const std::vector<std::string>& w) {
     });
 }
 
-void Driver::touchDown(const Vec2& p) {
-    touchActive_ = true;
-    FrameLoop::getInstance()->getEventDispatcher()->handleTouchBegan(0, p);
+FrameTarget* Driver::eventTarget() {
+    FrameTarget* target = session_.frameTarget();
+    return target && target->takesEvents() ? target : nullptr;
 }
 
-void Driver::touchMove(const Vec2& p) { FrameLoop::getInstance()->getEventDispatcher()->handleTouchMoved(0, p); }
+void Driver::touchDown(const Vec2& p) {
+    touchActive_ = true;
+    if (FrameTarget* events = eventTarget()) events->deliver(FrameTarget::Input::Down, p);
+    else FrameLoop::getInstance()->getEventDispatcher()->handleTouchBegan(0, p);
+}
+
+void Driver::touchMove(const Vec2& p) {
+    if (FrameTarget* events = eventTarget()) events->deliver(FrameTarget::Input::Move, p);
+    else FrameLoop::getInstance()->getEventDispatcher()->handleTouchMoved(0, p);
+}
 
 void Driver::touchUp(const Vec2& p) {
     touchActive_ = false;
-    FrameLoop::getInstance()->getEventDispatcher()->handleTouchEnded(0, p);
+    if (FrameTarget* events = eventTarget()) events->deliver(FrameTarget::Input::Up, p);
+    else FrameLoop::getInstance()->getEventDispatcher()->handleTouchEnded(0, p);
 }
 
+// SDL has no cancelled finger: a cancel goes to the game directly either way.
 void Driver::touchCancel(const Vec2& p) {
     touchActive_ = false;
     FrameLoop::getInstance()->getEventDispatcher()->handleTouchCancelled(0, p);
@@ -374,9 +388,33 @@ Answer Driver::cmdTurn(const std::vector<std::string>& w) {
 
 Answer Driver::cmdKey(const std::vector<std::string>& w) {
     if (w.size() != 2 || w[1] != "back") return Answer::failure("key wants back");
+    if (FrameTarget* events = eventTarget()) {
+        events->deliver(FrameTarget::Input::BackDown, Vec2());
+        events->deliver(FrameTarget::Input::BackUp, Vec2());
+        return Answer();
+    }
     engine::EventDispatcher* d = FrameLoop::getInstance()->getEventDispatcher();
     d->handleKey(engine::KeyCode::BACK, true);
-    d->handleKey(engine::KeyCode::BACK, false);
+    if (!d->handleKey(engine::KeyCode::BACK, false)) session_.systemBack();
+    return Answer();
+}
+
+Answer Driver::cmdEvent(const std::vector<std::string>& w) {
+    const std::string what = w.size() == 2 ? w[1] : "";
+    using Input = FrameTarget::Input;
+    Input input;
+    if (what == "lowmemory") input = Input::LowMemory;
+    else if (what == "terminating") input = Input::Terminating;
+    else if (what == "targetsreset") input = Input::TargetsReset;
+    else if (what == "devicereset") input = Input::DeviceReset;
+    else return Answer::failure("event wants lowmemory, terminating, targetsreset or devicereset");
+    if (FrameTarget* events = eventTarget()) {
+        events->deliver(input, Vec2());
+        return Answer();
+    }
+    if (input == Input::LowMemory) session_.lowMemory();
+    else if (input == Input::Terminating) session_.saveNow();
+    else return Answer::failure("a reset of the drawing device needs --events sdl");
     return Answer();
 }
 
@@ -435,6 +473,7 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
             j.endArray();
         }
         j.key("background").value(session_.inBackground());
+        j.key("systemBack").value(session_.systemBackRequests());
         engine::Size win = frameLoop->getVisibleSize();
         j.key("design").beginArray().value(win.width).value(win.height).endArray();
         // The frame shows the world from its origin.

@@ -18,6 +18,7 @@ class Scene;
 
 namespace driver {
 
+class FrameTarget;
 class Session;
 class JsonWriter;
 
@@ -62,6 +63,7 @@ private:
     Answer cmdPlace(const std::vector<std::string>& w, bool settleAfter);
     Answer cmdTurn(const std::vector<std::string>& w);
     Answer cmdKey(const std::vector<std::string>& w);
+    Answer cmdEvent(const std::vector<std::string>& w);
     Answer cmdVideo(const std::vector<std::string>& w);
     Answer cmdShare(const std::vector<std::string>& w);
     Answer cmdState(const std::vector<std::string>& w);
@@ -73,6 +75,8 @@ private:
     int settle(float maxSeconds, bool* settled);
     bool isSettled() const;
 
+    // The off-screen target when input enters as SDL events (--events sdl), else nullptr.
+    FrameTarget* eventTarget();
     void touchDown(const engine::Vec2& p);
     void touchMove(const engine::Vec2& p);
     void touchUp(const engine::Vec2& p);

@@ -79,6 +79,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 *error = "--frame wants WIDTHxHEIGHT in pixels, not \"" + v + "\"";
                 return false;
             }
+            o.frameGiven = true;
         } else if (a == "--urandom") {
             if (!needValue(&v)) return false;
             if (!parseRandomValues(v, &o.urandom)) {
@@ -104,6 +105,14 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             if (v == "sdl") o.sdlBackend = true;
             else if (v == "headless") o.sdlBackend = false;
             else { *error = "--backend wants headless or sdl"; return false; }
+        } else if (a == "--renderer") {
+            if (!needValue(&v)) return false;
+            if (v != "gl" && v != "gles2") { *error = "--renderer wants gl or gles2"; return false; }
+            o.renderer = v;
+        } else if (a == "--events") {
+            if (!needValue(&v)) return false;
+            if (v != "sdl") { *error = "--events wants sdl"; return false; }
+            o.sdlEvents = true;
         } else if (a == "--scale") {
             if (!needValue(&v)) return false;
             char* end = nullptr;
@@ -129,6 +138,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             *error = "unknown option \"" + a + "\"";
             return false;
         }
+    }
+    if (o.sdlEvents && !o.sdlBackend) {
+        *error = "--events sdl needs --backend sdl";
+        return false;
     }
     *out = std::move(o);
     return true;

@@ -22,7 +22,14 @@ struct Options {
     bool startCourse = false;  // --start course: the tutorial at once
     bool startDemo = false;  // --start demo: a small scene of the engine alone (driver tests)
     bool sdlBackend = false;
+    std::string renderer;     // --renderer gl|gles2 (with --backend sdl); "" the default
+    bool sdlEvents = false;   // --events sdl (with --backend sdl)
     bool strict = false;
+    // A phone's launch: content inside the app's package, by relative name (unless
+    // --assets is given), and a fullscreen window at the display's size (unless --frame).
+    bool packagedContent = false;
+    bool fullscreen = false;
+    bool frameGiven = false;
     // Window front end only: window scale (0: fit the desktop) and a frame count
     // after which it quits (0: run until closed).
     float windowScale = 0.f;

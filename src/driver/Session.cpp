@@ -13,7 +13,6 @@
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/SettingsStore.h"
-#include "services/desktop/DesktopJava.h"
 #include "tutorial/CourseScene.h"
 
 #ifndef VEXEL_BUILD_ASSETS
@@ -24,6 +23,8 @@ namespace driver {
 namespace {
 
 FrameTargetFactory g_targetFactory = nullptr;
+JavaSide g_java;
+SystemBack g_systemBack = nullptr;
 
 std::string makeTempDir() {
     std::error_code ec;
@@ -38,6 +39,8 @@ std::string makeTempDir() {
 
 void setFrameTargetFactory(FrameTargetFactory factory) { g_targetFactory = factory; }
 FrameTargetFactory frameTargetFactory() { return g_targetFactory; }
+void setJavaSide(const JavaSide& side) { g_java = side; }
+void setSystemBack(SystemBack action) { g_systemBack = action; }
 
 Session::Session(const Options& options) : options_(options) {}
 
@@ -45,7 +48,7 @@ Session::~Session() {
     engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
     frameLoop->reset();
     app_.reset();
-    if (javaRunning_) DesktopJava::stop();
+    if (javaRunning_ && g_java.stop) g_java.stop();
     engine::AudioPlayer::setCurrent(nullptr);
     frameLoop->setRenderBackend(nullptr);
     target_.reset();
@@ -76,9 +79,11 @@ bool Session::prepare(std::string* error) {
         }
     }
 
-    std::string assets = resolveAssetsDir(options_, VEXEL_BUILD_ASSETS);
+    // A phone's content is inside its package, reached by relative names.
+    const bool packaged = options_.packagedContent && options_.assetsDir.empty();
+    std::string assets = packaged ? "" : resolveAssetsDir(options_, VEXEL_BUILD_ASSETS);
     std::error_code ec;
-    if (!std::filesystem::is_directory(assets, ec)) {
+    if (!packaged && !std::filesystem::is_directory(assets, ec)) {
         *error = "no assets directory at " + assets;
         return false;
     }
@@ -87,8 +92,8 @@ bool Session::prepare(std::string* error) {
     if (!options_.lang.empty()) engine::platform::setDeviceLanguage(options_.lang);
 
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::string root = std::filesystem::absolute(assets, ec).string();
-    if (root.empty() || root.back() != '/') root += '/';
+    std::string root = packaged ? "" : std::filesystem::absolute(assets, ec).string();
+    if (!packaged && (root.empty() || root.back() != '/')) root += '/';
     files->setResourceRoot(root);
     files->setWritableDirectory(dataDir_);
     engine::SettingsStore::destroyInstance();
@@ -117,7 +122,7 @@ bool Session::launch(std::string* error) {
         frameLoop->setRenderBackend(externalBackend_);
     } else if (options_.sdlBackend) {
         // Without a target the game still runs headless; only screenshots fail.
-        if (g_targetFactory) target_ = g_targetFactory(options_.frameWidth, options_.frameHeight);
+        if (g_targetFactory) target_ = g_targetFactory(*this);
         if (target_) frameLoop->setRenderBackend(target_->backend());
         else targetProblem_ = g_targetFactory ? "could not open the off-screen sdl target"
                                               : "the sdl back end is not built into this binary";
@@ -125,12 +130,7 @@ bool Session::launch(std::string* error) {
 
     // The desktop Java side in driver mode: nothing happens by itself, every report
     // comes from a command, so runs repeat exactly.
-    if (!options_.noJava) {
-        DesktopJava::Options java;
-        java.driverMode = scriptedJava_;
-        java.videoReady = options_.videoReady;
-        javaRunning_ = DesktopJava::start(DesktopJava::defaultJarPath(), java);
-    }
+    if (!options_.noJava && g_java.start) javaRunning_ = g_java.start(options_, scriptedJava_);
 
     if (!app_->launch()) {
         auto* game = dynamic_cast<GameApp*>(app_.get());
@@ -166,6 +166,20 @@ void Session::enterForeground() {
     if (!background_) return;
     background_ = false;
     app_->enterForeground();
+}
+
+void Session::saveNow() {
+    if (app_) app_->saveState();
+}
+
+void Session::lowMemory() {
+    if (app_) app_->lowMemory();
+}
+
+void Session::systemBack() {
+    ++systemBackRequests_;
+    if (app_ && !background_) app_->saveState();
+    if (g_systemBack) g_systemBack();
 }
 
 std::vector<std::string> Session::takeSounds() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/Options.h"
+#include "engine/Types.h"
 
 namespace engine {
 class Application;
@@ -19,6 +20,8 @@ class Scene;
 
 namespace driver {
 
+class Session;
+
 // A drawing back end that a window front end supplies (the SDL one); the driver only
 // needs it to draw into and to write the current frame out.
 class FrameTarget {
@@ -27,13 +30,35 @@ public:
     virtual engine::RenderBackend* backend() = 0;
     // Writes the last drawn frame as a PNG; false with *error set when it cannot.
     virtual bool writePng(const std::string& path, std::string* error) = 0;
+
+    // With --events sdl, input enters as the platform's own events and is handled by the
+    // window's event handling; otherwise the driver hands it to the game directly.
+    enum class Input { Down, Move, Up, BackDown, BackUp, Background, Foreground,
+                       LowMemory, Terminating, TargetsReset, DeviceReset };
+    virtual bool takesEvents() const { return false; }
+    // `at`: design point of a touch. Handled before this returns.
+    virtual void deliver(Input, const engine::Vec2& at) { (void)at; }
 };
 
-// Makes the off-screen target for `--backend sdl` at the given frame size; nullptr
-// when the front end is not built in (then the option is refused).
-using FrameTargetFactory = std::unique_ptr<FrameTarget> (*)(int frameWidth, int frameHeight);
+// Makes the off-screen target for `--backend sdl` (session.options() say the frame,
+// renderer and events); nullptr when the front end is not built in (then the option is
+// refused) or the target cannot open.
+using FrameTargetFactory = std::unique_ptr<FrameTarget> (*)(Session& session);
 void setFrameTargetFactory(FrameTargetFactory factory);
 FrameTargetFactory frameTargetFactory();
+
+// The Java side a session starts and stops: the desktop's embedded JVM (the executable
+// installs it). A phone's app has its own, bound when it loaded the library.
+struct JavaSide {
+    bool (*start)(const Options& options, bool scripted) = nullptr;
+    void (*stop)() = nullptr;
+};
+void setJavaSide(const JavaSide& side);
+
+// What the platform does with a back key that nothing of the game took: Android's own
+// back on a phone; none on the desktop, where the request is only counted.
+using SystemBack = void (*)();
+void setSystemBack(SystemBack action);
 
 // Exit status of `vexel drive` and `vexel play` when the launch fails (the reason is one
 // line on standard error, and no record has been written).
@@ -66,6 +91,14 @@ public:
     void enterBackground();
     void enterForeground();
     bool inBackground() const { return background_; }
+    // The game saves as at a background, without leaving the foreground (the process
+    // is about to end).
+    void saveNow();
+    void lowMemory();
+    // A back key release no listener stopped: the game saves as at any background, then
+    // the platform's back follows (setSystemBack).
+    void systemBack();
+    int systemBackRequests() const { return systemBackRequests_; }
 
     const Options& options() const { return options_; }
     // The recording player; nullptr when the front end supplied a real one.
@@ -91,6 +124,7 @@ private:
     std::unique_ptr<engine::Application> app_;
     size_t soundsSeen_ = 0;
     bool background_ = false;
+    int systemBackRequests_ = 0;
     bool javaRunning_ = false;
     bool scriptedJava_ = true;
 };

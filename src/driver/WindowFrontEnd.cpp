@@ -12,8 +12,11 @@
 #include "engine/PictureDecoder.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
 #include "engine/sdl/PngDecoder.h"
 #include "engine/sdl/SdlContentReader.h"
+#include "engine/sdl/SdlEventHandler.h"
+#include "engine/sdl/SdlPlatform.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
@@ -47,43 +50,117 @@ private:
     std::unique_ptr<engine::TtfTextService> text_;
 };
 
+engine::WindowHooks sessionHooks(Session& session) {
+    engine::WindowHooks hooks;
+    hooks.enterBackground = [&session] { session.enterBackground(); };
+    hooks.enterForeground = [&session] { session.enterForeground(); };
+    hooks.terminating = [&session] { session.saveNow(); };
+    hooks.lowMemory = [&session] { session.lowMemory(); };
+    hooks.systemBack = [&session] { session.systemBack(); };
+    return hooks;
+}
+
 class OffscreenTarget : public FrameTarget {
 public:
-    explicit OffscreenTarget(std::unique_ptr<engine::SdlOffscreen> offscreen) : offscreen_(std::move(offscreen)) {}
+    OffscreenTarget(std::unique_ptr<engine::SdlOffscreen> offscreen, Session& session)
+        : offscreen_(std::move(offscreen)),
+          events_(session.options().sdlEvents),
+          width_(session.options().frameWidth),
+          height_(session.options().frameHeight),
+          handler_(offscreen_->window(), width_, height_, sessionHooks(session),
+                   [this](engine::RenderLoss what) { return offscreen_->renderLoss(what); }) {
+        // Whatever SDL queued while the target opened is not the driver's.
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
     ~OffscreenTarget() override { releaseSharedTextures(); }
     engine::RenderBackend* backend() override { return offscreen_->backend(); }
     bool writePng(const std::string& path, std::string* error) override {
         return offscreen_->backend()->writeFramePng(path, error);
     }
+    bool takesEvents() const override { return events_; }
+
+    void deliver(Input what, const engine::Vec2& at) override {
+        switch (what) {
+            case Input::Down: finger(SDL_FINGERDOWN, at); break;
+            case Input::Move: finger(SDL_FINGERMOTION, at); break;
+            case Input::Up: finger(SDL_FINGERUP, at); break;
+            case Input::BackDown: backKey(SDL_KEYDOWN); break;
+            case Input::BackUp: backKey(SDL_KEYUP); break;
+            // In the order SDL's Android port queues them.
+            case Input::Background: push({SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERBACKGROUND}); break;
+            case Input::Foreground: push({SDL_APP_WILLENTERFOREGROUND, SDL_APP_DIDENTERFOREGROUND}); break;
+            case Input::LowMemory: push({SDL_APP_LOWMEMORY}); break;
+            case Input::Terminating: push({SDL_APP_TERMINATING}); break;
+            case Input::TargetsReset: push({SDL_RENDER_TARGETS_RESET}); break;
+            case Input::DeviceReset: push({SDL_RENDER_DEVICE_RESET}); break;
+        }
+        handler_.drain();
+    }
 
 private:
+    static void push(std::initializer_list<Uint32> types) {
+        for (Uint32 type : types) {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+        }
+    }
+    // Fingers as a phone's touch screen reports them: normalised to the frame.
+    void finger(Uint32 type, const engine::Vec2& at) {
+        const engine::Vec2 frame = engine::FrameLoop::getInstance()->convertDesignToFrame(at);
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = 0;
+        e.tfinger.x = frame.x / static_cast<float>(width_);
+        e.tfinger.y = frame.y / static_cast<float>(height_);
+        e.tfinger.pressure = type == SDL_FINGERUP ? 0.f : 1.f;
+        SDL_PushEvent(&e);
+    }
+    static void backKey(Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_AC_BACK;
+        e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+        SDL_PushEvent(&e);
+    }
+
     TextScope text_;
     std::unique_ptr<engine::SdlOffscreen> offscreen_;
+    bool events_;
+    int width_, height_;
+    engine::SdlEventHandler handler_;
 };
 
-std::unique_ptr<FrameTarget> makeOffscreen(int frameWidth, int frameHeight) {
+std::unique_ptr<FrameTarget> makeOffscreen(Session& session) {
     engine::FileUtils::setContentReader(&g_sdlContent);
+    const Options& options = session.options();
     std::string error;
-    std::unique_ptr<engine::SdlOffscreen> o = engine::SdlOffscreen::open(frameWidth, frameHeight, &error);
+    const char* driver = engine::rendererDriverName(options.renderer);
+    std::unique_ptr<engine::SdlOffscreen> o =
+        engine::SdlOffscreen::open(options.frameWidth, options.frameHeight, &error, driver ? driver : "");
     if (!o) return nullptr;
-    return std::make_unique<OffscreenTarget>(std::move(o));
+    return std::make_unique<OffscreenTarget>(std::move(o), session);
 }
 
-// A player's records outlive the window: without --data-dir they live in the user's
-// own data folder (SDL's per-user path, under $XDG_DATA_HOME or ~/.local/share), or,
-// where there is none, in a temporary folder as for the driver.
-std::string playerDataDir() {
-    char* path = SDL_GetPrefPath("vexelgames", "vexel");
-    if (!path) return "";
-    std::string dir = path;
-    SDL_free(path);
-    return dir;
-}
+}  // namespace
 
-int runWindow(const Options& given) {
+int runSdlWindow(const Options& given) {
     Options options = given;
-    if (options.dataDir.empty()) options.dataDir = playerDataDir();
+    // A player's records outlive the window: without --data-dir they live in the user's
+    // own data folder, or, where there is none, in a temporary folder as for the driver.
+    if (options.dataDir.empty()) options.dataDir = engine::sdlPrefPath("vexelgames", "vexel");
+    if (options.lang.empty()) options.lang = engine::sdlPreferredLanguage();
+    std::string error;
+    if (options.fullscreen && !options.frameGiven &&
+        !engine::SdlWindow::displayPixels(&options.frameWidth, &options.frameHeight, &error)) {
+        std::fprintf(stderr, "vexel: cannot open the window: %s.\n", error.c_str());
+        return 1;
+    }
     engine::WindowConfig config;
+    config.fullscreen = options.fullscreen;
+    config.renderer = engine::rendererDriverName(options.renderer) ? engine::rendererDriverName(options.renderer) : "";
     config.frameWidth = options.frameWidth;
     config.frameHeight = options.frameHeight;
     config.scale = options.windowScale;
@@ -98,7 +175,6 @@ int runWindow(const Options& given) {
     config.depthBits = surface.depth;
     config.stencilBits = surface.stencil;
     config.multisampling = surface.multisampling;
-    std::string error;
     engine::FileUtils::setContentReader(&g_sdlContent);
     // Declared first so that they outlive the session and the textures it made. The
     // decoder works while the window opens: the application asks it for its pictures
@@ -122,10 +198,7 @@ int runWindow(const Options& given) {
             session.useRenderBackend(window->backend());
             session.useAudioPlayer(&audio);
             if (session.launch(&error)) {
-                engine::WindowHooks hooks;
-                hooks.enterBackground = [&session] { session.enterBackground(); };
-                hooks.enterForeground = [&session] { session.enterForeground(); };
-                window->run(hooks);
+                window->run(sessionHooks(session));
             } else {
                 std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());
                 status = kLaunchFailedStatus;
@@ -137,10 +210,8 @@ int runWindow(const Options& given) {
     return status;
 }
 
-}  // namespace
-
 void installSdlFrontEnd() {
-    setWindowFrontEnd(&runWindow);
+    setWindowFrontEnd(&runSdlWindow);
     setFrameTargetFactory(&makeOffscreen);
 }
 

@@ -22,6 +22,11 @@ public:
     virtual bool launch() = 0;
     virtual void enterBackground() = 0;
     virtual void enterForeground() = 0;
+    // The process may end without a background first (a phone terminating it): write
+    // what a background would, and go on running.
+    virtual void saveState() {}
+    // The system is short of memory: drop what can be loaded again when needed.
+    virtual void lowMemory() {}
 
     // Custom events the application dispatches: on its way into the background (listeners
     // run inside that call), and once it is back and its frame loop runs again.

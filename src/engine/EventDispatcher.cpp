@@ -289,9 +289,10 @@ void EventDispatcher::cancelAllTouches() {
     for (auto& [id, at] : live) dispatchTouch(CANCELLED, id, at);
 }
 
-void EventDispatcher::handleKey(KeyCode key, bool pressed) {
+bool EventDispatcher::handleKey(KeyCode key, bool pressed) {
     KeyEvent ev(key, pressed);
     dispatchEvent(&ev);
+    return ev.isStopped();
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName) {

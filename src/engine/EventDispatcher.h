@@ -57,7 +57,8 @@ public:
     void handleTouchMoved(int id, const Vec2& point);
     void handleTouchEnded(int id, const Vec2& point);
     void handleTouchCancelled(int id, const Vec2& point);
-    void handleKey(KeyCode key, bool pressed);
+    // True when a listener stopped the key (otherwise the platform may act on it).
+    bool handleKey(KeyCode key, bool pressed);
     // Cancels every touch in progress (e.g. when the scene is replaced or the app pauses).
     void cancelAllTouches();
 

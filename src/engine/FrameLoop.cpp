@@ -64,6 +64,12 @@ Vec2 FrameLoop::convertFrameToDesign(const Vec2& p) const {
     return {p.x * scale, _visibleSize.height - p.y * scale};
 }
 
+Vec2 FrameLoop::convertDesignToFrame(const Vec2& p) const {
+    if (_frameSize.height <= 0.f || _visibleSize.height <= 0.f) return p;
+    const float scale = _frameSize.height / _visibleSize.height;
+    return {p.x * scale, (_visibleSize.height - p.y) * scale};
+}
+
 void FrameLoop::runScene(Scene* scene) {
     if (!scene) return;
     if (_scene) {

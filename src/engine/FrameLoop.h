@@ -47,6 +47,7 @@ public:
     Size getVisibleSize() const { return _visibleSize; }
     // Frame pixels (origin top-left, y down) -> design points (origin bottom-left, y up).
     Vec2 convertFrameToDesign(const Vec2& framePixel) const;
+    Vec2 convertDesignToFrame(const Vec2& designPoint) const;
 
     void setFrameInterval(double seconds) { _frameInterval = seconds; }
     double getFrameInterval() const { return _frameInterval; }

@@ -78,4 +78,16 @@ void TextureCache::removeAll() {
     for (auto& kv : old) kv.second->release();
 }
 
+void TextureCache::removeUnused() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second->getReferenceCount() > 1) {
+            ++it;
+            continue;
+        }
+        Texture* t = it->second;
+        it = _textures.erase(it);
+        t->release();
+    }
+}
+
 }  // namespace engine

@@ -28,6 +28,8 @@ public:
     Texture* findTexture(const std::string& key) const;
     // Drops the cache's references; textures still used by nodes live on until released.
     void removeAll();
+    // Drops the textures that only the cache holds.
+    void removeUnused();
     size_t size() const { return _textures.size(); }
 
 private:

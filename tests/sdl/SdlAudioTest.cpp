@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/FileUtils.h"
+#include "engine/sdl/AlsaMessages.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 
 using engine::SdlAudioPlayer;
@@ -171,6 +172,7 @@ TEST_F(SdlAudioTest, AlsaComplaintsNeverReachStandardError) {
     dup2(out, 2);
     bool device = true;
     {
+        engine::silenceAlsaMessages();  // as the desktop's vexel does first
         SdlAudioPlayer player;
         device = player.hasDevice();
     }

@@ -1,12 +1,12 @@
 #include "engine/sdl/PngDecoder.h"
 
-#if VEXEL_PNG_THROUGH_SDL_IMAGE
 #include <SDL.h>
 #include <SDL_image.h>
-#else
+#ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
 #include <png.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
@@ -27,35 +27,41 @@ bool PngDecoder::decode(const std::string& fullPath, DecodedPicture& out) {
     return decode(bytes.data(), bytes.size(), out);
 }
 
-bool PngDecoder::decode(const unsigned char* bytes, size_t size, DecodedPicture& out) {
-    if (!bytes || size == 0) return false;
-#if VEXEL_PNG_THROUGH_SDL_IMAGE
-    // The phone's stack has no libpng: SDL2_image's built-in stb_image reads the file
-    // (pure functions of the bytes, safe on a worker thread).
-    if (size > static_cast<size_t>(INT32_MAX)) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-    if (!rw) return false;
-    SDL_Surface* loaded = IMG_isPNG(rw) ? IMG_LoadPNG_RW(rw) : nullptr;
-    SDL_RWclose(rw);
+bool PngDecoder::decodeAnyPicture(const unsigned char* bytes, size_t size, DecodedPicture& out) {
+    if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
     if (!loaded) return false;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) return false;
+    if (rgba->w <= 0 || rgba->h <= 0 || rgba->w > 16384 || rgba->h > 16384) {
+        SDL_FreeSurface(rgba);
+        return false;
+    }
     DecodedPicture picture;
     picture.width = rgba->w;
     picture.height = rgba->h;
-    bool fits = rgba->w > 0 && rgba->h > 0 && rgba->w <= 16384 && rgba->h <= 16384;
-    if (fits) {
-        const size_t row = static_cast<size_t>(rgba->w) * 4;
-        picture.rgba.resize(row * rgba->h);
-        SDL_LockSurface(rgba);
-        const auto* pixels = static_cast<const unsigned char*>(rgba->pixels);
-        for (int y = 0; y < rgba->h; ++y)
-            std::memcpy(picture.rgba.data() + row * y, pixels + static_cast<size_t>(rgba->pitch) * y, row);
-        SDL_UnlockSurface(rgba);
-    }
+    picture.rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::copy_n(static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4, picture.rgba.data() + static_cast<size_t>(y) * rgba->w * 4);
+    SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    if (!fits) return false;
+    markOpaque(picture);
+    out = std::move(picture);
+    return true;
+}
+
+void PngDecoder::markOpaque(DecodedPicture& picture) {
+    picture.opaque.resize(static_cast<size_t>(picture.width) * picture.height);
+    for (size_t i = 0; i < picture.opaque.size(); ++i) picture.opaque[i] = picture.rgba[i * 4 + 3] != 0;
+}
+
+bool PngDecoder::decode(const unsigned char* bytes, size_t size, DecodedPicture& out) {
+    if (!bytes || size == 0) return false;
+#ifdef VEXEL_PNG_THROUGH_SDL_IMAGE
+    return decodeAnyPicture(bytes, size, out);
 #else
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -72,11 +78,10 @@ bool PngDecoder::decode(const unsigned char* bytes, size_t size, DecodedPicture&
     picture.rgba.resize(PNG_IMAGE_SIZE(image));
     // Finishing frees the image's resources, successful or not.
     if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) return false;
-#endif
-    picture.opaque.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (size_t i = 0; i < picture.opaque.size(); ++i) picture.opaque[i] = picture.rgba[i * 4 + 3] != 0;
+    markOpaque(picture);
     out = std::move(picture);
     return true;
+#endif
 }
 
 void PngDecoder::prefetch(const std::string& fullPath) {

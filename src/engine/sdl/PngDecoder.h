@@ -1,6 +1,6 @@
 #pragma once
-// PNG files decoded by libpng (on the phone, by SDL2_image's stb_image) on worker threads, one per picture asked for (the
-// launch asks for one or two). Destroying the decoder waits for the decodes still
+// PNG files decoded by libpng (by SDL2_image in the phone's library) on worker threads,
+// one per picture asked for (the launch asks for one or two). Destroying the decoder waits for the decodes still
 // running and drops every picture nobody took.
 
 #include <future>
@@ -26,8 +26,11 @@ public:
     static bool decode(const std::string& fullPath, DecodedPicture& out);
     // The same from a PNG file's bytes.
     static bool decode(const unsigned char* bytes, size_t size, DecodedPicture& out);
+    // Any format SDL2_image reads, through it.
+    static bool decodeAnyPicture(const unsigned char* bytes, size_t size, DecodedPicture& out);
 
 private:
+    static void markOpaque(DecodedPicture& picture);
     struct Result {
         bool ok = false;
         DecodedPicture picture;

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -34,14 +33,9 @@ SDL_RWops* memoryOf(const Data& bytes) {
     return SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-// ALSA's library writes its complaints (no default device, a missing configuration) to
-// standard error; a machine without sound simply plays none.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
 }  // namespace
 
 SdlAudioPlayer::SdlAudioPlayer() {
-    snd_lib_error_set_handler(quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {

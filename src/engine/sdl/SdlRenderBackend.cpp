@@ -19,6 +19,10 @@ struct SdlRenderBackend::Tex {
     int width, height;
     bool target;  // holds premultiplied colour
     std::vector<uint8_t> opaque;  // 1 where a texel's alpha is not 0; empty for render targets
+    // What the texture shows, for making it again when the device loses it: the picture's
+    // RGBA, or a target's last drawn content (empty when it was never drawn into).
+    std::vector<uint8_t> pixels;
+    bool smooth = true;
     // The non-transparent texels of each texel rectangle drawn so far, in texel units.
     struct Hull {
         int rect[4];
@@ -95,8 +99,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         _usable = false;
     if (_usable && _offscreen) {
         _glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
-        _frameTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                          std::max(1, frameWidth), std::max(1, frameHeight));
+        makeFrameTexture();
         if (!_frameTexture) _usable = false;
     }
     if (_usable) {
@@ -933,7 +936,10 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
             }
             case CommandType::TargetEnd:
                 flush();
-                if (_surfaces.size() > 1) _surfaces.pop_back();
+                if (_surfaces.size() > 1) {
+                    keepTargetContent(_surfaces.back().texture);
+                    _surfaces.pop_back();
+                }
                 setSurface(_surfaces.back());
                 break;
         }
@@ -950,21 +956,8 @@ TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t s
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return info;
     // A PNG straight to RGBA; other formats through SDL_image.
     DecodedPicture picture;
-    if (PngDecoder::decode(bytes, size, picture))
+    if (PngDecoder::decode(bytes, size, picture) || PngDecoder::decodeAnyPicture(bytes, size, picture))
         return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
-    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes, static_cast<int>(size)), 1);
-    if (!loaded) return info;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return info;
-    SDL_LockSurface(rgba);
-    std::vector<uint8_t> packed(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y)
-        std::copy_n(static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4, packed.data() + static_cast<size_t>(y) * rgba->w * 4);
-    SDL_UnlockSurface(rgba);
-    info = createTextureFromPixels(rgba->w, rgba->h, packed.data());
-    SDL_FreeSurface(rgba);
     return info;
 }
 
@@ -983,7 +976,9 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     if (!t) return info;
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    Tex* tex = new Tex{t, width, height, false, {}, {}};
+    Tex* tex = new Tex{t, width, height, false, {}, {}, true, {}};
+    tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    _allTextures.push_back(tex);
     if (opaque && opaque->size() == static_cast<size_t>(width) * height) {
         tex->opaque = std::move(*opaque);
     } else {
@@ -1008,7 +1003,9 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
     SDL_SetRenderTarget(_renderer, previous);
-    info.handle = new Tex{t, width, height, true, {}, {}};
+    Tex* tex = new Tex{t, width, height, true, {}, {}, true, {}};
+    _allTextures.push_back(tex);
+    info.handle = tex;
     info.width = width;
     info.height = height;
     return info;
@@ -1019,6 +1016,7 @@ void SdlRenderBackend::setTextureFilter(void* handle, bool smooth) {
     if (!t) return;
     // Quads still waiting in a run were drawn with the old filter.
     if (usesTexture(t->texture)) flush();
+    t->smooth = smooth;
     SDL_SetTextureScaleMode(t->texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
@@ -1032,7 +1030,8 @@ void SdlRenderBackend::releaseTexture(void* handle) {
         SDL_DestroyTexture(_thresholdCopies[i].texture);
         _thresholdCopies.erase(_thresholdCopies.begin() + static_cast<long>(i));
     }
-    SDL_DestroyTexture(t->texture);
+    if (t->texture) SDL_DestroyTexture(t->texture);
+    _allTextures.erase(std::remove(_allTextures.begin(), _allTextures.end(), t), _allTextures.end());
     delete t;
 }
 
@@ -1078,6 +1077,93 @@ bool SdlRenderBackend::writeFramePng(const std::string& path, std::string* error
         return false;
     }
     return true;
+}
+
+void SdlRenderBackend::makeFrameTexture() {
+    _frameTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                      std::max(1, _frameWidth), std::max(1, _frameHeight));
+}
+
+void SdlRenderBackend::keepTargetContent(SDL_Texture* target) {
+    for (Tex* t : _allTextures) {
+        if (!t->target || t->texture != target) continue;
+        t->pixels.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
+        if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, t->pixels.data(), t->width * 4) != 0)
+            t->pixels.clear();
+        return;
+    }
+}
+
+void SdlRenderBackend::dropScratch() {
+    flush();
+    for (ThresholdCopy& k : _thresholdCopies) SDL_DestroyTexture(k.texture);
+    _thresholdCopies.clear();
+    for (Layer& l : _layers)
+        if (l.texture) SDL_DestroyTexture(l.texture);
+    _layers.clear();
+    if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
+    _windowFrame = Layer{};
+    _lastFrameTexture = nullptr;
+}
+
+void SdlRenderBackend::loseDevice() {
+    // Nothing waiting is drawn: the device it was meant for is gone.
+    _runsUsed = 0;
+    dropScratch();
+    for (Tex* t : _allTextures) {
+        if (t->texture) SDL_DestroyTexture(t->texture);
+        t->texture = nullptr;
+    }
+    if (_frameTexture) SDL_DestroyTexture(_frameTexture);
+    _frameTexture = nullptr;
+    _surfaces.clear();
+    _clips.clear();
+    _scissorGroups.clear();
+    _scissorSaved.clear();
+    _inFrame = false;
+}
+
+bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
+    _renderer = renderer;
+    _usable = renderer != nullptr;
+    if (_usable && _offscreen) {
+        _glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+        makeFrameTexture();
+        if (!_frameTexture) _usable = false;
+    }
+    for (Tex* t : _allTextures) {
+        if (!_usable) break;
+        t->texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
+                                       t->target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, t->width,
+                                       t->height);
+        if (!t->texture) {
+            _usable = false;
+            break;
+        }
+        SDL_SetTextureScaleMode(t->texture, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    }
+    if (_usable) restoreTargets();
+    // Pictures too: restoreTargets only puts back the targets' content.
+    for (Tex* t : _allTextures)
+        if (_usable && !t->target && !t->pixels.empty()) SDL_UpdateTexture(t->texture, nullptr, t->pixels.data(), t->width * 4);
+    return _usable;
+}
+
+void SdlRenderBackend::restoreTargets() {
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    for (Tex* t : _allTextures) {
+        if (!t->target || !t->texture) continue;
+        if (!t->pixels.empty()) {
+            SDL_UpdateTexture(t->texture, nullptr, t->pixels.data(), t->width * 4);
+            continue;
+        }
+        SDL_SetRenderTarget(_renderer, t->texture);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(_renderer);
+    }
+    SDL_SetRenderTarget(_renderer, previous);
 }
 
 }  // namespace engine

@@ -65,6 +65,17 @@ public:
     // readFrame written as a PNG file.
     bool writeFramePng(const std::string& path, std::string* error);
 
+    // The GL context was lost (SDL_RENDER_DEVICE_RESET): every texture made on the old
+    // renderer is forgotten, then made again on `renderer` from the pixels kept of it, so
+    // frames look as before. False when the new renderer cannot draw.
+    void loseDevice();
+    bool restoreDevice(SDL_Renderer* renderer);
+    // Render targets lost their content (SDL_RENDER_TARGETS_RESET): it is put back.
+    void restoreTargets();
+    // Low memory: drops the scratch textures (clip layers, threshold copies), made again
+    // when next needed.
+    void dropScratch();
+
 private:
     struct Tex;
     struct ThresholdCopy;
@@ -157,6 +168,12 @@ private:
     // made once (read back from the GPU) and kept until the picture is released.
     SDL_Texture* thresholdCopy(Tex* tex, int threshold8);
     void applyThreshold(float threshold, const int (&area)[4]);
+
+    // Every picture and target handed out, for making them again after a device reset.
+    std::vector<Tex*> _allTextures;
+    // A render target's content just drawn is read back, to be put back after a reset.
+    void keepTargetContent(SDL_Texture* target);
+    void makeFrameTexture();
 
     SDL_Renderer* _renderer;
     bool _offscreen;

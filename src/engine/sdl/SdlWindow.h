@@ -7,25 +7,38 @@
 #include <memory>
 #include <string>
 
+#include "engine/sdl/SdlEventHandler.h"
 #include "engine/sdl/SdlRenderBackend.h"
 
 namespace engine {
+
+// The renderer by the name of its SDL driver ("opengl", "opengles2"); "" chooses
+// opengl, then opengles2, never the software renderer. Asked for by index, so SDL
+// ignores SDL_RENDER_DRIVER. nullptr when none works.
+SDL_Renderer* createAcceleratedRenderer(SDL_Window* window, bool vsync, const std::string& driver = "");
+// "gl" -> "opengl", "gles2" -> "opengles2", "" -> ""; nullptr for any other name.
+const char* rendererDriverName(const std::string& shortName);
 
 // Draws into a frame texture of the given size. Uses SDL_VIDEODRIVER=offscreen (EGL)
 // unless the environment names another video driver.
 class SdlOffscreen {
 public:
-    static std::unique_ptr<SdlOffscreen> open(int frameWidth, int frameHeight, std::string* error);
+    static std::unique_ptr<SdlOffscreen> open(int frameWidth, int frameHeight, std::string* error,
+                                              const std::string& driver = "");
     ~SdlOffscreen();
     SdlOffscreen(const SdlOffscreen&) = delete;
     SdlOffscreen& operator=(const SdlOffscreen&) = delete;
 
     SdlRenderBackend* backend() { return _backend.get(); }
+    SDL_Window* window() { return _window; }
+    // Restores or trims what the renderer holds (SdlEventHandler's `rendering`).
+    bool renderLoss(RenderLoss what);
 
 private:
     SdlOffscreen() = default;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
+    std::string _driver;
     std::unique_ptr<SdlRenderBackend> _backend;
 };
 
@@ -40,11 +53,8 @@ struct WindowConfig {
     // cannot meet falls back to SDL's defaults.
     int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
     int depthBits = 0, stencilBits = 0, multisampling = 0;
-};
-
-struct WindowHooks {
-    std::function<void()> enterBackground;
-    std::function<void()> enterForeground;
+    bool fullscreen = false;  // a phone's: the whole display
+    std::string renderer;     // SDL driver name, "" for the default choice
 };
 
 class SdlWindow {
@@ -56,22 +66,23 @@ public:
 
     SdlRenderBackend* backend() { return _backend.get(); }
     float scale() const { return _scale; }
+    // The first display's size in pixels (a phone's screen), for a fullscreen frame.
+    static bool displayPixels(int* width, int* height, std::string* error);
 
     // Runs the frame loop until the window closes or the frame count is reached;
     // either way the application enters the background before this returns.
     void run(const WindowHooks& hooks);
 
+    // Restores or trims what the renderer holds (SdlEventHandler's `rendering`).
+    bool renderLoss(RenderLoss what);
+
 private:
     SdlWindow() = default;
-    struct Loop;
     WindowConfig _config;
     float _scale = 1.f;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;
     std::unique_ptr<SdlRenderBackend> _backend;
 };
-
-// Chooses opengl, then opengles2; never the software renderer. nullptr when neither works.
-SDL_Renderer* createAcceleratedRenderer(SDL_Window* window, bool vsync);
 
 }  // namespace engine
