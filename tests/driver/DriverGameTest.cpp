@@ -195,6 +195,43 @@ TEST(DriverGame, PlayButtonsAreFoundByName) {
     EXPECT_EQ(d.send("state")["windows"].asStrings(), std::vector<std::string>{"PauseLayer"});
 }
 
+// On every frame shape the world the frame shows (`screen`) holds the whole board, the
+// waiting piece and the tools, in the game and in the tutorial.
+TEST(DriverGame, BoardTrayAndToolsStayInsideTheScreenOnEveryFrameShape) {
+    const double boardW = 756, boardH = 685, tile = 54;  // the board layer; half a tile's width
+    for (const char* frame : {"720x1280", "1080x1920", "1080x2340", "1080x2400", "720x1600", "1080x2520",
+                              "1440x3200", "1100x2000", "1536x2048", "2340x1080"}) {
+        for (const char* start : {"game", "course"}) {
+            SCOPED_TRACE(std::string(frame) + " " + start);
+            DriverProcess d({"--start", start, "--no-java", "--urandom", "8,9", "--frame", frame});
+            d.send("settle");
+            Json s = d.send("state");
+            ASSERT_EQ(s["screen"].size(), 4u);
+            const double x0 = s["screen"][0].num, y0 = s["screen"][1].num;
+            const double x1 = x0 + s["screen"][2].num, y1 = y0 + s["screen"][3].num;
+            auto inside = [&](double left, double bottom, double right, double top, const char* what) {
+                EXPECT_TRUE(left >= x0 && right <= x1 && bottom >= y0 && top <= y1)
+                    << what << " [" << left << ", " << bottom << ", " << right << ", " << top << "] in ["
+                    << x0 << ", " << y0 << ", " << x1 << ", " << y1 << "]";
+            };
+            const double bx = s["boardOrigin"][0].num, by = s["boardOrigin"][1].num;
+            inside(bx, by, bx + boardW, by + boardH, "board");
+            ASSERT_FALSE(s["tray"].isNull());
+            const double reach = s["tray"]["nums"].size() == 2 ? 2 * tile : tile;
+            const double tx = s["tray"]["x"].num, ty = s["tray"]["y"].num;
+            inside(tx - reach, ty - reach, tx + reach, ty + reach, "piece");
+            if (std::string(start) != "game") continue;
+            for (const char* tool : {"recycle", "hammer"}) {
+                Json j = d.send(std::string("press ") + tool);
+                ASSERT_TRUE(j["ok"].b) << j["error"].str;
+                inside(j["at"][0].num - tile, j["at"][1].num - tile, j["at"][0].num + tile, j["at"][1].num + tile,
+                       tool);
+                d.send("press close");  // the first press opens the tool's help page
+            }
+        }
+    }
+}
+
 TEST(DriverGame, BackgroundSavesAndAFreshProcessRestoresEvenMidMove) {
     TempDir data;
     Json finished;
