@@ -72,8 +72,9 @@ void GameScene::onCompleted(int status, int placement) {
     if (placement != kRecyclePlacement && placement != kHammerPlacement) return;
     if (status == 3) CommonUtils::showMsg(LocalLanguage::getInstance()->localizedString("VideoTips"), 3.f, nullptr);
     if (status == 0) {
+        // A reward arms the hammer; a second report of the same video changes nothing.
         if (placement == kHammerPlacement)
-            breakMode(!isBreakModeOn());
+            breakMode(true);
         else
             recycle();
     }

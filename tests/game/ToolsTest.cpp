@@ -71,6 +71,9 @@ TEST_F(ToolsTest, RewardsArmTheHammerAndRecycleThePieceOthersAreIgnored) {
 
     reward(2);
     EXPECT_TRUE(scene->isBreakModeOn());
+    // A second report of the same video keeps the use the player paid for.
+    reward(2);
+    EXPECT_TRUE(scene->isBreakModeOn());
 
     // The recycle: "delete", the piece flies into the bin for 1/6 s, the button waits, and
     // a new piece pops in when the flight ends; the armed hammer is disarmed.
