@@ -167,6 +167,10 @@ Value InfoUtils::valueForKey(const std::string& record, const std::string& key) 
 bool InfoUtils::setValueForKey(const std::string& record, const std::string& key, const Value& value) {
     Info& info = getInfo(record);
     info.values[key] = value;
+    return write(info);
+}
+
+bool InfoUtils::write(Info& info) {
     const bool written = persist(info);
     writePendingExcept(&info);
     return written;
@@ -227,4 +231,11 @@ std::string InfoUtils::stringForKey(const std::string& record, const std::string
 
 bool InfoUtils::setStringForKey(const std::string& record, const std::string& key, const std::string& text) {
     return setValueForKey(record, key, Value(CommonUtils::encrypt(text)));
+}
+
+bool InfoUtils::setStringsForKeys(const std::string& record,
+                                  const std::vector<std::pair<std::string, std::string>>& keyTexts) {
+    Info& info = getInfo(record);
+    for (const auto& keyText : keyTexts) info.values[keyText.first] = Value(CommonUtils::encrypt(keyText.second));
+    return write(info);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/Value.h"
 
@@ -46,6 +48,10 @@ public:
     // Deciphered text; "" when absent, null or empty.
     std::string stringForKey(const std::string& record, const std::string& key);
     bool setStringForKey(const std::string& record, const std::string& key, const std::string& text);
+    // Several enciphered texts in one write of the record: after a kill the files hold
+    // either all of them or none.
+    bool setStringsForKeys(const std::string& record,
+                           const std::vector<std::pair<std::string, std::string>>& keyTexts);
 
     // A save point (the application's background and foreground): writes every record
     // whose values wait, tries locked records again, and flushes a settings store whose
@@ -81,6 +87,8 @@ private:
     bool load(Info& info);
     void retryLocked(Info& info);
     bool persist(Info& info);
+    // Persists a changed record, then retries the others that wait.
+    bool write(Info& info);
     bool writeFiles(Info& info);
     bool writePendingExcept(const Info* skip);
 

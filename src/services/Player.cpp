@@ -1,6 +1,8 @@
 #include "services/Player.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/EventDispatcher.h"
 #include "engine/FrameLoop.h"
@@ -20,6 +22,18 @@ bool writeText(const char* key, const std::string& text) {
     return InfoUtils::getInstance()->setStringForKey(playerkeys::kRecord, key, text);
 }
 
+// The balance after `delta`; false for an overdraft. A sum beyond 64 bits can only start
+// from a balance written outside the program: it is refused like an overdraft rather
+// than wrapped.
+bool coinsAfter(int delta, int64_t* total) {
+    return !__builtin_add_overflow(Player::getCoins(), static_cast<int64_t>(delta), total) && *total >= 0;
+}
+
+void announceCoins(int delta) {
+    AudioEngine::getInstance()->playEffectOneByOne(delta >= 1 ? "coin_in" : "coin_out", 1.0f);
+    engine::FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent("CoinChanged");
+}
+
 }  // namespace
 
 int64_t Player::getCoins() {
@@ -31,12 +45,9 @@ int64_t Player::getCoins() {
 
 bool Player::changeCoins(int delta) {
     int64_t total = 0;
-    // A sum beyond 64 bits can only start from a balance written outside the program;
-    // it is refused like an overdraft rather than wrapped.
-    if (__builtin_add_overflow(getCoins(), static_cast<int64_t>(delta), &total) || total < 0) return false;
+    if (!coinsAfter(delta, &total)) return false;
     if (!writeText(playerkeys::kCoins, std::to_string(total))) return false;
-    AudioEngine::getInstance()->playEffectOneByOne(delta >= 1 ? "coin_in" : "coin_out", 1.0f);
-    engine::FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent("CoinChanged");
+    announceCoins(delta);
     return true;
 }
 
@@ -56,7 +67,30 @@ bool Player::isShareToday() {
     const int64_t now = engine::platform::currentTime();
     // Compared without subtracting the stored time, which may be far enough in the past
     // to overflow the difference.
-    return now >= 1 && shared > now - kShareWindowSeconds;
+    return now >= 1 && shared <= now && shared > now - kShareWindowSeconds;
 }
 
 bool Player::setShareTime(int64_t time) { return writeText(playerkeys::kShareTime, std::to_string(time)); }
+
+bool Player::rewardShare(int64_t time, int coins) {
+    int64_t total = 0;
+    if (!coinsAfter(coins, &total)) return false;
+    if (!InfoUtils::getInstance()->setStringsForKeys(
+            playerkeys::kRecord, {{playerkeys::kShareTime, std::to_string(time)}, {playerkeys::kCoins, std::to_string(total)}}))
+        return false;
+    announceCoins(coins);
+    return true;
+}
+
+bool Player::payGameEnd(int coins, uint64_t score, const std::string& game) {
+    int64_t total = 0;
+    if (!coinsAfter(coins, &total)) return false;
+    std::vector<std::pair<std::string, std::string>> values{{playerkeys::kCoins, std::to_string(total)},
+                                                            {playerkeys::kLastPaidGame, game}};
+    if (score > getScore()) values.emplace_back(playerkeys::kBestScore, std::to_string(score));
+    if (!InfoUtils::getInstance()->setStringsForKeys(playerkeys::kRecord, values)) return false;
+    announceCoins(coins);
+    return true;
+}
+
+bool Player::isLastPaidGame(const std::string& game) { return !game.empty() && readText(playerkeys::kLastPaidGame) == game; }

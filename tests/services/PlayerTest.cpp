@@ -110,6 +110,51 @@ TEST_F(PlayerTest, ShareWindowIsARolling24Hours) {
     ASSERT_TRUE(Player::setShareTime(0));
     now = 0;  // a clock before 1970 + 1 s counts as unknown
     EXPECT_FALSE(Player::isShareToday());
+    // A share made while the clock was set ahead, the clock then put right: no share today.
+    now = 1700000000;
+    ASSERT_TRUE(Player::setShareTime(now + 1));
+    EXPECT_FALSE(Player::isShareToday());
+    ASSERT_TRUE(Player::setShareTime(now));
+    EXPECT_TRUE(Player::isShareToday());
+}
+
+// Each reward is one write of the record: a kill (here a failed write, which leaves the
+// files as a kill before it would) keeps all of a reward's values or none.
+TEST_F(PlayerTest, GameEndAndShareRewardsAreOneWriteEach) {
+    Player::setScore(100);
+    int writes = 0;
+    bool fail = false;
+    FileUtils::setWriteFailurePredicateForTesting([&](const std::string& path) {
+        if (path.find("VexelInfoBase.plist") == std::string::npos) return 0;
+        ++writes;
+        return fail ? EIO : 0;
+    });
+    ASSERT_TRUE(Player::payGameEnd(7, 250, "game-a"));
+    ASSERT_TRUE(Player::rewardShare(now, 5));
+    // The side file, then its rename: two steps of one write each.
+    EXPECT_EQ(writes, 4);
+    restart();
+    EXPECT_EQ(Player::getCoins(), 62);
+    EXPECT_EQ(Player::getScore(), 250u);
+    EXPECT_TRUE(Player::isShareToday());
+    EXPECT_TRUE(Player::isLastPaidGame("game-a"));
+    EXPECT_FALSE(Player::isLastPaidGame("game-b"));
+    EXPECT_FALSE(Player::isLastPaidGame(""));
+    EXPECT_EQ(coinEvents, 2);
+
+    // A lower score keeps the best; a failed write pays nothing and is not announced.
+    ASSERT_TRUE(Player::payGameEnd(1, 20, "game-b"));
+    EXPECT_EQ(Player::getScore(), 250u);
+    fail = true;
+    now += 86400;
+    EXPECT_FALSE(Player::payGameEnd(3, 900, "game-c"));
+    EXPECT_FALSE(Player::rewardShare(now, 5));
+    EXPECT_EQ(coinEvents, 3);
+    restart();
+    EXPECT_EQ(Player::getCoins(), 63);
+    EXPECT_EQ(Player::getScore(), 250u);
+    EXPECT_TRUE(Player::isLastPaidGame("game-b"));
+    EXPECT_FALSE(Player::isShareToday());
 }
 
 TEST_F(PlayerTest, FirstLaunchStampIsWrittenOnceAndSettlesAfterEightHours) {
@@ -151,12 +196,13 @@ TEST_F(PlayerTest, UnreadableStoredTextsReadAsAbsent) {
 TEST_F(PlayerTest, ExtremeStoredTimesAndBalancesNeverWrapAround) {
     constexpr int64_t kMin = INT64_MIN;
     constexpr int64_t kMax = INT64_MAX;
-    // Times as differences from now: an ancient share is long past, a future one still counts.
+    // Times as differences from now: an ancient share is long past, and one in the future
+    // (a clock that was set ahead) is no share either.
     struct ShareCase {
         int64_t shared;
         bool today;
     };
-    for (const ShareCase& c : {ShareCase{kMin, false}, ShareCase{kMin + 1, false}, ShareCase{kMax, true}}) {
+    for (const ShareCase& c : {ShareCase{kMin, false}, ShareCase{kMin + 1, false}, ShareCase{kMax, false}}) {
         SCOPED_TRACE(c.shared);
         ASSERT_TRUE(Player::setShareTime(c.shared));
         EXPECT_EQ(Player::isShareToday(), c.today);
