@@ -69,7 +69,9 @@ public:
     void onEntryFinished() override;
     void onExitStarted() override;
 
-    // Adds the game-over window, which settles the game on arrival.
+    // Settles the game (the finished game written, then the coins and the best in one
+    // write of the player record, then the saved game deleted) and adds the game-over
+    // window. Once per scene.
     void over() override;
     // Lets a finished game go on: empties floor(37 / 3) random occupied cells (the rules'
     // shuffle with randomEngine) in the data and on screen at once, drops the pending
@@ -77,11 +79,13 @@ public:
     // (and returns none) while the game is not over.
     std::vector<int> resurrect() override;
 
-    // Writes the saved game unless the game is over. During a move it writes the move's
-    // result: the board after it, the score with its payout, no piece.
+    // Writes the saved game unless the game-over window has settled it. During a move it
+    // writes the move's result: the board after it, the score with its payout, no piece;
+    // a move that fills the board keeps its points pending, as does the continue offer.
     void save() override;
-    // The record save() would write now.
+    // The record save() would write now, and its text.
     rules::SavedGame savedGame() const;
+    std::string savedText() const;
 
     // Starts a move from the input cells: the rules resolve it whole, the board view plays
     // its steps one pass after another.
@@ -127,6 +131,8 @@ public:
     unsigned long long getComboPoints() const { return comboPoints; }
     int getMaxNum() const { return maxNum; }
     bool isGameOver() const { return gameOver; }
+    // True once over() has settled the game.
+    bool isFinished() const { return finished; }
     bool isBreakModeOn() const;
     // True from a placement (or restore) until its move has ended.
     bool isMoveResolving() const { return moveResolving; }
@@ -155,6 +161,7 @@ private:
     void endMove();
     // A move left the board full: the continue offer when a video is ready, else game over.
     void boardFilled();
+    void settle();
     void placed(const std::vector<int>& cells);
     void breakTile(int cell);
     // A recycle reward: the waiting piece flies into the bin and a new one is dealt.
@@ -170,6 +177,8 @@ private:
     int comboCount = 0;
     unsigned long long comboPoints = 0;
     bool gameOver = false;
+    bool finished = false;     // the game-over window has settled the game
+    bool restoredFull = false;  // the scene was restored from a full board (a relaunch on a finished game)
     int carriedValue1 = rules::kCarriedDefault;
     int carriedValue2 = rules::kCarriedDefault;
     int maxNum = rules::kInitialMaxNum;

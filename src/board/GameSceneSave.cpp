@@ -1,5 +1,9 @@
 // The saved game: written on the background event, read while the scene is built.
+// While the continue offer is up the game is written as it stands (the full board and the
+// move's pending points), so that a relaunch ends it again; once the game-over window has
+// settled it, nothing is written.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,8 +18,16 @@ rules::SavedGame GameScene::savedGame() const {
     if (moveResolving) {
         // The move is already decided: save where it ends, so that a restore deals the next
         // piece exactly as the uninterrupted game would, and nothing is replayed.
-        game.score = move.full ? score : rules::saturatingAdd(score, move.payout);
         game.board.assign(move.board.begin(), move.board.end());
+        if (move.full) {
+            // A full board ends the game with the move's points still pending, as the
+            // scene holds them once the move has ended.
+            game.score = score;
+            game.comboCount = move.comboCount;
+            game.comboPoints = move.comboPoints;
+        } else {
+            game.score = rules::saturatingAdd(score, move.payout);
+        }
         return game;
     }
     game.score = score;
@@ -27,9 +39,11 @@ rules::SavedGame GameScene::savedGame() const {
     return game;
 }
 
+std::string GameScene::savedText() const { return rules::formatSavedGame(savedGame()); }
+
 void GameScene::save() {
-    if (gameOver) return;
-    InfoUtils::getInstance()->setStringForKey(kSaveRecord, kSaveKey, rules::formatSavedGame(savedGame()));
+    if (finished) return;
+    InfoUtils::getInstance()->setStringForKey(kSaveRecord, kSaveKey, savedText());
 }
 
 void GameScene::restoreSavedGame() {
@@ -48,4 +62,5 @@ void GameScene::restoreSavedGame() {
         comboPoints = game->comboPoints;
     }
     board = rules::savedBoard(*game);
+    restoredFull = std::find(board.begin(), board.end(), 0) == board.end();
 }

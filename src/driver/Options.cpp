@@ -132,6 +132,14 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             o.quitAfterFrames = static_cast<int>(n);
         } else if (a == "--report-first-frame") {
             o.reportFirstFrame = true;
+        } else if (a == "--kill-at-write") {
+            if (!needValue(&v)) return false;
+            uint64_t n = 0;
+            if (!parseUnsigned(v, 100000000, &n) || n == 0) {
+                *error = "--kill-at-write wants a write number from 1";
+                return false;
+            }
+            o.killAtWrite = static_cast<int>(n);
         } else if (a == "--strict") {
             o.strict = true;
         } else {

@@ -30,6 +30,9 @@ struct Options {
     bool packagedContent = false;
     bool fullscreen = false;
     bool frameGiven = false;
+    // --kill-at-write N: the process kills itself (SIGKILL) just before its Nth write of
+    // a file in the data directory (0: never), for tests of what a kill leaves behind.
+    int killAtWrite = 0;
     // Window front end only: window scale (0: fit the desktop) and a frame count
     // after which it quits (0: run until closed).
     float windowScale = 0.f;

@@ -1,7 +1,12 @@
 #include "driver/Session.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
@@ -33,6 +38,16 @@ std::string makeTempDir() {
     std::string tmpl = (base / "vexel-drive-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return "";
     return tmpl;
+}
+
+// Every replacement and rename of a file passes the write-failure hook first, with its
+// target: the Nth one under dir never happens.
+void killAtWrite(const std::string& dir, int n) {
+    auto writes = std::make_shared<int>(0);
+    engine::FileUtils::setWriteFailurePredicateForTesting([dir, n, writes](const std::string& path) {
+        if (path.compare(0, dir.size(), dir) == 0 && ++*writes == n) ::kill(::getpid(), SIGKILL);
+        return 0;
+    });
 }
 
 }  // namespace
@@ -97,6 +112,7 @@ bool Session::prepare(std::string* error) {
     files->setResourceRoot(root);
     files->setWritableDirectory(dataDir_);
     engine::SettingsStore::destroyInstance();
+    if (options_.killAtWrite > 0) killAtWrite(files->getWritableDirectory(), options_.killAtWrite);
 
     engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
     frameLoop->reset();

@@ -43,8 +43,7 @@ void deleteSavedGame() {
 // the window, which may be long gone by then, and pays only while no share of the last
 // 86400 s is on record.
 void payShareReward() {
-    if (Player::isShareToday()) return;
-    if (Player::setShareTime(platform::currentTime())) Player::changeCoins(rules::kShareCoins);
+    if (!Player::isShareToday()) Player::rewardShare(platform::currentTime(), rules::kShareCoins);
 }
 
 }  // namespace
@@ -68,21 +67,14 @@ void OverLayer::onEntryFinished() {
 
     const uint64_t score = game ? game->getScore() : 0;
     const uint64_t best = game ? game->getBestAtStart() : Player::getScore();
-    // Without the finished game beneath there is nothing to settle.
-    if (game) settle(score, best);
+    // The game beneath settled itself when it added this window.
+    if (game) AudioEngine::getInstance()->playEffect("over", 0.6f, false);
     build(score, best);
 }
 
 void OverLayer::onExitStarted() {
     VideoAds::removeDelegate(this);
     ColorLayer::onExitStarted();
-}
-
-void OverLayer::settle(uint64_t score, uint64_t best) {
-    deleteSavedGame();
-    Player::changeCoins(rules::coinReward(score));
-    if (score > best) Player::setScore(score);
-    AudioEngine::getInstance()->playEffect("over", 0.6f, false);
 }
 
 void OverLayer::build(uint64_t score, uint64_t best) {

@@ -1,7 +1,7 @@
 #pragma once
 // The window that ends a game, added over the play scene that holds the finished game and
-// handed that game. On arrival it settles the game once: the saved game is deleted, the coins are paid,
-// a new best is recorded, "over" plays. It then shows the final score and the best as it
+// handed that game. The play scene settles the game (coins, best, the saved game deleted)
+// as it adds this window; on arrival "over" plays. It then shows the final score and the best as it
 // was when the game began, the new-record or game-over words, the crown with fireworks,
 // home, share and retry, and the double offer when a video is ready at that moment. It
 // takes every touch while it is up and stays until home or retry replaces the scene.
@@ -51,7 +51,6 @@ protected:
 
 private:
     void onCompleted(int status, int placement) override;
-    void settle(uint64_t score, uint64_t best);
     void build(uint64_t score, uint64_t best);
     void showScore(uint64_t score);
 

@@ -9,9 +9,9 @@ public:
     virtual unsigned long long getScore() const = 0;
     // The best score as it was when the game began.
     virtual unsigned long long getBestAtStart() const = 0;
-    // Writes the saved game (unless the game is over).
+    // Writes the saved game (unless the game-over window has settled it).
     virtual void save() = 0;
-    // Opens the game-over window over the game.
+    // Settles the finished game and opens the game-over window over it.
     virtual void over() = 0;
     // Lets a finished game go on with a third of its board cleared; the cleared cells.
     virtual std::vector<int> resurrect() = 0;

@@ -281,6 +281,12 @@ int DriverProcess::finish() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+void DriverProcess::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    finish();
+}
+
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vexel-drive-XXXXXX").string();
     if (mkdtemp(tmpl.data())) path_ = tmpl;

@@ -54,6 +54,8 @@ public:
     Json send(const std::string& line);
     // Closes the child's input and waits for its exit status (-1 when killed).
     int finish();
+    // Kills the child with SIGKILL, as the system kills an app, and waits for it.
+    void kill();
 
 private:
     pid_t pid_ = -1;

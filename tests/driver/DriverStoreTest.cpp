@@ -13,6 +13,7 @@
 
 #include "DriverProcess.h"
 #include "GameBot.h"
+#include "StoreView.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 #include "services/InfoUtils.h"
@@ -21,14 +22,15 @@ using drivertest::DriverProcess;
 using drivertest::GameBot;
 using drivertest::Json;
 using drivertest::TempDir;
+using drivertest::StoreView;
+using drivertest::board37;
+using drivertest::kSaveKey;
+using drivertest::kSaveRecord;
 using engine::FileUtils;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char kSaveRecord[] = "Game";
-constexpr char kSaveKey[] = "B623EC36-9B7F-48E7-B191-FAEDFA71F722";
 
 std::vector<std::string> gameArgs(const std::string& data, std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"--start", "game", "--no-java", "--urandom", "31,41,59", "--data-dir", data};
@@ -52,37 +54,6 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
     for (const auto& e : fs::directory_iterator(dir))
         if (e.is_regular_file()) files[e.path().filename().string()] = readText(e.path().string());
     return files;
-}
-
-// The store as a fresh process without a Java side reads it (the driver runs --no-java).
-class StoreView {
-public:
-    explicit StoreView(const std::string& dir) {
-        FileUtils::getInstance()->setWritableDirectory(dir);
-        reset();
-    }
-    ~StoreView() { reset(); }
-    std::string saved() {
-        reset();
-        return InfoUtils::getInstance()->stringForKey(kSaveRecord, kSaveKey);
-    }
-    void save(const std::string& text) {
-        reset();
-        ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(kSaveRecord, kSaveKey, text));
-        reset();
-    }
-
-private:
-    static void reset() {
-        InfoUtils::destroyInstance();
-        engine::SettingsStore::destroyInstance();
-    }
-};
-
-std::string board37(const std::map<int, int>& cells) {
-    std::string s;
-    for (int c = 0; c < 37; ++c) s += std::to_string(cells.count(c) ? cells.at(c) : 0) + ",";
-    return s;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // reward in 64 bits, the share reward, the interstitial, retry).
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "NearlyFullBoard.h"
 #include "app/GameApp.h"
 #include "board/BlockSprite.h"
 #include "board/rules/GameEnd.h"
@@ -18,7 +20,9 @@
 #include "engine/Button.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
+#include "engine/FileUtils.h"
 #include "engine/Platform.h"
+#include "engine/SettingsStore.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "screens/MenuScene.h"
@@ -104,25 +108,7 @@ protected:
         GameFixture::TearDown();
     }
 
-    // 36 tiles of which no two neighbours are equal, cell 36 free, and a number for it
-    // that merges with nothing: the piece that fills the board.
-    static std::map<int, int> nearlyFull(int* last) {
-        std::vector<int> nums(37, 0);
-        std::map<int, int> cells;
-        auto fits = [&](int cell, int v) {
-            for (int n : rules::neighbours(cell))
-                if (nums[n] == v) return false;
-            return true;
-        };
-        for (int i = 0; i < 37; ++i) {
-            int v = 1;
-            while (!fits(i, v)) ++v;
-            nums[i] = v;
-            if (i < 36) cells[i] = v;
-        }
-        *last = nums[36];
-        return cells;
-    }
+    static std::map<int, int> nearlyFull(int* last) { return gametest::nearlyFullBoard(last); }
 
     // A game one piece from a full board, its piece waiting.
     GameScene* lastMove(uint64_t score) {
@@ -282,11 +268,18 @@ TEST_F(GameEndTest, TheCountdownShowsThreeToZeroThenTheGameOverWindow) {
     ResurrectLayer* offer = windowOf<ResurrectLayer>(scene);
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(windowOf<OverLayer>(scene), nullptr);
-    // Nothing is settled while the offer is up, and nothing is saved.
+    // Nothing is settled while the offer is up; the background writes the game as it
+    // stands, the full board and the move's pending points, no piece.
     EXPECT_EQ(Player::getCoins(), 50);
-    const std::string record = savedRecord();
     frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
-    EXPECT_EQ(savedRecord(), record);
+    const auto saved = rules::parseSavedGame(savedRecord());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->score, 250u);
+    EXPECT_EQ(tiles(rules::savedBoard(*saved)), 37);
+    EXPECT_TRUE(saved->nextNums.empty());
+    EXPECT_EQ(saved->nextTag, 0);
+    EXPECT_EQ(saved->comboCount, scene->getComboCount());
+    EXPECT_EQ(saved->comboPoints, scene->getComboPoints());
     EXPECT_TRUE(contains(calls(), "videoLoad"));
 
     Label* count = offer->getCountLabel();
@@ -309,6 +302,76 @@ TEST_F(GameEndTest, TheCountdownShowsThreeToZeroThenTheGameOverWindow) {
     EXPECT_EQ(Player::getCoins(), 53);
     EXPECT_EQ(savedRecord(), "");
     EXPECT_TRUE(scene->isGameOver());
+}
+
+// What a relaunch finds after a kill at the end of a game (a new store and scene stand in
+// for the new process): the game saved under the offer ends again, with the offer when a
+// video is ready and else the game-over window that pays once; a game paid but not yet
+// deleted (the deletion failed, as a kill before it would leave it) pays nothing more and
+// is offered no continue.
+TEST_F(GameEndTest, ARelaunchOnAFinishedGameEndsItAgainAndPaysOnce) {
+    for (bool video : {true, false}) {
+        SCOPED_TRACE(video);
+        freshStart();
+        DesktopJava::setVideoReady(true);
+        GameScene* scene = lastMove(730);
+        fill(scene);
+        ASSERT_NE(windowOf<ResurrectLayer>(scene), nullptr);
+        frameLoop()->getEventDispatcher()->dispatchCustomEvent(GameApp::kBackgroundEvent);
+        const std::string record = savedRecord();
+
+        InfoUtils::destroyInstance();
+        SettingsStore::destroyInstance();
+        DesktopJava::setVideoReady(video);
+        scene = startGame();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_TRUE(scene->isGameOver());
+        EXPECT_EQ(scene->getScore(), 730u);
+        EXPECT_EQ(tiles(scene->boardNumbers()), 37);
+        if (video) {
+            ASSERT_NE(windowOf<ResurrectLayer>(scene), nullptr);
+            EXPECT_EQ(Player::getCoins(), 50);
+            EXPECT_EQ(savedRecord(), record);
+            continue;
+        }
+        ASSERT_NE(windowOf<OverLayer>(scene), nullptr);
+        EXPECT_EQ(Player::getCoins(), 50 + 8);
+        EXPECT_EQ(Player::getScore(), 730u);
+        EXPECT_EQ(savedRecord(), "");
+    }
+
+    // The finished game written and paid, then the deletion of the saved game fails (the
+    // first write of the saved game is its side file and rename).
+    freshStart();
+    GameScene* scene = lastMove(730);
+    int gameWrites = 0;
+    FileUtils::setWriteFailurePredicateForTesting([&gameWrites](const std::string& path) {
+        return path.find("VexelInfoGame.plist") != std::string::npos && ++gameWrites > 2 ? EIO : 0;
+    });
+    fill(scene);
+    ASSERT_NE(windowOf<OverLayer>(scene), nullptr);
+    EXPECT_EQ(Player::getCoins(), 58);
+    // Relaunched twice with the deletion still failing, then once with it succeeding.
+    for (int relaunch = 0; relaunch < 3; ++relaunch) {
+        SCOPED_TRACE(relaunch);
+        if (relaunch == 2) FileUtils::setWriteFailurePredicateForTesting(nullptr);
+        InfoUtils::destroyInstance();
+        SettingsStore::destroyInstance();
+        DesktopJava::setVideoReady(true);
+        scene = startGame();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(windowOf<ResurrectLayer>(scene), nullptr);
+        ASSERT_NE(windowOf<OverLayer>(scene), nullptr);
+        EXPECT_EQ(Player::getCoins(), 58);
+        EXPECT_EQ(Player::getScore(), 730u);
+    }
+    EXPECT_EQ(savedRecord(), "");
+    // The next game is a new one and pays again, though it ends just like the last.
+    DesktopJava::setVideoReady(false);
+    scene = lastMove(730);
+    fill(scene);
+    EXPECT_TRUE(scene->isFinished());
+    EXPECT_EQ(Player::getCoins(), 66);
 }
 
 TEST_F(GameEndTest, AContinueEmptiesTwelveCellsAndTheOfferComesBackOnTheNextFullBoard) {
