@@ -8,14 +8,15 @@
 #include <map>
 #include <string>
 
+#include "board/rules/SavedGame.h"
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 #include "services/InfoUtils.h"
 
 namespace drivertest {
 
-constexpr char kSaveRecord[] = "Game";
-constexpr char kSaveKey[] = "B623EC36-9B7F-48E7-B191-FAEDFA71F722";
+using rules::kSaveKey;
+using rules::kSaveRecord;
 
 class StoreView {
 public:
