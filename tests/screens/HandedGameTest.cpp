@@ -51,7 +51,9 @@ protected:
     HandedGame game;
 };
 
-TEST_F(HandedGameTest, GameOverSettlesAndShowsTheGameItWasHanded) {
+// The game settles itself as it opens the window (the play scene's over()): the window
+// only shows what it was handed.
+TEST_F(HandedGameTest, GameOverShowsTheGameItWasHandedAndLeavesItsSettlementToIt) {
     ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(rules::kSaveRecord, rules::kSaveKey, "saved"));
     game.score = 120;
     game.best = 80;
@@ -61,8 +63,9 @@ TEST_F(HandedGameTest, GameOverSettlesAndShowsTheGameItWasHanded) {
     step();
     EXPECT_EQ(over->getShownScore(), 120u);
     EXPECT_EQ(over->getScoreLabel()->getText(), "120");
-    EXPECT_TRUE(InfoUtils::getInstance()->valueForKey(rules::kSaveRecord, rules::kSaveKey).isNull());
-    EXPECT_EQ(Player::getScore(), 120u) << "a score above the best at the start is the new best";
+    EXPECT_EQ(InfoUtils::getInstance()->stringForKey(rules::kSaveRecord, rules::kSaveKey), "saved");
+    EXPECT_EQ(Player::getScore(), 0u);
+    EXPECT_EQ(Player::getCoins(), 50);
     EXPECT_EQ(game.saves + game.overs + game.resurrects, 0);
 }
 
