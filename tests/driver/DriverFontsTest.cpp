@@ -50,8 +50,9 @@ std::string hideSystemFonts(const std::string& empty) {
 // The same four screens in one run: the hammer's help window, the no-video toast, the
 // home scene and its settings window, written to DIR/NAME.png.
 void shoot(const std::string& assets, const std::string& lang, const std::string& dir) {
+    // The small art folder's frame: a quarter of the pixels to draw, much quicker under qemu.
     DriverProcess d({"--backend", "sdl", "--no-java", "--start", "game", "--assets", assets, "--lang", lang,
-                     "--urandom", "3,4"});
+                     "--frame", "720x1280", "--urandom", "3,4"});
     auto run = [&](const std::string& command) {
         drivertest::Json j = d.send(command);
         EXPECT_TRUE(j["ok"].b) << lang << " " << command << ": " << j["error"].str;
