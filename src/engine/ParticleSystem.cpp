@@ -139,9 +139,7 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config) {
 }
 
 float ParticleSystem::random11() {
-    // Park and Miller's minimal standard generator (multiplier 48271).
-    _state = static_cast<uint32_t>((static_cast<uint64_t>(_state) * 48271u) % 2147483647u);
-    return static_cast<float>(_state) / 2147483647.f * 2.f - 1.f;
+    return static_cast<float>(_random()) / 2147483647.f * 2.f - 1.f;
 }
 
 void ParticleSystem::restart() {
@@ -149,7 +147,7 @@ void ParticleSystem::restart() {
     _elapsed = 0.0;
     _emitCounter = 0.0;
     _active = true;
-    _state = _seed;
+    _random.seed(_seed);
     scheduleUpdate();
     markDirty();
 }

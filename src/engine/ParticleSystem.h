@@ -16,6 +16,7 @@
 // simulation runs regardless.
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ private:
     SpriteFrame* _frame = nullptr;
     Texture* _texture = nullptr;
     uint32_t _seed = DEFAULT_SEED;
-    uint32_t _state = DEFAULT_SEED;
+    std::minstd_rand _random{DEFAULT_SEED};
     double _elapsed = 0.0;
     double _emitCounter = 0.0;
     bool _active = true;

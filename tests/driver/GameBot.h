@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,9 @@ namespace drivertest {
 
 class GameBot {
 public:
-    explicit GameBot(uint32_t seed) : state_(seed ? seed : 1) {}
+    explicit GameBot(uint32_t seed) : random_(seed) {}
 
-    uint32_t next() {
-        state_ = static_cast<uint32_t>((static_cast<uint64_t>(state_) * 48271u) % 2147483647u);
-        return state_;
-    }
+    uint32_t next() { return static_cast<uint32_t>(random_()); }
 
     // Cell lists that the piece in its current turn covers, tile order; with freeOnly
     // false also those over taken cells (drops the game must refuse).
@@ -91,7 +89,7 @@ public:
     }
 
 private:
-    uint32_t state_;
+    std::minstd_rand random_;  // the minimal standard engine
 };
 
 }  // namespace drivertest

@@ -1,5 +1,7 @@
 #include "board/rules/Random.h"
 
+#include <sstream>
+#include <string>
 #include <utility>
 
 namespace rules {
@@ -34,14 +36,11 @@ Shared& shared() {
 
 }  // namespace
 
-void MinStd::seed(uint32_t r) {
-  state_ = static_cast<uint64_t>(r) % kModulus;
-  if (state_ == 0) state_ = 1;
-}
-
-uint32_t MinStd::next() {
-  state_ = (state_ * kMultiplier) % kModulus;
-  return static_cast<uint32_t>(state_);
+uint64_t MinStd::state() const {
+  // The standard engine shows its state only as text.
+  std::ostringstream text;
+  text << engine_;
+  return std::stoull(text.str());
 }
 
 double uniformReal(MinStd& engine) {

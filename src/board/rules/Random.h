@@ -1,30 +1,30 @@
 #pragma once
-// Random draws written out by hand so that the same seeds deal the same game on every
-// standard library: the minimal-standard engine and the few distributions the game uses.
+// Random draws that deal the same game from the same seeds on every standard library: the
+// standard's minimal-standard engine, and the few distributions the game uses written out
+// by hand (the library's own distributions differ between libraries).
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <random>
 
 namespace rules {
 
-// Park-Miller minimal standard: state <- 48271 * state mod 2147483647; output is the new state.
+// Park-Miller minimal standard (std::minstd_rand): state <- 48271 * state mod 2147483647;
+// output is the new state. State 1 until seeded.
 class MinStd {
  public:
-  static constexpr uint64_t kMultiplier = 48271;
-  static constexpr uint64_t kModulus = 2147483647;
-
   MinStd() = default;
   explicit MinStd(uint32_t seedValue) { seed(seedValue); }
 
   // state <- r mod 2147483647, or 1 when that is 0 (so every 32-bit value is a valid seed).
-  void seed(uint32_t r);
+  void seed(uint32_t r) { engine_.seed(r); }
   // Advances and returns the new state, a value in 1..2147483646.
-  uint32_t next();
-  uint64_t state() const { return state_; }
+  uint32_t next() { return static_cast<uint32_t>(engine_()); }
+  uint64_t state() const;
 
  private:
-  uint64_t state_ = 1;
+  std::minstd_rand engine_;
 };
 
 // ((second - 1) * 2147483646 + (first - 1)) / 2147483646^2 from two successive outputs,
