@@ -91,8 +91,10 @@ public:
     // its steps one pass after another.
     void complexCheck(std::vector<int> cells);
     // Flood fill over equal numbers from cell; visited and group are extended in place.
+    // The work is rules::findSame's, over this scene's board.
     void findSame(int cell, std::vector<int>& visited, std::vector<int>* group);
     // Appends the merge animation of group's cells around dest, one phase per walk level.
+    // The work is BoardView::buildActions's (the walk itself is rules::mergeWalk).
     void buildActions(int dest, std::vector<int>& group, std::vector<int>& visited,
                       std::vector<engine::FiniteAction*>& actions);
     // Adds points to the score and shows the floating gain and the count-up.

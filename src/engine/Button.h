@@ -47,7 +47,6 @@ public:
     // Fixes the size (hit area and background). Without it the button is as large as
     // its background's original size, or else as its title and content nodes.
     void setPreferredSize(const Size& size);
-    Size getPreferredSize() const { return getContentSize(); }
     void setContentSize(const Size& size) override;
 
     // ---- behaviour ----

@@ -36,7 +36,6 @@ public:
     const Rect& getCapInsets() const { return _capInsets; }
     // The same as setContentSize: the size the picture is stretched to.
     void setPreferredSize(const Size& size) { setContentSize(size); }
-    Size getPreferredSize() const { return getContentSize(); }
     // The frame's untrimmed size in design units.
     Size getOriginalSize() const;
     void setContentSize(const Size& size) override;

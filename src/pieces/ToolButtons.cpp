@@ -98,8 +98,6 @@ void ToolButtons::breakMode(bool on) {
     hammerSprite->setFrame(on ? "game-hammer-selected.png" : "game-hammer.png");
 }
 
-bool ToolButtons::inBreakBand(const Vec2& inTile) { return kBreakBand.containsPoint(inTile); }
-
 void ToolButtons::addBreakListener(Node* tile, int cellIndex, std::function<void(int)> onBreak) {
     auto* listener = TouchListener::create();
     listener->setSwallowTouches(true);

@@ -41,8 +41,6 @@ public:
     // The badges, none once their tool was introduced (the opener clears them).
     engine::Sprite*& recycleHelpBadge() { return recycleBadge; }
     engine::Sprite*& hammerHelpBadge() { return hammerBadge; }
-    // The hammer's part of a tile: its middle band, in the tile's own coordinates.
-    static bool inBreakBand(const engine::Vec2& inTile);
     engine::Timeline* getRecycleTimeline() const { return recycleTimeline; }
     // World centre of the bin, where a recycled piece flies.
     engine::Vec2 getRecycleTarget() const { return recycleTarget; }

@@ -38,8 +38,6 @@ public:
     void resumeAllEffects();
 
     float getMusicVolume() const { return musicVolume_; }
-    bool isMusicEnabled() const { return musicEnabled_; }
-    bool isEffectsEnabled() const { return effectsEnabled_; }
     // Tracked effect ids, oldest first.
     static const std::deque<unsigned>& playingEffects();
 

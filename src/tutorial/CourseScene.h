@@ -59,6 +59,8 @@ public:
     void spinSpriteShow();
     void spinSpriteHide();
     int getBlockIndex(const engine::Vec2& point) const { return boardLayer->getBlockIndex(point); }
+    // The play scene's operations of these names, over this scene's board: the work is
+    // rules::findSame's and BoardView::buildActions's.
     void findSame(int cell, std::vector<int>& visited, std::vector<int>* group);
     void buildActions(int dest, std::vector<int>& group, std::vector<int>& visited,
                       std::vector<engine::FiniteAction*>& actions);
