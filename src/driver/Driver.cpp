@@ -64,9 +64,7 @@ Answer okWith(const std::function<void(JsonWriter&)>& fill) {
     fill(json);
     json.endObject();
     Answer a;
-    // Strip the braces: Answer::line adds "ok" first.
-    const std::string& s = json.str();
-    a.fields = s.substr(1, s.size() - 2);
+    a.fields = json.tree();
     return a;
 }
 
@@ -87,19 +85,14 @@ bool treeHasFiniteActions(const engine::Node* node) {
 }  // namespace
 
 std::string Answer::line() const {
-    std::string out = "{\"ok\":";
+    Json out = Json::object();
+    out["ok"] = ok;
     if (ok) {
-        out += "true";
-        if (!fields.empty()) {
-            out += ',';
-            out += fields;
-        }
+        for (const auto& member : fields.items()) out[member.key()] = member.value();
     } else {
-        out += "false,\"error\":";
-        appendJsonString(out, error);
+        out["error"] = error;
     }
-    out += '}';
-    return out;
+    return jsonLine(out);
 }
 
 std::vector<std::string> splitWords(const std::string& line) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/Json.h"
 #include "driver/Options.h"
 #include "engine/Types.h"
 
@@ -26,7 +27,7 @@ class JsonWriter;
 struct Answer {
     bool ok = true;
     std::string error;
-    std::string fields;  // JSON members after "ok", without braces, may be empty
+    Json fields = Json::object();  // members after "ok", may be empty
 
     static Answer failure(std::string sentence) {
         Answer a;

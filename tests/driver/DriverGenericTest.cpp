@@ -53,7 +53,7 @@ TEST(DriverProtocol, EveryCommandGetsOneJsonLineAndBadOnesSayWhy) {
         EXPECT_FALSE(j["error"].str.empty());
     }
     // Blank lines and comments are not commands: no answer, on to the next line.
-    EXPECT_EQ(d.sendRaw("\n   \n# a note\nframes 0"), "{\"ok\":true,\"frames\":0,\"time\":0}");
+    EXPECT_EQ(d.sendRaw("\n   \n# a note\nframes 0"), "{\"ok\":true,\"frames\":0,\"time\":0.0}");
     // A failed command changed nothing and the session goes on.
     EXPECT_EQ(d.send("state")["time"].num, 0.0);
     expectOk(d.send("quit"), "quit");

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 namespace drivertest {
 namespace {
 
@@ -19,155 +21,48 @@ const Json& nullJson() {
     return j;
 }
 
-struct Parser {
-    const std::string& s;
-    size_t i = 0;
-
-    void ws() {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+Json fromParsed(const nlohmann::json& v) {
+    Json out;
+    switch (v.type()) {
+        case nlohmann::json::value_t::boolean:
+            out.type = Json::Type::Bool;
+            out.b = v.get<bool>();
+            break;
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            out.type = Json::Type::Number;
+            out.num = v.get<double>();
+            break;
+        case nlohmann::json::value_t::string:
+            out.type = Json::Type::String;
+            out.str = v.get<std::string>();
+            break;
+        case nlohmann::json::value_t::array:
+            out.type = Json::Type::Array;
+            for (const auto& item : v) out.items.push_back(fromParsed(item));
+            break;
+        case nlohmann::json::value_t::object:
+            out.type = Json::Type::Object;
+            for (const auto& member : v.items()) out.fields.emplace(member.key(), fromParsed(member.value()));
+            break;
+        default:
+            break;
     }
-    bool lit(const char* w) {
-        size_t n = std::char_traits<char>::length(w);
-        if (s.compare(i, n, w) != 0) return false;
-        i += n;
-        return true;
-    }
-    static void putUtf8(std::string& o, uint32_t cp) {
-        if (cp < 0x80) {
-            o += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            o += static_cast<char>(0xC0 | (cp >> 6));
-            o += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            o += static_cast<char>(0xE0 | (cp >> 12));
-            o += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            o += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            o += static_cast<char>(0xF0 | (cp >> 18));
-            o += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            o += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            o += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    bool hex4(uint32_t* v) {
-        if (i + 4 > s.size()) return false;
-        uint32_t r = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = s[i++];
-            r <<= 4;
-            if (c >= '0' && c <= '9') r |= c - '0';
-            else if (c >= 'a' && c <= 'f') r |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') r |= c - 'A' + 10;
-            else return false;
-        }
-        *v = r;
-        return true;
-    }
-    bool string(std::string* o) {
-        if (i >= s.size() || s[i] != '"') return false;
-        ++i;
-        while (i < s.size()) {
-            unsigned char c = static_cast<unsigned char>(s[i++]);
-            if (c == '"') return true;
-            if (c < 0x20) return false;
-            if (c != '\\') {
-                *o += static_cast<char>(c);
-                continue;
-            }
-            if (i >= s.size()) return false;
-            char e = s[i++];
-            switch (e) {
-                case '"': *o += '"'; break;
-                case '\\': *o += '\\'; break;
-                case '/': *o += '/'; break;
-                case 'b': *o += '\b'; break;
-                case 'f': *o += '\f'; break;
-                case 'n': *o += '\n'; break;
-                case 'r': *o += '\r'; break;
-                case 't': *o += '\t'; break;
-                case 'u': {
-                    uint32_t cp;
-                    if (!hex4(&cp)) return false;
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        uint32_t lo;
-                        if (!lit("\\u") || !hex4(&lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-                    }
-                    putUtf8(*o, cp);
-                    break;
-                }
-                default: return false;
-            }
-        }
-        return false;
-    }
-    bool value(Json* v, int depth) {
-        if (depth > 64) return false;
-        ws();
-        if (i >= s.size()) return false;
-        char c = s[i];
-        if (c == '{') {
-            ++i;
-            v->type = Json::Type::Object;
-            ws();
-            if (i < s.size() && s[i] == '}') { ++i; return true; }
-            while (true) {
-                ws();
-                std::string k;
-                if (!string(&k)) return false;
-                ws();
-                if (i >= s.size() || s[i] != ':') return false;
-                ++i;
-                Json item;
-                if (!value(&item, depth + 1)) return false;
-                v->fields[k] = std::move(item);
-                ws();
-                if (i < s.size() && s[i] == ',') { ++i; continue; }
-                if (i < s.size() && s[i] == '}') { ++i; return true; }
-                return false;
-            }
-        }
-        if (c == '[') {
-            ++i;
-            v->type = Json::Type::Array;
-            ws();
-            if (i < s.size() && s[i] == ']') { ++i; return true; }
-            while (true) {
-                Json item;
-                if (!value(&item, depth + 1)) return false;
-                v->items.push_back(std::move(item));
-                ws();
-                if (i < s.size() && s[i] == ',') { ++i; continue; }
-                if (i < s.size() && s[i] == ']') { ++i; return true; }
-                return false;
-            }
-        }
-        if (c == '"') {
-            v->type = Json::Type::String;
-            return string(&v->str);
-        }
-        if (lit("true")) { v->type = Json::Type::Bool; v->b = true; return true; }
-        if (lit("false")) { v->type = Json::Type::Bool; v->b = false; return true; }
-        if (lit("null")) { v->type = Json::Type::Null; return true; }
-        size_t start = i;
-        if (i < s.size() && s[i] == '-') ++i;
-        while (i < s.size() && std::string("0123456789.eE+-").find(s[i]) != std::string::npos) ++i;
-        if (start == i) return false;
-        char* end = nullptr;
-        std::string num = s.substr(start, i - start);
-        v->num = std::strtod(num.c_str(), &end);
-        if (end != num.c_str() + num.size()) return false;
-        v->type = Json::Type::Number;
-        return true;
-    }
-};
+    return out;
+}
 
 }  // namespace
 
 const Json& Json::operator[](const std::string& k) const {
-    if (type != Type::Object) return nullJson();
+    if (type != Type::Object) {
+        ADD_FAILURE() << "field \"" << k << "\" read from a value that is not an object";
+        return nullJson();
+    }
     auto it = fields.find(k);
-    return it == fields.end() ? nullJson() : it->second;
+    if (it != fields.end()) return it->second;
+    ADD_FAILURE() << "the answer has no field \"" << k << "\"";
+    return nullJson();
 }
 
 const Json& Json::operator[](size_t i) const {
@@ -188,12 +83,9 @@ std::vector<std::string> Json::asStrings() const {
 }
 
 bool parseJson(const std::string& text, Json* out) {
-    Parser p{text};
-    Json v;
-    if (!p.value(&v, 0)) return false;
-    p.ws();
-    if (p.i != text.size()) return false;
-    *out = std::move(v);
+    const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) return false;
+    *out = fromParsed(parsed);
     return true;
 }
 

@@ -24,6 +24,8 @@ struct Json {
     std::map<std::string, Json> fields;
 
     bool has(const std::string& k) const { return type == Type::Object && fields.count(k) > 0; }
+    // A field of an object; a field that is not there fails the test (read optional ones
+    // after has()).
     const Json& operator[](const std::string& k) const;
     const Json& operator[](size_t i) const;
     size_t size() const { return type == Type::Array ? items.size() : fields.size(); }

@@ -1,4 +1,5 @@
 // The driver's answer writer and option parsing, without a process.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "DriverProcess.h"
@@ -10,11 +11,7 @@ using drivertest::parseJson;
 
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string out;
-    driver::appendJsonString(out, text);
-    return out;
-}
+std::string quoted(const std::string& text) { return driver::jsonLine(driver::Json(text)); }
 
 }  // namespace
 
@@ -29,14 +26,15 @@ TEST(DriverJson, StringsAreEscapedAndAlwaysValidUtf8) {
         {"a\"b\\c", "\"a\\\"b\\\\c\"", "a\"b\\c"},
         {"line\nnext\ttab\r", "\"line\\nnext\\ttab\\r\"", "line\nnext\ttab\r"},
         {std::string("nul\0x", 5), "\"nul\\u0000x\"", std::string("nul\0x", 5)},
-        {"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\"", "\x01\x1f\x7f"},
+        {"\x01\x1f\x7f", "\"\\u0001\\u001f\x7f\"", "\x01\x1f\x7f"},
         // Real UTF-8 passes through untouched: 2, 3 and 4 byte forms.
         {"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", "\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\"",
          "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"},
-        // Broken input becomes U+FFFD, one per bad byte: a lone continuation, a cut
-        // sequence, an overlong '/', a UTF-16 surrogate in UTF-8 form, a byte past U+10FFFF.
+        // Broken input becomes U+FFFD: one per bad byte for a lone continuation, an overlong
+        // '/', a UTF-16 surrogate in UTF-8 form and a byte past U+10FFFF; one for a sequence
+        // cut off at the end.
         {"a\x80" "b", "\"a\xEF\xBF\xBD" "b\"", "a\xEF\xBF\xBD" "b"},
-        {"\xE4\xB8", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xE4\xB8", "\"\xEF\xBF\xBD\"", "\xEF\xBF\xBD"},
         {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\xF5\x80\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"",
@@ -65,8 +63,19 @@ TEST(DriverJson, WriterNestsAndFormatsNumbers) {
     w.key("s").value("x");
     w.endObject();
     EXPECT_EQ(w.str(),
-              "{\"n\":3,\"f\":0.1,\"d\":0.3333333333333333,\"neg0\":0,\"inf\":null,"
+              "{\"n\":3,\"f\":0.1,\"d\":0.3333333333333333,\"neg0\":0.0,\"inf\":null,"
               "\"big\":9007199254740993,\"top\":18446744073709551615,\"list\":[true,null,{},[]],\"s\":\"x\"}");
+}
+
+TEST(DriverJson, TheTestsReaderFailsOnAFieldTheAnswerLacks) {
+    static Json answer;  // the failure checks below may only name static values
+    ASSERT_TRUE(parseJson("{\"ok\":true,\"score\":3,\"tray\":null}", &answer));
+    EXPECT_EQ(answer["score"].num, 3);
+    EXPECT_TRUE(answer["tray"].isNull());
+    EXPECT_NONFATAL_FAILURE(answer["scor"], "no field \"scor\"");
+    EXPECT_NONFATAL_FAILURE(answer["tray"]["nums"], "not an object");
+    EXPECT_FALSE(parseJson("{\"ok\":true} {}", &answer));
+    EXPECT_FALSE(parseJson("{\"ok\":tru}", &answer));
 }
 
 TEST(DriverOptions, GoodAndBadCommandLines) {
