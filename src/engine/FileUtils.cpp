@@ -505,9 +505,17 @@ ValueMap FileUtils::readPlist(const std::string& name) const {
 }
 
 ValueMap FileUtils::parsePlist(const char* data, size_t size) {
+    ValueMap map;
+    parsePlist(data, size, &map);
+    return map;
+}
+
+bool FileUtils::parsePlist(const char* data, size_t size, ValueMap* out) {
+    out->clear();
     Value v;
-    if (!readRoot(data, size, "dict", &v)) return ValueMap();
-    return std::move(v.asValueMap());
+    if (!readRoot(data, size, "dict", &v)) return false;
+    *out = std::move(v.asValueMap());
+    return true;
 }
 
 ValueVector FileUtils::readPlistArray(const std::string& name) const {

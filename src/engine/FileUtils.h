@@ -72,6 +72,8 @@ public:
     // Property lists. Damaged or missing input gives an empty map / vector.
     ValueMap readPlist(const std::string& name) const;
     static ValueMap parsePlist(const char* data, size_t size);
+    // False, leaving *out empty, when the bytes are not a whole dictionary.
+    static bool parsePlist(const char* data, size_t size, ValueMap* out);
     ValueVector readPlistArray(const std::string& name) const;
     static ValueVector parsePlistArray(const char* data, size_t size);
     // The exact bytes that writePlist puts on disk (keys in sorted order).

@@ -23,7 +23,12 @@ bool SettingsStore::read() {
     Data bytes;
     const FileUtils::ReadStatus status = FileUtils::readFile(path_, &bytes);
     if (status == FileUtils::ReadStatus::Failed) return false;
-    ValueMap values = FileUtils::parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    ValueMap values;
+    // A file that is there but does not parse (cut short, emptied, overwritten) holds the
+    // record tokens as much as an unreadable one: it is kept and never written over.
+    if (status == FileUtils::ReadStatus::Ok &&
+        !FileUtils::parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size(), &values))
+        return false;
     for (auto& change : changes_) {
         if (change.second.isNull())
             values.erase(change.first);

@@ -1,13 +1,12 @@
 #pragma once
 // The key-value settings store: one property-list file "UserDefault.xml" in the
 // writable directory, read when first touched. Setters change memory only; flush()
-// replaces the file crash-safely. A damaged file reads as empty, and a value of the
-// wrong kind reads as the caller's default.
+// replaces the file crash-safely. A value of the wrong kind reads as the caller's default.
 //
-// A file that is there but cannot be read (no permission, an I/O error) is never written
-// over: the store reads as empty plus what was set since, and flush() fails. Each flush
-// (and isReadable) tries the file again; once it reads, what was set meanwhile is laid
-// over its values.
+// A file that is there but cannot be read (no permission, an I/O error) or does not parse
+// (cut short, empty, damaged) is never written over: the store reads as empty plus what
+// was set since, and flush() fails. Each flush (and isReadable) tries the file again; once
+// it reads, what was set meanwhile is laid over its values.
 
 #include <cstdint>
 #include <string>

@@ -17,6 +17,7 @@
 #include "engine/FileUtils.h"
 #include "engine/SettingsStore.h"
 #include "services/InfoUtils.h"
+#include "services/Player.h"
 
 using drivertest::DriverProcess;
 using drivertest::GameBot;
@@ -184,6 +185,52 @@ TEST(DriverStore, ForgedCountersAndScores) {
     EXPECT_NE(line.find("\"scoreLabel\":\"18446744073709551615\""), std::string::npos) << line;
     d.send("background");
     EXPECT_EQ(store.saved().rfind("18446744073709551615|", 0), 0u) << store.saved();
+}
+
+// A settings file (it holds the records' tokens) that is there but does not parse: the
+// game plays as for a new player and says it cannot save, and nothing on disk changes;
+// with the file repaired, every record is back.
+TEST(DriverStore, ASettingsFileThatDoesNotParseCostsNoRecord) {
+    TempDir data;
+    const std::string record = "120|0|0|10|10|0|3,|" + board37({{0, 2}, {18, 5}});
+    {
+        StoreView store(data.path());
+        store.set(playerkeys::kRecord, playerkeys::kCoins, "1000");
+        store.set(playerkeys::kRecord, playerkeys::kBestScore, "4321");
+        store.save(record);
+    }
+    const std::string settings = data.path() + "/UserDefault.xml";
+    const std::string good = readText(settings);
+    std::string deep = "<plist><dict><key>Sound</key>";
+    for (int i = 0; i < 100000; ++i) deep += "<dict><key>k</key>";
+    const std::string cases[] = {good.substr(0, good.size() - 20), "", std::string("\x7f\x00\xc3(\xfe<dict>", 10), deep};
+    for (const std::string& damaged : cases) {
+        SCOPED_TRACE(damaged.substr(0, 40));
+        writeText(settings, damaged);
+        const auto before = snapshot(data.path());
+        {
+            DriverProcess d(gameArgs(data.path()));
+            d.send("settle");
+            Json s = d.send("state");
+            EXPECT_TRUE(s["unsaved"].b);
+            EXPECT_EQ(s["coins"].asInt(), 50);
+            GameBot bot(5);
+            ASSERT_TRUE(bot.placeSomewhere(d, &s)["ok"].b);
+            d.send("background");
+            EXPECT_TRUE(d.send("state")["unsaved"].b);
+            d.send("quit");
+            EXPECT_EQ(d.finish(), 0);
+        }
+        EXPECT_EQ(snapshot(data.path()), before);
+    }
+    writeText(settings, good);
+    DriverProcess d(gameArgs(data.path()));
+    d.send("settle");
+    const Json s = d.send("state");
+    EXPECT_EQ(s["coins"].asInt(), 1000);
+    EXPECT_EQ(s["best"].asInt(), 4321);
+    EXPECT_EQ(s["score"].asInt(), 120);
+    EXPECT_FALSE(s["unsaved"].b);
 }
 
 // A link planted at the temporary file is removed, not written through; the record stays

@@ -31,11 +31,12 @@ public:
         return InfoUtils::getInstance()->stringForKey(record, key);
     }
     std::string saved() { return text(kSaveRecord, kSaveKey); }
-    void save(const std::string& text) {
+    void set(const std::string& record, const std::string& key, const std::string& text) {
         reset();
-        ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(kSaveRecord, kSaveKey, text));
+        ASSERT_TRUE(InfoUtils::getInstance()->setStringForKey(record, key, text));
         reset();
     }
+    void save(const std::string& text) { set(kSaveRecord, kSaveKey, text); }
 
 private:
     static void reset() {

@@ -56,11 +56,48 @@ TEST_F(SettingsStoreTest, FlushedValuesSurviveARestart) {
     EXPECT_EQ(ud->getStringForKey("unflushed", "dflt"), "dflt");
 }
 
-TEST_F(SettingsStoreTest, DamagedFileAndWrongKindsReadAsDefaults) {
-    writeSettingsFile("<plist><dict><key>Sound</key><false/><key>n</key>");  // cut off
-    EXPECT_TRUE(SettingsStore::getInstance()->getBoolForKey("Sound", true));
+// A file that is there but does not parse is kept as it is: it may hold what this store
+// cannot see (the record tokens). Defaults are read, nothing is flushed over it, and once
+// it is good again what was set meanwhile is laid over its values.
+TEST_F(SettingsStoreTest, AFileThatDoesNotParseIsNeverWrittenOver) {
+    const std::string good = FileUtils::plistText({{"Sound", engine::Value(false)}, {"k", engine::Value("kept")}});
+    std::string deep;
+    for (int i = 0; i < 2000; ++i) deep += "<array>";
+    const std::string random = "\x9c\x01\xff<\x00dict>\x17\xe2\x82";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        {"random bytes", random},
+        {"deep nesting", "<plist><dict><key>Sound</key>" + deep + "</dict></plist>"},
+        {"not a dictionary", "<plist><array/></plist>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        writeSettingsFile(c.bytes);
+        auto* ud = SettingsStore::getInstance();
+        EXPECT_FALSE(ud->isReadable());
+        EXPECT_TRUE(ud->getBoolForKey("Sound", true));
+        ud->setStringForKey("set", "meanwhile");
+        EXPECT_FALSE(ud->flush());
+        EXPECT_TRUE(ud->hasUnflushedValues());
+        EXPECT_EQ(FileUtils::getInstance()->readString(dir.file("UserDefault.xml")), c.bytes);
 
-    restart();
+        writeSettingsFile(good);
+        EXPECT_TRUE(ud->flush());
+        restart();
+        ud = SettingsStore::getInstance();
+        EXPECT_FALSE(ud->getBoolForKey("Sound", true));
+        EXPECT_EQ(ud->getStringForKey("k"), "kept");
+        EXPECT_EQ(ud->getStringForKey("set"), "meanwhile");
+    }
+}
+
+TEST_F(SettingsStoreTest, WrongKindsReadAsDefaults) {
     writeSettingsFile(
         "<plist><dict><key>Sound</key><string>no</string><key>n</key><integer>99999999999</integer>"
         "<key>t</key><integer>5</integer><key>d</key><string>1.5</string></dict></plist>");
@@ -70,7 +107,6 @@ TEST_F(SettingsStoreTest, DamagedFileAndWrongKindsReadAsDefaults) {
     EXPECT_EQ(ud->getStringForKey("t", "dflt"), "dflt");
     EXPECT_DOUBLE_EQ(ud->getDoubleForKey("d", 2.0), 2.0);
 
-    // The next flush replaces the damaged file with a good one.
     ud->setBoolForKey("Music", false);
     ASSERT_TRUE(ud->flush());
     restart();
