@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string_view>
 
 #include <pugixml.hpp>
@@ -227,7 +228,9 @@ bool readValue(const pugi::xml_node& n, Value* out, int depth) {
 bool readRoot(const char* data, size_t size, const char* kind, Value* out) {
     if (!data || size == 0) return false;
     pugi::xml_document doc;
-    const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    // Line ends are kept as written: the writer leaves carriage returns in the text as they
+    // are, so a value reads back with every byte it was stored with.
+    const unsigned flags = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
     if (!doc.load_buffer(data, size, flags)) return false;
     pugi::xml_node top = doc.document_element();
     if (!top) return false;
@@ -247,92 +250,55 @@ bool readRoot(const char* data, size_t size, const char* kind, Value* out) {
 
 // ---- property-list writing -------------------------------------------------
 
-void appendEscaped(std::string* out, const std::string& s) {
-    for (unsigned char c : s) {
-        switch (c) {
-            case '&': *out += "&amp;"; break;
-            case '<': *out += "&lt;"; break;
-            case '>': *out += "&gt;"; break;
-            default:
-                // Character references keep CR and other control bytes through a
-                // reader's end-of-line normalisation.
-                if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "&#x%X;", c);
-                    *out += buf;
-                } else {
-                    *out += static_cast<char>(c);
-                }
-        }
-    }
-}
+void addValue(pugi::xml_node parent, const Value& v);
 
-void appendIndent(std::string* out, int depth) { out->append(static_cast<size_t>(depth), '\t'); }
-
-void writeValue(std::string* out, const Value& v, int depth);
-
-void writeDict(std::string* out, const ValueMap& m, int depth) {
-    if (m.empty()) {
-        appendIndent(out, depth);
-        *out += "<dict/>\n";
-        return;
-    }
+void addDict(pugi::xml_node parent, const ValueMap& m) {
+    pugi::xml_node dict = parent.append_child("dict");
     std::vector<const ValueMap::value_type*> entries;
     entries.reserve(m.size());
     for (const auto& e : m) entries.push_back(&e);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto* a, const auto* b) { return a->first < b->first; });
-    appendIndent(out, depth);
-    *out += "<dict>\n";
+    std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     for (const auto* e : entries) {
-        appendIndent(out, depth + 1);
-        *out += "<key>";
-        appendEscaped(out, e->first);
-        *out += "</key>\n";
-        writeValue(out, e->second, depth + 1);
+        dict.append_child("key").text().set(e->first.c_str());
+        addValue(dict, e->second);
     }
-    appendIndent(out, depth);
-    *out += "</dict>\n";
 }
 
-void writeArray(std::string* out, const ValueVector& a, int depth) {
-    appendIndent(out, depth);
-    if (a.empty()) {
-        *out += "<array/>\n";
-        return;
-    }
-    *out += "<array>\n";
-    for (const Value& v : a) writeValue(out, v, depth + 1);
-    appendIndent(out, depth);
-    *out += "</array>\n";
+void addArray(pugi::xml_node parent, const ValueVector& a) {
+    pugi::xml_node array = parent.append_child("array");
+    for (const Value& v : a) addValue(array, v);
 }
 
-void writeValue(std::string* out, const Value& v, int depth) {
+void addValue(pugi::xml_node parent, const Value& v) {
     switch (v.getType()) {
-        case Value::Type::MAP: writeDict(out, v.asValueMap(), depth); return;
-        case Value::Type::VECTOR: writeArray(out, v.asValueVector(), depth); return;
-        default: break;
-    }
-    appendIndent(out, depth);
-    switch (v.getType()) {
-        case Value::Type::NONE: *out += "<null/>\n"; break;
-        case Value::Type::BOOLEAN: *out += v.asBool() ? "<true/>\n" : "<false/>\n"; break;
-        case Value::Type::INTEGER: *out += "<integer>" + v.asString() + "</integer>\n"; break;
-        case Value::Type::DOUBLE: *out += "<real>" + v.asString() + "</real>\n"; break;
-        default:
-            *out += "<string>";
-            appendEscaped(out, v.asString());
-            *out += "</string>\n";
-            break;
+        case Value::Type::MAP: addDict(parent, v.asValueMap()); return;
+        case Value::Type::VECTOR: addArray(parent, v.asValueVector()); return;
+        case Value::Type::NONE: parent.append_child("null"); return;
+        case Value::Type::BOOLEAN: parent.append_child(v.asBool() ? "true" : "false"); return;
+        case Value::Type::INTEGER: parent.append_child("integer").text().set(v.asString().c_str()); return;
+        case Value::Type::DOUBLE: parent.append_child("real").text().set(v.asString().c_str()); return;
+        default: parent.append_child("string").text().set(v.asString().c_str()); return;
     }
 }
 
-const char kHeader[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-    "<plist version=\"1.0\">\n";
-const char kFooter[] = "</plist>\n";
+// An Apple XML property list around one container, indented with tabs; pugixml escapes
+// the text (other control bytes than tab, line feed and carriage return as character
+// references).
+template <class Container>
+std::string plistDocument(void (*add)(pugi::xml_node, const Container&), const Container& content) {
+    pugi::xml_document doc;
+    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    doc.append_child(pugi::node_doctype)
+        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+    pugi::xml_node plist = doc.append_child("plist");
+    plist.append_attribute("version") = "1.0";
+    add(plist, content);
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_indent, pugi::encoding_utf8);
+    return out.str();
+}
 
 class PlainFiles : public ContentReader {
 public:
@@ -529,19 +495,9 @@ ValueVector FileUtils::parsePlistArray(const char* data, size_t size) {
     return std::move(v.asValueVector());
 }
 
-std::string FileUtils::plistText(const ValueMap& map) {
-    std::string out = kHeader;
-    writeDict(&out, map, 0);
-    out += kFooter;
-    return out;
-}
+std::string FileUtils::plistText(const ValueMap& map) { return plistDocument(&addDict, map); }
 
-std::string FileUtils::plistArrayText(const ValueVector& vec) {
-    std::string out = kHeader;
-    writeArray(&out, vec, 0);
-    out += kFooter;
-    return out;
-}
+std::string FileUtils::plistArrayText(const ValueVector& vec) { return plistDocument(&addArray, vec); }
 
 bool FileUtils::writePlist(const ValueMap& map, const std::string& fullPath) {
     return writeFile(plistText(map), fullPath);
