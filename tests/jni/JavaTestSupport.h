@@ -104,6 +104,10 @@ inline std::string callStaticAscii(const char* cls, const char* method) {
     return out;
 }
 
-inline bool pendingJavaException() { return env()->ExceptionCheck() == JNI_TRUE; }
+// False without a JVM: tear-downs ask it after a set-up that could not start one.
+inline bool pendingJavaException() {
+    JNIEnv* e = env();
+    return e && e->ExceptionCheck() == JNI_TRUE;
+}
 
 }  // namespace jnitest

@@ -46,9 +46,12 @@ int javaReads() {
 
 class StoreIdentifier : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(startJava()); }
+    // Started once, from the first test's own set-up: a failed suite set-up would leave
+    // the tests to run on without a JVM.
     void SetUp() override {
-        ASSERT_NE(vm(), nullptr);
+        if (!vm()) {
+            ASSERT_TRUE(startJava());
+        }
         javabridge::setJavaVM(vm(), kPhoneNx);
         setStaticBool(kPhoneNx, "old", false);
         setStaticBool(kPhoneNx, "throwing", false);
