@@ -130,6 +130,8 @@ bool Session::launch(std::string* error) {
         engine::AudioPlayer::setCurrent(externalAudio_);
     } else {
         audio_ = std::make_unique<engine::RecordingAudioPlayer>();
+        // A run may last for ever: keep only what the next state has not reported yet.
+        audio_->setKeepsHistory(false);
         engine::AudioPlayer::setCurrent(audio_.get());
     }
 
@@ -201,16 +203,13 @@ void Session::systemBack() {
 std::vector<std::string> Session::takeSounds() {
     std::vector<std::string> names;
     if (!audio_) return names;
-    const auto& effects = audio_->effects();
-    for (size_t i = soundsSeen_; i < effects.size(); ++i) {
-        std::string name = effects[i].path;
+    for (std::string& name : audio_->takeStartedPaths()) {
         size_t slash = name.find_last_of('/');
         if (slash != std::string::npos) name.erase(0, slash + 1);
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0)
             name.resize(name.size() - 4);
         names.push_back(std::move(name));
     }
-    soundsSeen_ = effects.size();
     return names;
 }
 

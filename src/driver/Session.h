@@ -122,7 +122,6 @@ private:
     std::unique_ptr<FrameTarget> target_;
     std::string targetProblem_;
     std::unique_ptr<engine::Application> app_;
-    size_t soundsSeen_ = 0;
     bool background_ = false;
     int systemBackRequests_ = 0;
     bool javaRunning_ = false;

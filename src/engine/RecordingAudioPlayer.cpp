@@ -16,15 +16,19 @@ std::string gainText(float g) {
 
 }  // namespace
 
-void RecordingAudioPlayer::preloadEffect(const char* path) {
-    preloadedEffects_.push_back(str(path));
-    calls_.push_back("preloadEffect " + str(path));
+void RecordingAudioPlayer::log(std::string call) {
+    if (keepsHistory_) calls_.push_back(std::move(call));
 }
 
-void RecordingAudioPlayer::unloadEffect(const char* path) { calls_.push_back("unloadEffect " + str(path)); }
+void RecordingAudioPlayer::preloadEffect(const char* path) {
+    preloadedEffects_.push_back(str(path));
+    log("preloadEffect " + str(path));
+}
+
+void RecordingAudioPlayer::unloadEffect(const char* path) { log("unloadEffect " + str(path)); }
 
 unsigned RecordingAudioPlayer::playEffect(const char* path, bool loop, float gain) {
-    calls_.push_back("playEffect " + str(path) + " " + gainText(gain) + (loop ? " loop" : ""));
+    log("playEffect " + str(path) + " " + gainText(gain) + (loop ? " loop" : ""));
     if (failEffects_) return 0;
     Effect e;
     e.id = nextId_++;
@@ -36,8 +40,10 @@ unsigned RecordingAudioPlayer::playEffect(const char* path, bool loop, float gai
 }
 
 void RecordingAudioPlayer::stopEffect(unsigned id) {
-    calls_.push_back("stopEffect " + std::to_string(id));
-    stoppedIds_.push_back(id);
+    if (keepsHistory_) {
+        log("stopEffect " + std::to_string(id));
+        stoppedIds_.push_back(id);
+    }
     // Ids only grow, so the log is sorted by id; a long session must not scan it all.
     auto it = std::lower_bound(effects_.begin(), effects_.end(), id,
                                [](const Effect& e, unsigned wanted) { return e.id < wanted; });
@@ -45,27 +51,27 @@ void RecordingAudioPlayer::stopEffect(unsigned id) {
 }
 
 void RecordingAudioPlayer::stopAllEffects() {
-    calls_.push_back("stopAllEffects");
+    log("stopAllEffects");
     for (Effect& e : effects_) e.stopped = true;
 }
 
 void RecordingAudioPlayer::pauseAllEffects() {
-    calls_.push_back("pauseAllEffects");
+    log("pauseAllEffects");
     effectsPaused_ = true;
 }
 
 void RecordingAudioPlayer::resumeAllEffects() {
-    calls_.push_back("resumeAllEffects");
+    log("resumeAllEffects");
     effectsPaused_ = false;
 }
 
 void RecordingAudioPlayer::preloadMusic(const char* path) {
     preloadedMusic_.push_back(str(path));
-    calls_.push_back("preloadMusic " + str(path));
+    log("preloadMusic " + str(path));
 }
 
 void RecordingAudioPlayer::playMusic(const char* path, bool loop) {
-    calls_.push_back("playMusic " + str(path) + (loop ? " loop" : ""));
+    log("playMusic " + str(path) + (loop ? " loop" : ""));
     musicPath_ = str(path);
     musicLoop_ = loop;
     musicStarted_ = true;
@@ -74,17 +80,17 @@ void RecordingAudioPlayer::playMusic(const char* path, bool loop) {
 }
 
 void RecordingAudioPlayer::pauseMusic() {
-    calls_.push_back("pauseMusic");
+    log("pauseMusic");
     if (musicStarted_) musicPaused_ = true;
 }
 
 void RecordingAudioPlayer::resumeMusic() {
-    calls_.push_back("resumeMusic");
+    log("resumeMusic");
     musicPaused_ = false;
 }
 
 void RecordingAudioPlayer::stopMusic(bool release) {
-    calls_.push_back(std::string("stopMusic") + (release ? " release" : ""));
+    log(std::string("stopMusic") + (release ? " release" : ""));
     musicStarted_ = false;
     musicPaused_ = false;
 }
@@ -95,8 +101,21 @@ std::vector<std::string> RecordingAudioPlayer::effectPaths() const {
     return out;
 }
 
+std::vector<std::string> RecordingAudioPlayer::takeStartedPaths() {
+    std::vector<std::string> out;
+    for (size_t i = taken_; i < effects_.size(); ++i) out.push_back(effects_[i].path);
+    if (keepsHistory_) {
+        taken_ = effects_.size();
+    } else {
+        effects_.clear();
+        taken_ = 0;
+    }
+    return out;
+}
+
 void RecordingAudioPlayer::clearRecords() {
     effects_.clear();
+    taken_ = 0;
     stoppedIds_.clear();
     preloadedEffects_.clear();
     preloadedMusic_.clear();

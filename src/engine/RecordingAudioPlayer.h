@@ -1,6 +1,7 @@
 #pragma once
 // An AudioPlayer that plays nothing and remembers every request, for tests and the
-// headless driver. Ids count up from 1.
+// headless driver. Ids count up from 1. Without history (long driver runs) it keeps only
+// the effects started and not yet taken, so its memory does not grow with the run.
 
 #include <string>
 #include <vector>
@@ -60,14 +61,23 @@ public:
     void setFailEffects(bool fail) { failEffects_ = fail; }
     // Forgets everything recorded; volumes and the music state stay.
     void clearRecords();
+    // False: no call log and no stopped ids from now on, and effects are forgotten once
+    // taken (effects() then holds only those not taken yet). True by default.
+    void setKeepsHistory(bool keeps) { keepsHistory_ = keeps; }
+    // Paths of the effects started since the previous take, oldest first.
+    std::vector<std::string> takeStartedPaths();
 
 private:
+    void log(std::string call);
+
     std::vector<Effect> effects_;
     std::vector<unsigned> stoppedIds_;
     std::vector<std::string> preloadedEffects_;
     std::vector<std::string> preloadedMusic_;
     std::vector<std::string> calls_;
+    size_t taken_ = 0;  // effects_ before this index were taken
     unsigned nextId_ = 1;
+    bool keepsHistory_ = true;
     bool effectsPaused_ = false;
     bool failEffects_ = false;
     float effectsVolume_ = 1.f;

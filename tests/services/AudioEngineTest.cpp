@@ -122,3 +122,33 @@ TEST_F(AudioEngineTest, SoundSwitchesPersistInTheSettingsStore) {
     EXPECT_EQ(CommonUtils::getSystemFont(false), "HelveticaNeue-Medium");
     EXPECT_EQ(CommonUtils::getSystemFont(true), "HelveticaNeue-Medium");
 }
+
+// The driver's recorder keeps what the next state has not reported and nothing more: a
+// long run's log stays empty between takes, and each take is exactly what started since
+// the one before, stopped and looping effects included.
+TEST_F(AudioEngineTest, AHistorylessRecorderKeepsOnlyWhatIsNotTakenYet) {
+    player.setKeepsHistory(false);
+    EXPECT_TRUE(player.takeStartedPaths().empty());
+    for (int round = 0; round < 3000; ++round) {
+        const unsigned looping = audio()->playEffect("click", 1.0f, true);
+        for (int i = 0; i < 17; ++i) audio()->playEffect("combo1", 0.6f, false);  // the 17th stops the oldest
+        audio()->stopEffect(looping);
+        audio()->playEffect("bomb", 1.0f, false);
+        std::vector<std::string> expected{"click.mp3"};
+        expected.insert(expected.end(), 17, "combo1.mp3");
+        expected.push_back("bomb.mp3");
+        ASSERT_EQ(player.takeStartedPaths(), expected) << round;
+        ASSERT_TRUE(player.effects().empty());
+    }
+    EXPECT_TRUE(player.takeStartedPaths().empty());
+    EXPECT_TRUE(player.calls().empty());
+    EXPECT_TRUE(player.stoppedIds().empty());
+
+    // With history the log stays whole and a take still reports only what is new.
+    player.setKeepsHistory(true);
+    audio()->playEffect("click", 1.0f, false);
+    EXPECT_EQ(player.takeStartedPaths(), std::vector<std::string>{"click.mp3"});
+    audio()->playEffect("bomb", 1.0f, false);
+    EXPECT_EQ(player.takeStartedPaths(), std::vector<std::string>{"bomb.mp3"});
+    EXPECT_EQ(player.effects().size(), 2u);
+}
