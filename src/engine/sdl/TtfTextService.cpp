@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "engine/FileUtils.h"
@@ -51,8 +53,10 @@ struct Laid {
 
 struct TtfTextService::Impl {
     bool ready = false;
-    // Keyed by the file the name resolved to, so a change of content folder opens its own fonts.
-    std::map<std::pair<std::pair<std::string, long>, int>, TTF_Font*> fonts;
+    // Keyed by the file the name resolved to, so a change of content folder opens its own
+    // fonts, then by face, pixel size and outline: a font keeps its outline for life, since
+    // changing it empties the font's glyph cache.
+    std::map<std::tuple<std::string, long, int, int>, TTF_Font*> fonts;
     std::map<std::string, Data> files;  // outlive every font opened from them
 
     // The whole file, read once through the engine's file layer: FreeType streaming from
@@ -93,22 +97,30 @@ struct TtfTextService::Impl {
         if (ready) TTF_Quit();
     }
 
-    TTF_Font* font(const FontChoice& choice, int pixels) {
+    // Labels use a handful of sizes; stay bounded if not. Fonts handed out before are
+    // closed when there is no room for `wanted` more.
+    void makeRoom(size_t wanted) {
+        if (fonts.size() + wanted <= kMaxFonts) return;
+        for (auto& f : fonts) TTF_CloseFont(f.second);
+        fonts.clear();
+    }
+    static constexpr size_t kMaxFonts = 96;
+
+    TTF_Font* font(const FontChoice& choice, int pixels, int outline = 0) {
         pixels = std::max(1, pixels);
         const std::string& path = resolve(choice.file);
         if (path.empty()) return nullptr;
-        auto key = std::make_pair(std::make_pair(path, choice.index), pixels);
+        auto key = std::make_tuple(path, choice.index, pixels, outline);
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
-        if (fonts.size() >= 96) {  // labels use a handful of sizes; stay bounded if not
-            for (auto& f : fonts) TTF_CloseFont(f.second);
-            fonts.clear();
-        }
+        makeRoom(1);
         const Data* bytes = fileBytes(path);
         if (!bytes) return nullptr;
         SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
         TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixels, choice.index) : nullptr;
-        if (f) fonts.emplace(key, f);
+        if (!f) return nullptr;
+        if (outline > 0) TTF_SetFontOutline(f, outline);
+        fonts.emplace(key, f);
         return f;
     }
 
@@ -212,7 +224,6 @@ struct TtfTextService::Impl {
         TTF_Font* f = font(chooseFont(style.fontName, text),
                            static_cast<int>(std::lround(style.fontSize * scale)));
         if (!f) return false;
-        TTF_SetFontOutline(f, 0);
         out.outline = std::max(0, static_cast<int>(std::lround(style.outlineWidth * scale)));
         out.lineSkip = TTF_FontLineSkip(f);
         out.fontHeight = TTF_FontHeight(f);
@@ -302,21 +313,54 @@ Size TtfTextService::measure(const std::string& text, const TextStyle& style, fl
 namespace {
 
 // Source-over of a rendered line into the straight-alpha canvas; alpha scaled by `alpha`/255.
-void composite(SDL_Surface* line, int x0, int y0, uint8_t alpha, TextBitmap& canvas) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return;
-    if (SDL_LockSurface(rgba) == 0) {
-        for (int y = 0; y < rgba->h; ++y) {
+// SDL_ttf's blended lines are ARGB8888: read in place rather than converted first.
+// `onEmpty`: nothing has been drawn where the line goes, so an opaque colour is a copy.
+void composite(SDL_Surface* line, int x0, int y0, uint8_t alpha, bool onEmpty, TextBitmap& canvas) {
+    SDL_Surface* argb = line->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? line
+                            : SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return;
+    uint8_t scaled[256];
+    if (!onEmpty || alpha != 255)
+        for (int a = 0; a < 256; ++a) scaled[a] = static_cast<uint8_t>((a * alpha + 127) / 255);
+    const int xFrom = std::max(0, -x0), xTo = std::min(argb->w, canvas.width - x0);
+    if (xFrom < xTo && SDL_LockSurface(argb) == 0) {
+        for (int y = 0; y < argb->h; ++y) {
             const int cy = y0 + y;
             if (cy < 0 || cy >= canvas.height) continue;
-            const auto* src = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-            for (int x = 0; x < rgba->w; ++x) {
-                const int cx = x0 + x;
-                if (cx < 0 || cx >= canvas.width) continue;
-                const uint8_t* s = src + 4 * x;
-                const int a8 = (s[3] * alpha + 127) / 255;
+            const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                                 static_cast<size_t>(y) * argb->pitch);
+            uint8_t* row = canvas.rgba.data() + 4 * static_cast<size_t>(cy) * canvas.width;
+            if (onEmpty && alpha == 255) {
+                // The same bytes as the general case below: ARGB words to RGBA bytes, and
+                // fully transparent pixels left at zero. Plain enough to vectorise.
+                uint8_t* d = row + 4 * static_cast<size_t>(x0 + xFrom);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+                for (int x = xFrom; x < xTo; ++x, d += 4) {
+                    const uint32_t p = src[x];
+                    const uint32_t swapped = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+                    const uint32_t word = p >> 24 ? swapped : 0u;
+                    std::memcpy(d, &word, 4);
+                }
+#else
+                for (int x = xFrom; x < xTo; ++x, d += 4) {
+                    const uint32_t p = src[x];
+                    const uint32_t keep = p >> 24 ? 0xFFu : 0u;
+                    d[0] = static_cast<uint8_t>((p >> 16) & keep);
+                    d[1] = static_cast<uint8_t>((p >> 8) & keep);
+                    d[2] = static_cast<uint8_t>(p & keep);
+                    d[3] = static_cast<uint8_t>(p >> 24);
+                }
+#endif
+                continue;
+            }
+            for (int x = xFrom; x < xTo; ++x) {
+                const uint32_t p = src[x];
+                const int a8 = scaled[p >> 24];
                 if (a8 == 0) continue;
-                uint8_t* d = &canvas.rgba[4 * (static_cast<size_t>(cy) * canvas.width + cx)];
+                uint8_t* d = row + 4 * static_cast<size_t>(x0 + x);
+                const uint8_t s[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                      static_cast<uint8_t>(p)};
                 if (a8 == 255 || d[3] == 0) {  // most pixels: nothing beneath, or fully covered
                     d[0] = s[0];
                     d[1] = s[1];
@@ -334,9 +378,9 @@ void composite(SDL_Surface* line, int x0, int y0, uint8_t alpha, TextBitmap& can
                 d[3] = static_cast<uint8_t>(std::min(255.f, oa * 255.f + 0.5f));
             }
         }
-        SDL_UnlockSurface(rgba);
+        SDL_UnlockSurface(argb);
     }
-    SDL_FreeSurface(rgba);
+    if (argb != line) SDL_FreeSurface(argb);
 }
 
 }  // namespace
@@ -346,9 +390,12 @@ bool TtfTextService::rasterise(const std::string& text, const TextStyle& style, 
     out = TextBitmap{};
     Laid laid;
     if (!impl_->layout(text, style, scale, laid) || laid.width <= 0 || laid.height <= 0) return false;
-    TTF_Font* f = impl_->font(chooseFont(style.fontName, text),
-                              static_cast<int>(std::lround(style.fontSize * scale)));
-    if (!f) return false;
+    const FontChoice choice = chooseFont(style.fontName, text);
+    const int pixels = static_cast<int>(std::lround(style.fontSize * scale));
+    impl_->makeRoom(2);  // so that opening the second font cannot close the first
+    TTF_Font* f = impl_->font(choice, pixels);
+    TTF_Font* edgeFont = laid.outline > 0 ? impl_->font(choice, pixels, laid.outline) : nullptr;
+    if (!f || (laid.outline > 0 && !edgeFont)) return false;
     out.width = laid.width;
     out.height = laid.height;
     out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
@@ -359,6 +406,8 @@ bool TtfTextService::rasterise(const std::string& text, const TextStyle& style, 
     if (style.vAlign == TextVAlignment::CENTER) top = (out.height - blockHeight) / 2;
     if (style.vAlign == TextVAlignment::BOTTOM) top = out.height - blockHeight;
 
+    int first = 0;
+    while (first < n && laid.lines[first].empty()) ++first;
     const SDL_Color fill{style.textColor.r, style.textColor.g, style.textColor.b, 255};
     const SDL_Color edge{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b, 255};
     for (int i = 0; i < n; ++i) {
@@ -368,16 +417,14 @@ bool TtfTextService::rasterise(const std::string& text, const TextStyle& style, 
         if (style.hAlign == TextHAlignment::CENTER) left = (inner - laid.widths[i]) / 2;
         if (style.hAlign == TextHAlignment::RIGHT) left = inner - laid.widths[i];
         const int y = top + i * laid.lineSkip;
-        if (laid.outline > 0) {
-            TTF_SetFontOutline(f, laid.outline);
-            if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, laid.lines[i].c_str(), edge)) {
-                composite(s, left, y, style.outlineColor.a, out);
+        if (edgeFont) {
+            if (SDL_Surface* s = TTF_RenderUTF8_Blended(edgeFont, laid.lines[i].c_str(), edge)) {
+                composite(s, left, y, style.outlineColor.a, false, out);
                 SDL_FreeSurface(s);
             }
-            TTF_SetFontOutline(f, 0);
         }
         if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, laid.lines[i].c_str(), fill)) {
-            composite(s, left + laid.outline, y + laid.outline, style.textColor.a, out);
+            composite(s, left + laid.outline, y + laid.outline, style.textColor.a, !edgeFont && i == first, out);
             SDL_FreeSurface(s);
         }
     }
