@@ -41,11 +41,13 @@ BENCHMARK(BM_LoadAtlas)->Unit(benchmark::kMillisecond);
 
 // A score counting up: a new text every frame, measured, then rasterised at 2x.
 void BM_ScoreLabelNewTextPerFrame(benchmark::State& state) {
+    useAssets("fhd");  // the fonts come with the content
     TtfTextService ttf;
     TextService::setCurrent(&ttf);
     FrameLoop::getInstance()->setContentScaleFactor(2.f);
     Label* label = Label::create("0", "HelveticaNeue-Medium", 60);
     label->retain();
+    if (!label->getTexture()) state.SkipWithError("the label's font was not found: no picture to time");
     int score = 0;
     for (auto _ : state) {
         label->setText(std::to_string(score += 7));
@@ -58,6 +60,7 @@ void BM_ScoreLabelNewTextPerFrame(benchmark::State& state) {
 BENCHMARK(BM_ScoreLabelNewTextPerFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MeasureWrappedChinese(benchmark::State& state) {
+    useAssets("fhd");
     TtfTextService ttf;
     TextStyle style;
     style.fontName = "HelveticaNeue-Medium";

@@ -102,11 +102,15 @@ int main() {
 
     frameLoop->step(0.f);
     double tDraw = monotonicMs();
+    // The same frame again: what the first draw spends once (uploads, the GL driver's
+    // first use of its drawing states) is the difference.
+    frameLoop->drawScene();
+    double tAgain = monotonicMs();
 
     std::printf("process start and libraries %.1f\nwindow and sound device %.1f\nsounds %.1f\natlas %.1f\n"
-                "first scene %.1f\nfirst draw %.1f\nfirst frame %.1f\n",
+                "first scene %.1f\nfirst draw %.1f\nfirst frame %.1f\nsecond draw %.1f\n",
                 t0 - start, tWindow - t0, tSounds - tSetup, tAtlas - tSounds, tScene - tAtlas, tDraw - tScene,
-                tDraw - start);
+                tDraw - start, tAgain - tDraw);
     frameLoop->reset();
     SpriteFrameCache::getInstance()->removeAllFrames();
     AudioPlayer::setCurrent(nullptr);
