@@ -135,12 +135,17 @@ Texture* Label::getTexture() {
     _texture.reset();
     TextService* service = TextService::getCurrent();
     if (!service || !backend || _text.empty()) return nullptr;
-    TextBitmap bitmap;
+    // One buffer for the pixels of every label (all made on the game thread): a text that
+    // changes every frame then costs no fresh allocation of its picture's size. A large
+    // picture's buffer is not kept.
+    static TextBitmap bitmap;
+    constexpr size_t kKeptBytes = 1 << 20;
     ++_rasterCount;
-    if (!service->rasterise(_text, _style, contentScale(), bitmap) || bitmap.width <= 0 || bitmap.height <= 0 ||
-        bitmap.rgba.size() != static_cast<size_t>(bitmap.width) * bitmap.height * 4)
-        return nullptr;
-    TextureInfo info = backend->createTextureFromPixels(bitmap.width, bitmap.height, bitmap.rgba.data());
+    TextureInfo info;
+    if (service->rasterise(_text, _style, contentScale(), bitmap) && bitmap.width > 0 && bitmap.height > 0 &&
+        bitmap.rgba.size() == static_cast<size_t>(bitmap.width) * bitmap.height * 4)
+        info = backend->createTextureFromPixels(bitmap.width, bitmap.height, bitmap.rgba.data());
+    if (bitmap.rgba.capacity() > kKeptBytes) bitmap = TextBitmap{};
     if (!info) return nullptr;
     _texture = Texture::create(backend, info.handle, info.width, info.height, "label:" + _text);
     return _texture.get();

@@ -387,7 +387,9 @@ void composite(SDL_Surface* line, int x0, int y0, uint8_t alpha, bool onEmpty, T
 
 bool TtfTextService::rasterise(const std::string& text, const TextStyle& style, float scale,
                                TextBitmap& out) {
-    out = TextBitmap{};
+    // Emptied, its buffer kept: a caller that rasterises often reuses it.
+    out.width = out.height = 0;
+    out.rgba.clear();
     Laid laid;
     if (!impl_->layout(text, style, scale, laid) || laid.width <= 0 || laid.height <= 0) return false;
     const FontChoice choice = chooseFont(style.fontName, text);
