@@ -233,10 +233,11 @@ TEST_F(MergeSceneTest, ConnectorsPointAtTheCellTheyFlowIntoAndMeltersTakeTheNewC
         SCOPED_TRACE(c.from);
         const Vec2 P = blocks[c.from].position;
         const Vec2 D = blocks[c.to].position;
-        const Size size = c.tile->getContentSize();
-        const Vec2 ext = c.tile->getExtSprite()->getPosition();
-        EXPECT_NEAR(ext.x, size.width / 2 - (P.x - D.x) / 2, 0.01f);
-        EXPECT_NEAR(ext.y, size.height / 2 - (P.y - D.y) / 2, 0.01f);
+        // The connector bridges the two cells: its centre is halfway between them.
+        const Vec2 ext = c.tile->convertToWorldSpace(c.tile->getExtSprite()->getPosition());
+        const Vec2 halfway = (scene->cellWorldCentre(c.from) + scene->cellWorldCentre(c.to)) / 2.f;
+        EXPECT_NEAR(ext.x, halfway.x, 0.01f);
+        EXPECT_NEAR(ext.y, halfway.y, 0.01f);
         const float theta = std::atan2(D.y - P.y, D.x - P.x) * 180.f / 3.14159265f;
         EXPECT_NEAR(c.tile->getExtSprite()->getRotation(), -theta, 0.01f);
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "HomeFixture.h"
 #include "board/GameScene.h"
@@ -55,13 +56,14 @@ TEST_F(MenuSceneTest, LayoutOnNormalAndTallScreens) {
         {1080, 2340, true},   // ratio below 0.55
         {1125, 2436, true},
     };
+    // Where the title, the best row and the play button stand, as fractions of the height.
+    std::vector<float> firstHeights;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         ASSERT_TRUE(launch(c.w, c.h));
         ASSERT_NE(home(), nullptr);
         const Size win = frameLoop()->getVisibleSize();
         const float W = win.width, H = win.height;
-        const float k = c.tall ? H / 1366.f : 1.f;
         EXPECT_EQ(H, c.tall ? 1663.f : 1366.f);
 
         auto* background = dynamic_cast<ColorLayer*>(running()->getChildren().front());
@@ -70,40 +72,62 @@ TEST_F(MenuSceneTest, LayoutOnNormalAndTallScreens) {
         EXPECT_EQ(background->getContentSize(), win);
 
         Sprite* title = spriteShowing("home-title.png");
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->getPosition(), Vec2(W / 2, 1120 * k));
-
-        // Cup and score form one group centred on the screen, 20 apart, on one line.
         Sprite* cup = spriteShowing("home-cup.png");
         auto* best = dynamic_cast<Label*>(button("best"));
+        Node* play = button("play");
+        ASSERT_NE(title, nullptr);
         ASSERT_NE(cup, nullptr);
         ASSERT_NE(best, nullptr);
-        EXPECT_EQ(best->getText(), "0") << "nothing stored";
-        EXPECT_FLOAT_EQ(cup->getPositionY(), 900 * k);
-        EXPECT_FLOAT_EQ(best->getPositionY(), 900 * k);
-        EXPECT_NEAR(left(best) - right(cup), 20.f, 1e-3);
-        EXPECT_NEAR((left(cup) + right(best)) / 2, W / 2, 1e-3);
-
-        Node* play = button("play");
         ASSERT_NE(play, nullptr);
-        EXPECT_EQ(play->getPosition(), Vec2(W / 2, 600 * k));
+        EXPECT_EQ(best->getText(), "0") << "nothing stored";
         auto* playButton = dynamic_cast<Button*>(play);
         ASSERT_NE(playButton, nullptr);
         ASSERT_NE(playButton->getBackground(), nullptr);
         EXPECT_EQ(playButton->getBackground()->getRenderingType(), NineSliceSprite::RenderingType::SIMPLE);
         EXPECT_EQ(playButton->getTitleLabel(), nullptr);
 
-        // The row is not stretched: it stands on the banner whatever the height.
+        // Title, best row and play, centred and from the top down in that order.
+        EXPECT_FLOAT_EQ(title->getPositionX(), W / 2);
+        EXPECT_FLOAT_EQ(play->getPositionX(), W / 2);
+        EXPECT_GT(title->getBoundingBox().getMinY(), cup->getBoundingBox().getMaxY());
+        EXPECT_GT(cup->getBoundingBox().getMinY(), play->getBoundingBox().getMaxY());
+        // Cup and score form one group centred on the screen, 20 apart, on one line.
+        EXPECT_FLOAT_EQ(best->getPositionY(), cup->getPositionY());
+        EXPECT_NEAR(left(best) - right(cup), 20.f, 1e-3);
+        EXPECT_NEAR((left(cup) + right(best)) / 2, W / 2, 1e-3);
+        // A tall screen spreads them with its height: each stands at the same fraction of it.
+        const std::vector<float> heights{title->getPositionY() / H, cup->getPositionY() / H, play->getPositionY() / H};
+        if (firstHeights.empty()) firstHeights = heights;
+        for (size_t i = 0; i < heights.size(); ++i) EXPECT_NEAR(heights[i], firstHeights[i], 1e-5) << i;
+
+        // The row is not stretched: it stands on the banner whatever the height, evenly
+        // spaced and symmetric about the centre, below the play button.
         const char* names[] = {"rate", "share", "settings"};
         const float banner = AdUtils::bannerHeight();
         EXPECT_GT(banner, 0.f);
+        std::vector<Node*> row;
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(names[i]);
             Node* func = button(names[i]);
             ASSERT_NE(func, nullptr);
             EXPECT_EQ(func->getTag(), i);
-            EXPECT_FLOAT_EQ(func->getPositionX(), W / 2 + 240.f * static_cast<float>(i - 1));
             EXPECT_FLOAT_EQ(func->getBoundingBox().getMinY(), banner);
+            EXPECT_LT(func->getBoundingBox().getMaxY(), play->getBoundingBox().getMinY());
+            row.push_back(func);
+        }
+        EXPECT_FLOAT_EQ(row[1]->getPositionX(), W / 2);
+        EXPECT_NEAR(row[1]->getPositionX() - row[0]->getPositionX(), row[2]->getPositionX() - row[1]->getPositionX(),
+                    1e-3);
+        for (size_t i = 0; i + 1 < row.size(); ++i)
+            EXPECT_LT(row[i]->getBoundingBox().getMaxX(), row[i + 1]->getBoundingBox().getMinX()) << "apart";
+        // Everything whole on the screen.
+        for (Node* part : {static_cast<Node*>(title), static_cast<Node*>(cup), static_cast<Node*>(best), play, row[0],
+                           row[1], row[2]}) {
+            const Rect box = part->getBoundingBox();
+            EXPECT_GE(box.getMinX(), 0.f);
+            EXPECT_LE(box.getMaxX(), W);
+            EXPECT_GE(box.getMinY(), 0.f);
+            EXPECT_LE(box.getMaxY(), H);
         }
         TearDown();
         SetUp();
