@@ -1,8 +1,10 @@
 // Draw calls per frame of a crowded play screen on the SDL back end: the game
 // launched off screen on a saved game whose board is full of high tiles, with several
 // 8s (each lights up through an alpha-threshold clip) and an 8 in the tray. Prints
-// the largest and the typical figure over two seconds of frames, and the pixels the
-// busiest frame filled as a multiple of the screen's.
+// the largest and the typical figure over two seconds of frames drawn whole, and the
+// pixels the busiest frame filled as a multiple of the screen's; then the same for the
+// frames as the back end draws them, over the kept last frame (only the 8s' lights
+// change: each is drawn again in a few calls of its own).
 //
 // With "framed", the board is shown inside a clip of its own (as a help page's paging
 // view shows one), so every 8's light is a nested clip, drawn through layers.
@@ -105,19 +107,29 @@ int main(int argc, char** argv) {
                 scene->addChild(clip);
                 board->release();
             }
-            std::vector<int> calls;
-            double fill = 0;
-            for (int i = 0; i < 120; ++i) {
-                frameLoop->step(1.f / 60.f);
-                if (i < 10) continue;
-                calls.push_back(offscreen->backend()->drawCallsLastFrame());
-                fill = std::max(fill, offscreen->backend()->pixelsFilledLastFrame() / (1080.0 * 1920.0));
+            for (bool whole : {true, false}) {
+                std::vector<int> calls;
+                double fill = 0;
+                for (int i = 0; i < 120; ++i) {
+                    if (whole) offscreen->backend()->drawWholeNextFrame();
+                    const int drawn = offscreen->backend()->framesDrawn();
+                    frameLoop->step(1.f / 60.f);
+                    if (i < 10 || offscreen->backend()->framesDrawn() == drawn) continue;
+                    calls.push_back(offscreen->backend()->drawCallsLastFrame());
+                    fill = std::max(fill, offscreen->backend()->pixelsFilledLastFrame() / (1080.0 * 1920.0));
+                }
+                std::sort(calls.begin(), calls.end());
+                if (whole)
+                    std::printf("crowded play screen%s with %d eights on the board and one in the tray, frames "
+                                "drawn whole: max %d, median %d draw calls per frame (target <= 12)\n"
+                                "  pixels filled in the busiest frame: %.2f screens (target <= 3)\n",
+                                framed ? ", its board in a clip," : "", eights, calls.back(),
+                                calls[calls.size() / 2], fill);
+                else
+                    std::printf("  drawn over the kept frame (%zu of 110 frames changed): max %d, median %d draw "
+                                "calls, %.2f screens filled at most\n",
+                                calls.size(), calls.back(), calls[calls.size() / 2], fill);
             }
-            std::sort(calls.begin(), calls.end());
-            std::printf("crowded play screen%s with %d eights on the board and one in the tray: "
-                        "max %d, median %d draw calls per frame (target <= 12)\n",
-                        framed ? ", its board in a clip," : "", eights, calls.back(), calls[calls.size() / 2]);
-            std::printf("  pixels filled in the busiest frame: %.2f screens (target <= 3)\n", fill);
             if (!shot.empty()) offscreen->backend()->writeFramePng(shot, &error);
         }
         frameLoop->reset();

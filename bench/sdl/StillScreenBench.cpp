@@ -1,11 +1,13 @@
 // Frames drawn and processor time of the game's window on screens where the player
 // does nothing: the home scene the launch opens on; the play scene restored from a
 // saved game with a single in the tray, with a double (its spin indicator turns), with
-// a glowing 8 on the board; and the pause window open over the play scene with a
-// single. After a settling time the frames drawn and the process's CPU time (all
-// threads) are counted over the idle period; then a timer closes the window.
+// a glowing 8 on the board, with six of them ("eights") and with 7s on the same six
+// cells ("sevens", the same screen without a glow); and the pause window open over the
+// play scene with a single. After a settling time the frames drawn and the process's CPU time (all
+// threads) are counted over the idle period; then a timer closes the window and the
+// process's peak memory is printed.
 //
-// usage: sdl_still_bench home|single|double|eight|window [SETTLE_SECONDS IDLE_SECONDS]
+// usage: sdl_still_bench home|single|double|eight|eights|sevens|window [SETTLE_SECONDS IDLE_SECONDS]
 //        (needs a display, e.g. xvfb-run)
 #include <SDL.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "WindowBench.h"
@@ -53,8 +56,10 @@ Uint32 finish(Uint32, void*) {
     double cpu = bench::cpuSeconds() - g_measure.cpu;
     double wall = (SDL_GetPerformanceCounter() - g_measure.wall) / static_cast<double>(SDL_GetPerformanceFrequency());
     int frames = g_measure.window->backend()->framesDrawn() - g_measure.frames;
-    std::printf("still screen %-7s: %5.0f frames drawn per 10 s, %6.2f%% of one core (over %.1f s)\n",
-                g_measure.screen.c_str(), frames * 10.0 / wall, cpu / wall * 100.0, wall);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("still screen %-7s: %5.0f frames drawn per 10 s, %6.2f%% of one core (over %.1f s), peak %.1f MB\n",
+                g_measure.screen.c_str(), frames * 10.0 / wall, cpu / wall * 100.0, wall, u.ru_maxrss / 1024.0);
     std::fflush(stdout);
     bench::endLoop();
     return 0;
@@ -68,6 +73,8 @@ rules::SavedGame savedGame(const std::string& screen) {
     const int cells[][2] = {{0, 1}, {1, 2}, {5, 3}, {9, 4}, {18, 5}, {20, 6}, {30, 7}};
     for (const auto& c : cells) game.board[c[0]] = c[1];
     if (screen == "eight") game.board[12] = 8;
+    if (screen == "eights" || screen == "sevens")
+        for (int cell : {3, 12, 16, 24, 27, 33}) game.board[cell] = screen == "eights" ? 8 : 7;
     game.nextTag = 0;
     game.nextNums = screen == "double" ? std::vector<int>{2, 3} : std::vector<int>{3};
     return game;
@@ -79,8 +86,9 @@ int main(int argc, char** argv) {
     std::string screen = argc > 1 ? argv[1] : "single";
     double settle = argc > 3 ? std::atof(argv[2]) : 2.0;
     double idle = argc > 3 ? std::atof(argv[3]) : 10.0;
-    if (screen != "home" && screen != "single" && screen != "double" && screen != "eight" && screen != "window") {
-        std::fprintf(stderr, "usage: sdl_still_bench home|single|double|eight|window [SETTLE IDLE]\n");
+    const std::set<std::string> screens{"home", "single", "double", "eight", "eights", "sevens", "window"};
+    if (!screens.count(screen)) {
+        std::fprintf(stderr, "usage: sdl_still_bench home|single|double|eight|eights|sevens|window [SETTLE IDLE]\n");
         return 2;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);

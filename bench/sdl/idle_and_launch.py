@@ -128,7 +128,7 @@ def main():
                                  text=True, timeout=60 + args.idle_seconds)
             sys.stdout.write(out.stdout)
         if args.still_bench:
-            for screen in ("home", "single", "double", "eight", "window"):
+            for screen in ("home", "single", "double", "eight", "eights", "sevens", "window"):
                 out = subprocess.run([args.still_bench, screen, "2", str(args.idle_seconds)], env=env,
                                      capture_output=True, text=True, timeout=60 + args.idle_seconds)
                 sys.stdout.write(out.stdout)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,8 +104,13 @@ protected:
         return FrameLoop::getInstance()->getTextureCache()->addTextureFromPixels(key, w, h, px.data());
     }
 
-    // Draws the scene, takes a screenshot and loads it back.
+    // Draws the scene whole, takes a screenshot and loads it back.
     void shoot() {
+        s_offscreen->backend()->drawWholeNextFrame();
+        shootOverLastFrame();
+    }
+    // The same, drawn over the last frame where the back end finds it can.
+    void shootOverLastFrame() {
         FrameLoop::getInstance()->drawScene();
         std::string path = (dir_ / "shot.png").string();
         std::string error;
@@ -566,3 +572,73 @@ TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
 }
 
 }  // namespace
+
+// A frame that differs from the last in a few quads is drawn again only around them;
+// the picture is the whole frame's, pixel for pixel, whatever path each clip takes: a
+// threshold clip on the frame (a glowing 8's light), an inverted one through layers,
+// threshold clips inside a rectangle clip, and a sprite above them.
+TEST_F(SdlRenderTest, AFrameDrawnOverTheLastIsTheWholeFramePixelForPixel) {
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 90, 255)));
+    std::string disc = writeDisc("disc.png");
+    Texture* light = solidTexture("light", Color4B(255, 60, 0, 140), 50, 12);
+    auto lit = [&](Node* parent, float x, float y, bool inverted, float threshold) {
+        Sprite* stencil = Sprite::create(disc);
+        stencil->setPosition(Vec2(x, y));
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(threshold);
+        clip->setInverted(inverted);
+        Sprite* content = Sprite::createWithTexture(light);
+        content->setPosition(Vec2(x, y));
+        clip->addChild(content);
+        parent->addChild(clip);
+        return content;
+    };
+    ASSERT_NE(Sprite::create(disc), nullptr);
+    Sprite* onFrame = lit(scene_, 40, 40, false, 0.01f);
+    Sprite* inverted = lit(scene_, 150, 45, true, 0.5f);
+    ClippingNode* page = ClippingNode::create(ColorLayer::create(Color4B(255, 255, 255, 255), 120, 90));
+    page->setPosition(Vec2(40, 100));
+    Sprite* inPage = lit(page, 30, 40, false, 0.01f);  // in the page's space
+    lit(page, 80, 50, false, 0.01f);
+    scene_->addChild(page);
+    Sprite* above = Sprite::createWithTexture(solidTexture("above", Color4B(0, 255, 0, 120), 20, 20));
+    above->setPosition(Vec2(52, 50));
+    scene_->addChild(above, 5);
+    shoot();
+
+    const std::vector<std::function<void()>> changes = {
+        [&] { onFrame->setRotation(onFrame->getRotation() + 2.5f); },
+        [&] { onFrame->setRotation(onFrame->getRotation() + 2.5f); },
+        [&] { inPage->setRotation(17.5f); },
+        [&] { inverted->setRotation(40.f); },
+        [&] { above->setPosition(Vec2(60, 58)); },
+        [&] { above->setColor(Color3B(255, 0, 255)); },
+        [&] { inPage->setPosition(Vec2(110, 30)); },  // partly beyond the page now
+        [&] {  // two parts far apart, each drawn on its own
+            onFrame->setRotation(5.f);
+            inverted->setRotation(80.f);
+        },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        shootOverLastFrame();
+        const int* redrawn = s_offscreen->backend()->redrawnLastFrame();
+        EXPECT_GT(redrawn[2], 0) << i;  // drawn over the last frame, not whole
+        EXPECT_LT(redrawn[2] * redrawn[3], kSide * kSide / 4) << i;
+        const std::vector<uint8_t> over = shot_;
+        shoot();
+        ASSERT_EQ(over, shot_) << "change " << i;
+    }
+    // The same frame again changes nothing and draws nothing.
+    shootOverLastFrame();
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 0);
+    const std::vector<uint8_t> same = shot_;
+    shoot();
+    EXPECT_EQ(same, shot_);
+    // A new picture since the last frame: drawn whole (a released picture's handle may
+    // come back for another).
+    solidTexture("fresh", Color4B(1, 2, 3, 255));
+    onFrame->setRotation(0.f);
+    shootOverLastFrame();
+    EXPECT_EQ(s_offscreen->backend()->redrawnLastFrame()[2], 0);
+}

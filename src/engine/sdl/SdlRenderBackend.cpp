@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/FrameDamage.h"
 #include "engine/FrameLoop.h"
 #include "engine/PictureDecoder.h"
 #include "engine/Texture.h"
@@ -123,12 +124,35 @@ SdlRenderBackend::~SdlRenderBackend() {
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
 }
 
+SdlRenderBackend::Surface SdlRenderBackend::Surface::whole(SDL_Texture* texture, int width, int height, float scaleX,
+                                                           float scaleY) {
+    Surface s{texture, width, height, scaleX, scaleY};
+    s.flipHeight = static_cast<float>(height);
+    return s;
+}
+
+SdlRenderBackend::Surface SdlRenderBackend::Surface::part(SDL_Texture* layerTexture, const int (&area)[4]) const {
+    Surface s = *this;
+    s.texture = layerTexture;
+    s.width = area[2];
+    s.height = area[3];
+    s.originX = originX + area[0];
+    s.originY = originY + area[1];
+    s.clip[0] = s.clip[1] = 0;
+    s.clip[2] = area[2];
+    s.clip[3] = area[3];
+    return s;
+}
+
 void SdlRenderBackend::setSurface(const Surface& s) {
     SDL_SetRenderTarget(_renderer, s.texture);
-    // Switching targets drops the clip rectangle: a clipped layer gets it back.
+    // Switching targets drops the clip rectangle, setting the same target again keeps it:
+    // each surface sets its own.
     if (s.clip[2] > 0) {
         const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
         SDL_RenderSetClipRect(_renderer, &r);
+    } else {
+        SDL_RenderSetClipRect(_renderer, nullptr);
     }
 }
 
@@ -156,15 +180,18 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     _clips.clear();
     _scissorGroups.clear();
     _scissorSaved.clear();
+    _executes = 0;
+    std::fill(_damage, _damage + 4, 0);
     int w = _frameWidth, h = _frameHeight;
     SDL_Texture* base = _frameTexture;
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_GetRendererOutputSize(_renderer, &w, &h);
-        // The window has no alpha channel to hold a stencil: a frame that clipped cheaply
-        // before draws into a texture, copied to the window at the end.
+        // The window has no alpha channel to hold a stencil, and what it shows is gone once
+        // presented: a frame that clipped cheaply before, or that followed one it changed
+        // little, draws into a texture, copied to the window at the end.
         base = nullptr;
-        if (_clipsWantAlpha) {
+        if (_clipsWantAlpha || _keepWindowFrame) {
             Layer& f = _windowFrame;
             if (f.texture && (f.width != w || f.height != h)) {
                 SDL_DestroyTexture(f.texture);
@@ -181,7 +208,7 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     _clipsWantAlpha = false;
     float dw = designSize.width > 0.f ? designSize.width : static_cast<float>(w);
     float dh = designSize.height > 0.f ? designSize.height : static_cast<float>(h);
-    _base = Surface{base, w, h, w / dw, h / dh};
+    _base = Surface::whole(base, w, h, w / dw, h / dh);
     // Cleared by the frame's first commands: an opaque backdrop over the whole frame
     // becomes the clear itself.
     _clearPending = true;
@@ -217,14 +244,72 @@ size_t SdlRenderBackend::clearFrame(const std::vector<DrawCommand>& commands) {
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, colour.r, colour.g, colour.b, 255);
-    SDL_RenderClear(_renderer);
-    _pixels += static_cast<double>(_base.width) * _base.height;
+    const int* clip = _surfaces.back().clip;
+    if (clip[2] > 0) {
+        // (SDL_RenderClear would ignore the clip rectangle.)
+        const SDL_Rect r{clip[0], clip[1], clip[2], clip[3]};
+        SDL_RenderFillRect(_renderer, &r);
+        _pixels += static_cast<double>(clip[2]) * clip[3];
+    } else {
+        SDL_RenderClear(_renderer);
+        _pixels += static_cast<double>(_base.width) * _base.height;
+    }
     return skip;
 }
 
+bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& commands) {
+    // A few separate parts, each drawn in a pass of its own: a still board's glowing 8s
+    // lie far apart.
+    constexpr size_t kMaxParts = 6;
+    const bool similar = frameDamage(_lastCommands, commands, _base.scaleX, _base.scaleY, _base.width, _base.height,
+                                     kMaxParts, _damageRects);
+    const bool kept = similar && _lastFrameKept && !_texturesChanged && _base.texture && _base.texture == _lastBase &&
+                      _base.scaleX == _lastScaleX && _base.scaleY == _lastScaleY && _clearColor == _lastClearColor;
+    double area = 0;
+    for (const PixelRect& r : _damageRects) area += static_cast<double>(r[2]) * r[3];
+    _keepWindowFrame = similar && area <= _base.width * 0.25 * _base.height;
+    _lastCommands.assign(commands.begin(), commands.end());
+    _texturesChanged = false;
+    _lastBase = _base.texture;
+    _lastScaleX = _base.scaleX;
+    _lastScaleY = _base.scaleY;
+    _lastClearColor = _clearColor;
+    if (!kept) {
+        _damageRects.clear();
+        return true;
+    }
+    if (_damageRects.empty()) {
+        _clearPending = false;  // the kept frame is this one
+        return false;
+    }
+    const PixelRect all = enclosing(_damageRects);
+    std::copy(all.begin(), all.end(), _damage);
+    return true;
+}
+
+bool SdlRenderBackend::meetsPart(const std::vector<DrawCommand>& commands, size_t from, size_t to,
+                                 const PixelRect& part) const {
+    const PixelBox box{static_cast<float>(part[0]), static_cast<float>(part[1]), static_cast<float>(part[0] + part[2]),
+                       static_cast<float>(part[1] + part[3])};
+    for (size_t i = from; i < to; ++i) {
+        if (commands[i].type != CommandType::Quad) continue;
+        float xy[8];
+        pixelCorners(commands[i], xy);
+        if (PixelBox::around(xy).meets(box)) return true;
+    }
+    return false;
+}
+
 void SdlRenderBackend::endFrame() {
-    if (_clearPending) clearFrame({});
+    if (_clearPending) {
+        // A frame with no commands at all.
+        clearFrame({});
+        _lastCommands.clear();
+        _texturesChanged = false;
+        _lastBase = _base.texture;
+    }
     flush();
+    _lastFrameKept = _base.texture && _executes <= 1;
     _inFrame = false;
     ++_frames;
     _lastFrameTexture = _base.texture;
@@ -237,6 +322,7 @@ void SdlRenderBackend::endFrame() {
     }
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_RenderSetClipRect(_renderer, nullptr);
         if (_base.texture) {
             SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
             SDL_RenderClear(_renderer);
@@ -247,6 +333,7 @@ void SdlRenderBackend::endFrame() {
     }
     _drawCallsLast = _drawCalls;
     _pixelsLast = _pixels;
+    std::copy(_damage, _damage + 4, _damageLast);
 }
 
 uint8_t SdlRenderBackend::channels(int blend) const {
@@ -428,8 +515,8 @@ bool SdlRenderBackend::texelFootprint(Tex* tex, const DrawCommand& c, Footprint&
 void SdlRenderBackend::pixelCorners(const DrawCommand& c, float (&xy)[8]) const {
     const Surface& s = _surfaces.back();
     for (int i = 0; i < 4; ++i) {
-        xy[2 * i] = c.vertices[i].position.x * s.scaleX;
-        xy[2 * i + 1] = s.height - c.vertices[i].position.y * s.scaleY;
+        xy[2 * i] = c.vertices[i].position.x * s.scaleX - static_cast<float>(s.originX);
+        xy[2 * i + 1] = s.flipHeight - c.vertices[i].position.y * s.scaleY - static_cast<float>(s.originY);
     }
 }
 
@@ -455,7 +542,9 @@ SDL_Texture* SdlRenderBackend::layer(int depth, int which, int width, int height
     size_t at = static_cast<size_t>(depth) * 2 + static_cast<size_t>(which);
     if (_layers.size() <= at) _layers.resize(at + 1);
     Layer& l = _layers[at];
-    if (l.texture && (l.width != width || l.height != height)) {
+    if (l.texture && (l.width < width || l.height < height)) {
+        width = std::max(width, l.width);
+        height = std::max(height, l.height);
         SDL_DestroyTexture(l.texture);
         l.texture = nullptr;
     }
@@ -474,10 +563,10 @@ void SdlRenderBackend::copyWhole(SDL_Texture* src, int blendMode) {
     if (!_surfaces.empty()) _pixels += static_cast<double>(_surfaces.back().width) * _surfaces.back().height;
 }
 
-void SdlRenderBackend::copyArea(SDL_Texture* src, int blendMode, const int (&area)[4]) {
+void SdlRenderBackend::copyLayer(SDL_Texture* src, int blendMode, const int (&area)[4]) {
     SDL_SetTextureBlendMode(src, static_cast<SDL_BlendMode>(blendMode));
-    const SDL_Rect r{area[0], area[1], area[2], area[3]};
-    SDL_RenderCopy(_renderer, src, &r, &r);
+    const SDL_Rect from{0, 0, area[2], area[3]}, to{area[0], area[1], area[2], area[3]};
+    SDL_RenderCopy(_renderer, src, &from, &to);
     ++_drawCalls;
     _pixels += static_cast<double>(area[2]) * area[3];
 }
@@ -571,14 +660,12 @@ void SdlRenderBackend::beginClip(const DrawCommand& c, const int (&area)[4]) {
     flush();
     Surface parent = _surfaces.back();
     int depth = static_cast<int>(_clips.size());
-    SDL_Texture* stencil = layer(depth, 0, parent.width, parent.height);
+    SDL_Texture* stencil = layer(depth, 0, area[2], area[3]);
     _clips.push_back(Clip{c.inverted, c.alphaThreshold, depth, parent, true, false, {area[0], area[1], area[2], area[3]}});
-    Surface s = parent;
-    s.texture = stencil;
-    std::copy(area, area + 4, s.clip);
-    // Outside the area the layers keep whatever they held: nothing there is drawn or
-    // copied back.
-    pushSurface(s, Color4B(0, 0, 0, 0), area);
+    // The layers hold the area alone; beyond it they keep whatever they held, which is
+    // never drawn or copied back.
+    const Surface s = parent.part(stencil, area);
+    pushSurface(s, Color4B(0, 0, 0, 0), s.clip);
 }
 
 void SdlRenderBackend::applyThreshold(float threshold, const int (&area)[4]) {
@@ -602,13 +689,11 @@ void SdlRenderBackend::beginClipContent() {
     if (_clips.empty() || !_clips.back().stencil) return;
     flush();
     Clip& clip = _clips.back();
-    if (clip.thresholdPass) applyThreshold(clip.threshold, clip.area);
+    if (clip.thresholdPass) applyThreshold(clip.threshold, _surfaces.back().clip);
     _surfaces.pop_back();
     clip.stencil = false;
-    Surface s = clip.parent;
-    s.texture = layer(clip.depth, 1, s.width, s.height);
-    std::copy(clip.area, clip.area + 4, s.clip);
-    pushSurface(s, Color4B(0, 0, 0, 0), clip.area);
+    const Surface s = clip.parent.part(layer(clip.depth, 1, clip.area[2], clip.area[3]), clip.area);
+    pushSurface(s, Color4B(0, 0, 0, 0), s.clip);
 }
 
 void SdlRenderBackend::endClip() {
@@ -617,12 +702,12 @@ void SdlRenderBackend::endClip() {
     flush();
     Clip clip = _clips.back();
     _clips.pop_back();
-    SDL_Texture* stencil = layer(clip.depth, 0, clip.parent.width, clip.parent.height);
-    SDL_Texture* content = layer(clip.depth, 1, clip.parent.width, clip.parent.height);
-    copyArea(stencil, clip.inverted ? _blendHole : _blendKeep, clip.area);
+    SDL_Texture* stencil = layer(clip.depth, 0, clip.area[2], clip.area[3]);
+    SDL_Texture* content = layer(clip.depth, 1, clip.area[2], clip.area[3]);
+    copyLayer(stencil, clip.inverted ? _blendHole : _blendKeep, _surfaces.back().clip);
     _surfaces.pop_back();
     setSurface(_surfaces.back());
-    copyArea(content, _blendPremultiplied, clip.area);
+    copyLayer(content, _blendPremultiplied, clip.area);
 }
 
 int SdlRenderBackend::threshold8(float threshold) {
@@ -638,30 +723,37 @@ void SdlRenderBackend::addStencilTexels(const DrawCommand& c) {
         if (c.vertices[0].color.a > t) addQuad(c, QuadRole::StencilShape);
         return;
     }
-    SDL_Texture* copy = tex->target ? nullptr : thresholdCopy(tex, t);
+    ThresholdCopy* copy = tex->target ? nullptr : thresholdCopy(tex, t, c);
     if (!copy) {
         // Render targets change: their texels are thresholded on the GPU at ClipContent.
         clip.thresholdPass = true;
         addQuad(c, QuadRole::StencilTexels);
         return;
     }
-    appendVertices(c, copy, SDL_BLENDMODE_BLEND, false, true);
+    appendVertices(onCopy(*copy, c), copy->texture, SDL_BLENDMODE_BLEND, false, true);
 }
 
-SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
-    for (const ThresholdCopy& k : _thresholdCopies)
-        if (k.source == tex && k.threshold8 == t) return k.texture;
+SdlRenderBackend::ThresholdCopy* SdlRenderBackend::thresholdCopy(Tex* tex, int t, const DrawCommand& quad) {
+    int rect[4];
+    texelRect(quad, tex->width, tex->height, rect);
+    // The quad's texels and one more around them (what sampling at its edges may reach).
+    const int x0 = std::max(0, rect[0] - 1), y0 = std::max(0, rect[1] - 1);
+    const int w = std::min(tex->width, rect[2] + 1) - x0, h = std::min(tex->height, rect[3] + 1) - y0;
+    if (w <= 0 || h <= 0) return nullptr;
+    for (ThresholdCopy& k : _thresholdCopies)
+        if (k.source == tex && k.threshold8 == t && k.x0 == x0 && k.y0 == y0 && k.width == w && k.height == h)
+            return &k;
     flush();
-    SDL_Texture* scratch =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, tex->width, tex->height);
+    SDL_Texture* scratch = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!scratch) return nullptr;
-    std::vector<uint8_t> px(static_cast<size_t>(tex->width) * tex->height * 4);
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     SDL_SetRenderTarget(_renderer, scratch);
     SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(_renderer, tex->texture, nullptr, nullptr);
+    const SDL_Rect from{x0, y0, w, h};
+    SDL_RenderCopy(_renderer, tex->texture, &from, nullptr);
     ++_drawCalls;
-    _pixels += static_cast<double>(tex->width) * tex->height;
-    int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), tex->width * 4);
+    _pixels += static_cast<double>(w) * h;
+    int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
     SDL_DestroyTexture(scratch);
     if (!_surfaces.empty()) setSurface(_surfaces.back());
     if (rc != 0) return nullptr;
@@ -670,36 +762,36 @@ SDL_Texture* SdlRenderBackend::thresholdCopy(Tex* tex, int t) {
         px[i] = px[i + 1] = px[i + 2] = 255;
         px[i + 3] = a;
     }
-    SDL_Texture* copy =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, tex->width, tex->height);
+    SDL_Texture* copy = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!copy) return nullptr;
-    SDL_UpdateTexture(copy, nullptr, px.data(), tex->width * 4);
+    SDL_UpdateTexture(copy, nullptr, px.data(), w * 4);
     // Nearest texels: filtering would bring back alphas between the two.
     SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
-    std::vector<uint8_t> passing(static_cast<size_t>(tex->width) * tex->height);
-    for (size_t i = 0; i < passing.size(); ++i) passing[i] = px[i * 4 + 3] != 0;
-    _thresholdCopies.push_back(ThresholdCopy{tex, t, copy, tex->width, tex->height, std::move(passing), {}});
-    return copy;
+    ThresholdCopy k{tex, t, copy, x0, y0, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h), {}, -1, {}};
+    for (size_t i = 0; i < k.passing.size(); ++i) k.passing[i] = px[i * 4 + 3] != 0;
+    const int local[4] = {rect[0] - x0, rect[1] - y0, rect[2] - x0, rect[3] - y0};
+    std::copy(local, local + 4, k.quad);
+    _thresholdCopies.push_back(std::move(k));
+    return &_thresholdCopies.back();
+}
+
+DrawCommand SdlRenderBackend::onCopy(const ThresholdCopy& copy, const DrawCommand& quad) {
+    DrawCommand c = quad;
+    const float sw = static_cast<float>(copy.source->width), sh = static_cast<float>(copy.source->height);
+    for (Vertex& v : c.vertices)
+        v.uv = Vec2((v.uv.x * sw - copy.x0) / copy.width, (v.uv.y * sh - copy.y0) / copy.height);
+    return c;
 }
 
 bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, ClipPolygon& shape, int& corners,
                                     bool& nothing) const {
     nothing = false;
-    const int w = copy.width, h = copy.height;
-    int rect[4];
-    texelRect(c, w, h, rect);
-    // Where the frame's stencil texels pass, found once per frame rectangle (nearest
-    // sampling: each passing texel counts as its own square).
-    const ThresholdCopy::Bounds* found = nullptr;
-    for (const ThresholdCopy::Bounds& b : copy.bounds)
-        if (std::equal(b.frame, b.frame + 4, rect)) found = &b;
-    if (!found) {
-        ThresholdCopy::Bounds b;
-        std::copy(rect, rect + 4, b.frame);
-        b.corners = markedTexels(copy.passing, w, rect, 0.f, b.shape);
-        copy.bounds.push_back(b);
-        found = &copy.bounds.back();
-    }
+    // Where the stencil's texels pass, found once (nearest sampling: each passing texel
+    // counts as its own square).
+    ThresholdCopy::Bounds* found = &copy.bounds;
+    if (copy.boundsCorners < 0) copy.boundsCorners = markedTexels(copy.passing, copy.width, copy.quad, 0.f, found->shape);
+    found->corners = copy.boundsCorners;
+    const int (&rect)[4] = copy.quad;
     if (found->corners == 0) {
         nothing = true;
         return false;
@@ -711,7 +803,7 @@ bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, C
     corners = found->corners;
     float xy[8];
     pixelCorners(c, xy);
-    return texelsToPixels(c, xy, w, h, shape, corners);
+    return texelsToPixels(onCopy(copy, c), xy, copy.width, copy.height, shape, corners);
 }
 
 bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const size_t at, size_t& end) {
@@ -755,10 +847,9 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         contentBoxes[content++] = b;
     }
     if (i == commands.size()) return false;
-    if (!_base.texture) {
-        _clipsWantAlpha = true;
-        return false;
-    }
+    // In a window, the next frame too draws into the frame texture while it clips this way.
+    _clipsWantAlpha = true;
+    if (!_base.texture) return false;
     if (content == 0) {
         end = i;
         return true;  // nothing to show through the stencil
@@ -767,26 +858,28 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
 
     // The stencil's counting quads and their bounds; content only shows inside those.
     int t = threshold8(begin.alphaThreshold);
-    auto stencilTexture = [&](const DrawCommand& c, SDL_Texture*& texture) {
-        texture = nullptr;
+    auto stencilTexture = [&](const DrawCommand& c, ThresholdCopy*& copy) {
+        copy = nullptr;
         if (begin.alphaThreshold >= 1.f) return true;
         Tex* tex = c.texture ? static_cast<Tex*>(c.texture->getHandle()) : nullptr;
         if (!tex) return c.vertices[0].color.a > t;
-        texture = thresholdCopy(tex, t);
-        return texture != nullptr;  // an unreadable picture lets nothing through, as on a layer
+        copy = thresholdCopy(tex, t, c);
+        return copy != nullptr;  // an unreadable picture lets nothing through, as on a layer
     };
     bool anyStencil = false;
     PixelBox region{};
     size_t k = first + 1;
     int counting = 0;
     size_t singleAt = 0;
-    SDL_Texture* singleTexture = nullptr;
+    size_t singleCopyAt = 0;
+    bool singleHasCopy = false;
     for (; commands[k].type == CommandType::Quad; ++k) {
-        SDL_Texture* texture;
-        if (!stencilTexture(commands[k], texture)) continue;
+        ThresholdCopy* copy;
+        if (!stencilTexture(commands[k], copy)) continue;
         ++counting;
         singleAt = k;
-        singleTexture = texture;
+        singleHasCopy = copy != nullptr;
+        if (copy) singleCopyAt = static_cast<size_t>(copy - _thresholdCopies.data());
         float xy[8];
         pixelCorners(commands[k], xy);
         region = anyStencil ? region.join(PixelBox::around(xy)) : PixelBox::around(xy);
@@ -802,9 +895,8 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     ThresholdCopy* singleCopy = nullptr;
     ClipPolygon shape;
     int shapeCorners = 0;
-    if (counting == 1 && singleTexture)
-        for (ThresholdCopy& tc : _thresholdCopies)
-            if (tc.texture == singleTexture) singleCopy = &tc;
+    // (Looked up again: making later copies may have moved the vector.)
+    if (counting == 1 && singleHasCopy) singleCopy = &_thresholdCopies[singleCopyAt];
     bool nothing = false;
     const bool single = singleCopy && passingShape(*singleCopy, commands[singleAt], shape, shapeCorners, nothing);
     if (nothing) return true;
@@ -819,7 +911,7 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     if (single) {
         // Written only inside the shape: the content is cut to it, and neighbouring
         // clips' stencils then touch pixels of their own.
-        const DrawCommand& m = commands[singleAt];
+        const DrawCommand m = onCopy(*singleCopy, commands[singleAt]);
         float xy[8];
         pixelCorners(m, xy);
         ClipPolygon stencil;
@@ -832,9 +924,10 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
     } else {
         place(nullptr, _blendClearAlpha, clearXy, none, uv0);
         for (k = first + 1; commands[k].type == CommandType::Quad; ++k) {
-            SDL_Texture* texture;
-            if (stencilTexture(commands[k], texture))
-                appendVertices(commands[k], texture, _blendStencilAlpha, false, true);
+            ThresholdCopy* copy;
+            if (!stencilTexture(commands[k], copy)) continue;
+            if (copy) appendVertices(onCopy(*copy, commands[k]), copy->texture, _blendStencilAlpha, false, true);
+            else appendVertices(commands[k], nullptr, _blendStencilAlpha, false, true);
         }
     }
     for (; k < last; ++k) {
@@ -869,12 +962,53 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
         _clips.clear();
         _scissorGroups.clear();
         _scissorSaved.clear();
-        _surfaces.push_back(_base.width ? _base : Surface{_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f});
+        _surfaces.push_back(_base.width ? _base : Surface::whole(_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f));
     }
+    // Drawn outside a frame, into whatever the commands aim at: the kept frame may change.
+    if (oneOff) _texturesChanged = true;
+    else ++_executes;
+    size_t start = 0;
+    if (_inFrame && _clearPending) {
+        if (!startFrameDrawing(commands)) return;
+        // Over the kept frame: each changed part cleared and drawn again on its own.
+        for (const PixelRect& part : _damageRects) {
+            std::copy(part.begin(), part.end(), _base.clip);
+            _surfaces.back() = _base;
+            setSurface(_base);
+            drawCommands(commands, clearFrame(commands), &part);
+            flush();
+        }
+        if (!_damageRects.empty()) return;
+        start = clearFrame(commands);
+    }
+    drawCommands(commands, start, nullptr);
+    flush();
+    if (oneOff) {
+        _surfaces.clear();
+        SDL_SetRenderTarget(_renderer, _offscreen ? _frameTexture : nullptr);
+    }
+}
+
+void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, size_t start, const PixelRect* part) {
     float contentScale = FrameLoop::getInstance()->getContentScaleFactor();
-    const size_t start = _inFrame && _clearPending ? clearFrame(commands) : 0;
     for (size_t i = start; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];
+        // Drawing one part: what lies beyond it is left out, a clip group whole or not at
+        // all (so it takes the same path as in the whole frame); inside a scissor alike.
+        if (part && std::find(_scissorGroups.begin(), _scissorGroups.end(), false) == _scissorGroups.end()) {
+            if (c.type == CommandType::Quad && !meetsPart(commands, i, i + 1, *part)) continue;
+            if (c.type == CommandType::ClipBegin) {
+                size_t end = i + 1;
+                for (int depth = 0; end < commands.size(); ++end) {
+                    if (commands[end].type == CommandType::ClipBegin) ++depth;
+                    if (commands[end].type == CommandType::ClipEnd && depth-- == 0) break;
+                }
+                if (!meetsPart(commands, i + 1, end, *part)) {
+                    i = end;
+                    continue;
+                }
+            }
+        }
         switch (c.type) {
             case CommandType::Quad:
                 if (_clips.empty() || !_clips.back().stencil) addQuad(c, QuadRole::Content);
@@ -924,7 +1058,7 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
                     clear = Color4B(premultiply(c.clearColor.r, c.clearColor.a),
                                     premultiply(c.clearColor.g, c.clearColor.a),
                                     premultiply(c.clearColor.b, c.clearColor.a), c.clearColor.a);
-                Surface s{t->texture, t->width, t->height, contentScale, contentScale};
+                Surface s = Surface::whole(t->texture, t->width, t->height, contentScale, contentScale);
                 if (doClear) {
                     pushSurface(s, clear);
                 } else {
@@ -943,11 +1077,6 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
                 setSurface(_surfaces.back());
                 break;
         }
-    }
-    flush();
-    if (oneOff) {
-        _surfaces.clear();
-        SDL_SetRenderTarget(_renderer, _offscreen ? _frameTexture : nullptr);
     }
 }
 
@@ -971,6 +1100,7 @@ TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, con
 
 TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque) {
     TextureInfo info;
+    _texturesChanged = true;  // a new picture may sit where a released one was
     if (width <= 0 || height <= 0 || !rgba || !_usable) return info;
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return info;
@@ -993,6 +1123,7 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
 
 TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     TextureInfo info;
+    _texturesChanged = true;
     if (width <= 0 || height <= 0 || !_usable) return info;
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!t) return info;
@@ -1014,6 +1145,7 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
 void SdlRenderBackend::setTextureFilter(void* handle, bool smooth) {
     Tex* t = static_cast<Tex*>(handle);
     if (!t) return;
+    _texturesChanged = true;
     // Quads still waiting in a run were drawn with the old filter.
     if (usesTexture(t->texture)) flush();
     t->smooth = smooth;
@@ -1023,6 +1155,7 @@ void SdlRenderBackend::setTextureFilter(void* handle, bool smooth) {
 void SdlRenderBackend::releaseTexture(void* handle) {
     Tex* t = static_cast<Tex*>(handle);
     if (!t) return;
+    _texturesChanged = true;
     if (usesTexture(t->texture)) flush();
     for (size_t i = _thresholdCopies.size(); i-- > 0;) {
         if (_thresholdCopies[i].source != t) continue;

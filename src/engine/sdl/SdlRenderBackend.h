@@ -16,6 +16,9 @@
 // then laid over its parent.
 // Render targets hold premultiplied colour, so quads showing them are blended as
 // premultiplied; every other texture is straight alpha.
+// The frame is kept in a texture (off screen always; in a window while frames change
+// little or clip cheaply): when a frame's commands are the last frame's with only some
+// quads changed, only the pixels those quads covered or cover now are drawn again.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "engine/ClipGeometry.h"
+#include "engine/FrameDamage.h"
 #include "engine/Renderer.h"
 
 struct SDL_Renderer;
@@ -57,6 +61,11 @@ public:
     int drawCallsLastFrame() const override { return _drawCallsLast; }
 
     int framesDrawn() const { return _frames; }
+    // The next frame is drawn whole, even where it matches the last (to see a whole
+    // frame's own work).
+    void drawWholeNextFrame() { _lastFrameKept = false; }
+    // The part of the frame the last frame drew again, x, y, w, h (w == 0: all of it).
+    const int* redrawnLastFrame() const { return _damageLast; }
     // Pixels the last frame wrote: clears, copies and the area of every triangle, on
     // whatever surface (compare with the frame's own width x height).
     double pixelsFilledLastFrame() const { return _pixelsLast; }
@@ -81,9 +90,16 @@ private:
     struct ThresholdCopy;
     struct Surface {
         SDL_Texture* texture;  // nullptr: the window
-        int width, height;     // pixels
+        int width, height;     // pixels in use (a layer's texture may be larger)
         float scaleX, scaleY;  // pixels per point
         int clip[4] = {0, 0, 0, 0};  // x, y, w, h: drawing is cut to it when w > 0
+        // Points -> pixels: x * scaleX - originX, flipHeight - y * scaleY - originY (a
+        // layer covers only its clip's area of the surface below it).
+        float flipHeight = 0.f;
+        int originX = 0, originY = 0;
+        static Surface whole(SDL_Texture* texture, int width, int height, float scaleX, float scaleY);
+        // The part x, y, w, h of this surface, drawn into `texture`.
+        Surface part(SDL_Texture* texture, const int (&area)[4]) const;
     };
     struct Clip {
         bool inverted;
@@ -160,13 +176,18 @@ private:
     std::vector<std::array<int, 4>> _scissorSaved;  // the surface's clip before each scissor
     void beginClipContent();
     void endClip();
-    // The layer pool keeps two textures (stencil, content) per nesting depth.
+    // The layer pool keeps two textures (stencil, content) per nesting depth, each at
+    // least width x height (they grow to the largest clip area asked of them).
     SDL_Texture* layer(int depth, int which, int width, int height);
     void copyWhole(SDL_Texture* src, int blendMode);
-    void copyArea(SDL_Texture* src, int blendMode, const int (&area)[4]);
-    // A copy of a picture whose alpha is 255 where it exceeds threshold8/255, else 0;
-    // made once (read back from the GPU) and kept until the picture is released.
-    SDL_Texture* thresholdCopy(Tex* tex, int threshold8);
+    // The layer's first w x h pixels onto the area x, y, w, h of the current surface.
+    void copyLayer(SDL_Texture* src, int blendMode, const int (&area)[4]);
+    // A copy of the quad's part of a picture whose alpha is 255 where it exceeds
+    // threshold8/255, else 0; made once (read back from the GPU) and kept until the
+    // picture is released. Valid until the next copy is made; nullptr when unreadable.
+    ThresholdCopy* thresholdCopy(Tex* tex, int threshold8, const DrawCommand& quad);
+    // The quad with its uv moved onto the copy.
+    static DrawCommand onCopy(const ThresholdCopy& copy, const DrawCommand& quad);
     void applyThreshold(float threshold, const int (&area)[4]);
 
     // Every picture and target handed out, for making them again after a device reset.
@@ -194,18 +215,20 @@ private:
     Layer _windowFrame;
     bool _clipsWantAlpha = false;
     SDL_Texture* _lastFrameTexture = nullptr;
+    // The texels of one stencil quad (and one around them) of a picture, thresholded.
     struct ThresholdCopy {
         Tex* source;
         int threshold8;
         SDL_Texture* texture;
-        int width, height;
+        int x0, y0, width, height;     // where it lies in the source, in texels
         std::vector<uint8_t> passing;  // 1 where a texel passes, rows top first
         struct Bounds {
-            int frame[4];    // texel rectangle asked about: x0, y0, x1, y1 (end excluded)
-            ClipPolygon shape;   // its passing texels, in texel units
-            int corners;     // 0 when none passes
+            ClipPolygon shape;  // the quad's passing texels, in the copy's texel units
+            int corners;        // 0 when none passes
         };
-        std::vector<Bounds> bounds;
+        Bounds bounds;
+        int boundsCorners;  // -1 until bounds is worked out
+        int quad[4];        // the quad's texel rectangle in the copy: x0, y0, x1, y1 (end excluded)
     };
     std::vector<ThresholdCopy> _thresholdCopies;
 
@@ -221,9 +244,29 @@ private:
     bool _inFrame = false;
     bool _clearPending = false;
     Color4B _clearColor;
-    // Clears the frame, with its first command when that is an opaque plain quad over
-    // all of it (then returns 1: that command is done), else with the clear colour.
+    // Clears the frame (or only the current surface's clip, when set), with its first
+    // command when that is an opaque plain quad over all of it (then returns 1: that
+    // command is done), else with the clear colour.
     size_t clearFrame(const std::vector<DrawCommand>& commands);
+    // The first commands of a frame: whether it can be drawn over the last one, and where
+    // (_damageRects). Returns false when nothing at all needs drawing.
+    bool startFrameDrawing(const std::vector<DrawCommand>& commands);
+    // Draws commands[start..] on the current surfaces; with a part, only what reaches it.
+    void drawCommands(const std::vector<DrawCommand>& commands, size_t start, const PixelRect* part);
+    // Whether a quad of commands[from, to) reaches the part (corners on the current surface).
+    bool meetsPart(const std::vector<DrawCommand>& commands, size_t from, size_t to, const PixelRect& part) const;
+    std::vector<PixelRect> _damageRects;
+    // The last frame's commands, and whether the base texture holds exactly what they drew.
+    std::vector<DrawCommand> _lastCommands;
+    bool _lastFrameKept = false;
+    bool _texturesChanged = false;  // since the last frame: pictures made, released or refiltered
+    SDL_Texture* _lastBase = nullptr;
+    float _lastScaleX = 0.f, _lastScaleY = 0.f;
+    Color4B _lastClearColor;
+    int _executes = 0;        // execute calls in the current frame
+    bool _keepWindowFrame = false;  // in a window: the last frames changed little
+    int _damage[4] = {0, 0, 0, 0};  // the part redrawn this frame (w == 0: all of it)
+    int _damageLast[4] = {0, 0, 0, 0};
     int _blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
         _blendSubtractAlpha, _blendDoubleAlpha;
     // The frame-alpha clip: alpha cleared, stencil written into alpha, alpha scaled by
