@@ -92,6 +92,14 @@ bool GameApp::launch() {
         return false;
     }
 
+    // Before the first write: two processes on one folder would each write their own copy
+    // of the records over the other's, and the tokens of one would not match the files of
+    // the other.
+    const std::string dataDir = engine::FileUtils::getInstance()->getWritableDirectory();
+    if (dataLock_.acquire(dataDir + kLockFile) == engine::FolderLock::Result::InUse) {
+        launchProblem_ = "the data folder " + dataDir + " is in use by another Vexel process";
+        return false;
+    }
     CommonUtils::appInstalledRegist();
 
     frameLoop->runScene(scene);

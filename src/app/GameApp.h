@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Application.h"
+#include "engine/FolderLock.h"
 
 namespace engine {
 class Scene;
@@ -64,9 +65,12 @@ public:
     // Sets the frame loop's design resolution and narrowest width for its frame size.
     static void fitDesignToFrame();
     static constexpr const char* kAtlas = "texture.plist";
+    // The file in the data folder whose lock says that a process plays on it.
+    static constexpr const char* kLockFile = "vexel.lock";
 
 private:
     // "res", "sound", then the art folder for the frame loop's frame width.
     static std::vector<std::string> searchPaths();
     std::string launchProblem_;
+    engine::FolderLock dataLock_;
 };

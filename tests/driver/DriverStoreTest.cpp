@@ -50,10 +50,12 @@ void writeText(const std::string& path, const std::string& text) {
     ASSERT_TRUE(FileUtils::writeFile(text, path)) << path;
 }
 
+// The folder's files but the lock file, which holds nothing.
 std::map<std::string, std::string> snapshot(const std::string& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) files[e.path().filename().string()] = readText(e.path().string());
+        if (e.is_regular_file() && e.path().filename() != "vexel.lock")
+            files[e.path().filename().string()] = readText(e.path().string());
     return files;
 }
 
@@ -231,6 +233,51 @@ TEST(DriverStore, ASettingsFileThatDoesNotParseCostsNoRecord) {
     EXPECT_EQ(s["best"].asInt(), 4321);
     EXPECT_EQ(s["score"].asInt(), 120);
     EXPECT_FALSE(s["unsaved"].b);
+}
+
+// Two processes on one data folder (the window started twice): the second says in one
+// sentence that the folder is in use and exits before it writes anything, and the first
+// plays on with the player's record whole. A killed holder leaves the folder free.
+TEST(DriverStore, ASecondProcessOnAFolderInUseStopsAndTheRecordSurvives) {
+    TempDir data, logs;
+    {
+        StoreView store(data.path());
+        store.set(playerkeys::kRecord, playerkeys::kCoins, "56");
+        store.set(playerkeys::kRecord, playerkeys::kBestScore, "583");
+    }
+    const std::string errors = logs.path() + "/stderr.txt";
+    std::string saved;
+    {
+        DriverProcess first(gameArgs(data.path()));
+        first.send("settle");
+        Json s = first.send("state");
+        EXPECT_EQ(s["coins"].asInt(), 56);
+        const auto before = snapshot(data.path());
+        {
+            DriverProcess second(gameArgs(data.path()), errors);
+            EXPECT_EQ(second.sendRaw("state"), "") << "no answer from a launch that stopped";
+            EXPECT_EQ(second.finish(), 3);
+        }
+        const std::string err = readText(errors);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("is in use by another Vexel process"), std::string::npos) << err;
+        EXPECT_EQ(snapshot(data.path()), before);
+
+        GameBot bot(5);
+        ASSERT_TRUE(bot.placeSomewhere(first, &s)["ok"].b);
+        first.send("background");
+        saved = first.send("state")["saved"].str;
+        ASSERT_FALSE(saved.empty());
+        first.kill();
+    }
+    DriverProcess next(gameArgs(data.path()));
+    next.send("settle");
+    const Json s = next.send("state");
+    EXPECT_EQ(s["coins"].asInt(), 56);
+    EXPECT_EQ(s["best"].asInt(), 583);
+    EXPECT_EQ(s["saved"].str, saved);
+    next.send("quit");
+    EXPECT_EQ(next.finish(), 0);
 }
 
 // A link planted at the temporary file is removed, not written through; the record stays
