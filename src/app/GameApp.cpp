@@ -14,6 +14,7 @@
 #include "screens/Hint.h"
 #include "engine/TextureCache.h"
 #include "screens/MenuScene.h"
+#include "screens/Toast.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
@@ -31,7 +32,7 @@ const std::vector<std::string>& GameApp::effectNames() {
 engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
 
 void GameApp::connectLayers() {
-    Hint::installOverlays();
+    CommonUtils::setOverlays({&Toast::show, &Hint::show});
     MenuScene::Scenes scenes;
     scenes.game = []() -> engine::Scene* { return GameScene::create(); };
     scenes.tutorial = []() -> engine::Scene* { return CourseScene::create(); };

@@ -12,8 +12,6 @@
 #include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "screens/HintOverlay.h"
-#include "screens/Toast.h"
-#include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
 
 using namespace engine;
@@ -39,8 +37,6 @@ bool Hint::show(const std::string& key, const Rect& target, std::function<void()
     scene->addChild(hint, kHintZ);
     return true;
 }
-
-void Hint::installOverlays() { CommonUtils::setOverlays({&Toast::show, &Hint::show}); }
 
 bool Hint::initWithTarget(const std::string& key, const Rect& target, std::function<void()> callback) {
     if (!Layer::init()) return false;

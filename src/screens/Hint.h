@@ -23,8 +23,6 @@ public:
     // no running scene or the hint cannot be made. CommonUtils::showCourseTap shows its
     // hints through this, once it has checked the key.
     static bool show(const std::string& key, const engine::Rect& target, std::function<void()> callback);
-    // Hands Toast::show and Hint::show to CommonUtils (the launch does it before the first scene).
-    static void installOverlays();
 
     // The square that takes the tap, in the hint's (the screen's) coordinates.
     const engine::Rect& getTapSquare() const { return square; }
