@@ -65,6 +65,7 @@ std::vector<int> GameScene::resurrect() {
     comboCount = 0;
     comboPoints = 0;
     gameOver = false;
+    restoredFull = false;  // the game goes on: it is no longer the one it was restored as
     createNextBlockSprites();
     return cleared;
 }
