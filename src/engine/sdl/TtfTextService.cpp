@@ -27,9 +27,11 @@ bool endsWith(const std::string& s, const char* suffix) {
 }
 
 bool containsNoCase(const std::string& s, const char* word) {
-    std::string lower(s);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find(word) != std::string::npos;
+    const char* end = word + std::strlen(word);
+    auto lower = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    return std::search(s.begin(), s.end(), word, end, lower) != s.end();
 }
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
@@ -205,18 +207,17 @@ struct TtfTextService::Impl {
         Laid laid;
     } last;
 
-    bool layout(const std::string& text, const TextStyle& style, float scale, Laid& out) {
-        if (last.valid && last.scale == scale && last.text == text && last.style == style) {
-            out = last.laid;
-            return true;
-        }
-        if (!layoutUncached(text, style, scale, out)) return false;
+    // The layout, valid until the next call; nullptr when the text cannot be laid out.
+    const Laid* layout(const std::string& text, const TextStyle& style, float scale) {
+        if (last.valid && last.scale == scale && last.text == text && last.style == style) return &last.laid;
+        last.valid = false;
+        last.laid = Laid{};
+        if (!layoutUncached(text, style, scale, last.laid)) return nullptr;
         last.valid = true;
         last.text = text;
         last.style = style;
         last.scale = scale;
-        last.laid = out;
-        return true;
+        return &last.laid;
     }
 
     bool layoutUncached(const std::string& text, const TextStyle& style, float scale, Laid& out) {
@@ -272,8 +273,12 @@ TtfTextService::FontChoice TtfTextService::chooseFont(const std::string& fontNam
         FileUtils::getInstance()->fileExists(fontName)) {
         return {fontName, 0};
     }
-    for (char32_t c : decodeUtf8(text)) {
-        if (isCjkCodePoint(c)) return {kCjk, 0};
+    // Plain ASCII (every score and count) holds no CJK: no need to decode it.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        for (char32_t c : decodeUtf8(text)) {
+            if (isCjkCodePoint(c)) return {kCjk, 0};
+        }
     }
     const bool bold = containsNoCase(fontName, "bold") || containsNoCase(fontName, "heavy") ||
                       containsNoCase(fontName, "black");
@@ -301,9 +306,9 @@ std::vector<char32_t> TtfTextService::missingGlyphs(const std::string& text,
 }
 
 Size TtfTextService::measure(const std::string& text, const TextStyle& style, float scale) {
-    Laid laid;
-    if (!impl_->layout(text, style, scale, laid)) return Size::ZERO;
-    Size s(laid.width / scale, laid.height / scale);
+    const Laid* laid = impl_->layout(text, style, scale);
+    if (!laid) return Size::ZERO;
+    Size s(laid->width / scale, laid->height / scale);
     // A fixed box is the caller's own number: keep it exact rather than rounded to pixels.
     if (style.dimensions.width > 0.f) s.width = style.dimensions.width;
     if (style.dimensions.height > 0.f) s.height = style.dimensions.height;
@@ -387,20 +392,33 @@ void composite(SDL_Surface* line, int x0, int y0, uint8_t alpha, bool onEmpty, T
 
 bool TtfTextService::rasterise(const std::string& text, const TextStyle& style, float scale,
                                TextBitmap& out) {
-    // Emptied, its buffer kept: a caller that rasterises often reuses it.
-    out.width = out.height = 0;
-    out.rgba.clear();
-    Laid laid;
-    if (!impl_->layout(text, style, scale, laid) || laid.width <= 0 || laid.height <= 0) return false;
+    // Its buffer is kept: a caller that rasterises often reuses it, and a picture of the
+    // same size is not even cleared when its one line covers all of it.
+    const Laid* laidOut = impl_->layout(text, style, scale);
+    if (!laidOut || laidOut->width <= 0 || laidOut->height <= 0) {
+        out.width = out.height = 0;
+        out.rgba.clear();
+        return false;
+    }
+    const Laid& laid = *laidOut;
     const FontChoice choice = chooseFont(style.fontName, text);
     const int pixels = static_cast<int>(std::lround(style.fontSize * scale));
     impl_->makeRoom(2);  // so that opening the second font cannot close the first
     TTF_Font* f = impl_->font(choice, pixels);
     TTF_Font* edgeFont = laid.outline > 0 ? impl_->font(choice, pixels, laid.outline) : nullptr;
-    if (!f || (laid.outline > 0 && !edgeFont)) return false;
+    if (!f || (laid.outline > 0 && !edgeFont)) {
+        out.width = out.height = 0;
+        out.rgba.clear();
+        return false;
+    }
     out.width = laid.width;
     out.height = laid.height;
-    out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+    const size_t bytes = static_cast<size_t>(out.width) * out.height * 4;
+    // A single opaque line without outline, exactly as large as the picture, writes every byte.
+    const bool whole = laid.lines.size() == 1 && !edgeFont && style.textColor.a == 255 && laid.widths[0] == out.width &&
+                       laid.fontHeight == out.height && !laid.lines[0].empty();
+    if (whole) out.rgba.resize(bytes);
+    else out.rgba.assign(bytes, 0);
 
     const int n = static_cast<int>(laid.lines.size());
     const int blockHeight = (n - 1) * laid.lineSkip + laid.fontHeight + 2 * laid.outline;
@@ -425,7 +443,10 @@ bool TtfTextService::rasterise(const std::string& text, const TextStyle& style, 
                 SDL_FreeSurface(s);
             }
         }
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended(f, laid.lines[i].c_str(), fill)) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, laid.lines[i].c_str(), fill);
+        if (whole && !(s && s->w == out.width && s->h == out.height && left == 0 && y == 0))
+            std::fill(out.rgba.begin(), out.rgba.end(), uint8_t{0});  // not all covered after all
+        if (s) {
             composite(s, left + laid.outline, y + laid.outline, style.textColor.a, !edgeFont && i == first, out);
             SDL_FreeSurface(s);
         }
