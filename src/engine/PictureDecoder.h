@@ -17,6 +17,9 @@ struct DecodedPicture {
     // width * height bytes, 1 where a texel's alpha is not 0, or empty (worked out by
     // whoever needs it); filled where the decoding happens, off the game thread.
     std::vector<uint8_t> opaque;
+    // The file the pixels came from ("" when they came from bytes in memory): a back end
+    // that must make its texture again decodes it anew rather than keep the pixels.
+    std::string source;
 };
 
 class PictureDecoder {

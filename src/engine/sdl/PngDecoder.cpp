@@ -24,7 +24,9 @@ bool PngDecoder::decode(const std::string& fullPath, DecodedPicture& out) {
     // Through the file layer's reader like all content: regular files only, never blocking.
     Data bytes;
     if (FileUtils::readContent(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return false;
-    return decode(bytes.data(), bytes.size(), out);
+    if (!decode(bytes.data(), bytes.size(), out)) return false;
+    out.source = fullPath;
+    return true;
 }
 
 bool PngDecoder::decodeAnyPicture(const unsigned char* bytes, size_t size, DecodedPicture& out) {

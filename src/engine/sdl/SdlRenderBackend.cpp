@@ -20,8 +20,10 @@ struct SdlRenderBackend::Tex {
     int width, height;
     bool target;  // holds premultiplied colour
     std::vector<uint8_t> opaque;  // 1 where a texel's alpha is not 0; empty for render targets
-    // What the texture shows, for making it again when the device loses it: the picture's
-    // RGBA, or a target's last drawn content (empty when it was never drawn into).
+    // What the texture shows, for making it again when the device loses it: the file the
+    // picture was decoded from, else the picture's RGBA, or a target's last drawn content
+    // (empty when it was never drawn into).
+    std::string source;
     std::vector<uint8_t> pixels;
     bool smooth = true;
     // The non-transparent texels of each texel rectangle drawn so far, in texel units.
@@ -1091,14 +1093,15 @@ TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t s
 }
 
 TextureInfo SdlRenderBackend::createTextureFromPicture(DecodedPicture& picture) {
-    return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
+    return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque, picture.source);
 }
 
 TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, const uint8_t* rgba) {
     return makeTexture(width, height, rgba, nullptr);
 }
 
-TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque) {
+TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque,
+                                          const std::string& source) {
     TextureInfo info;
     _texturesChanged = true;  // a new picture may sit where a released one was
     if (width <= 0 || height <= 0 || !rgba || !_usable) return info;
@@ -1106,8 +1109,9 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     if (!t) return info;
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    Tex* tex = new Tex{t, width, height, false, {}, {}, true, {}};
-    tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    Tex* tex = new Tex{t, width, height, false, {}, source, {}, true, {}};
+    // Once on the GPU's side a decoded file's pixels are not kept: a reset decodes it again.
+    if (source.empty()) tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
     _allTextures.push_back(tex);
     if (opaque && opaque->size() == static_cast<size_t>(width) * height) {
         tex->opaque = std::move(*opaque);
@@ -1134,7 +1138,7 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
     SDL_SetRenderTarget(_renderer, previous);
-    Tex* tex = new Tex{t, width, height, true, {}, {}, true, {}};
+    Tex* tex = new Tex{t, width, height, true, {}, {}, {}, true, {}};
     _allTextures.push_back(tex);
     info.handle = tex;
     info.width = width;
@@ -1277,8 +1281,17 @@ bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
     }
     if (_usable) restoreTargets();
     // Pictures too: restoreTargets only puts back the targets' content.
-    for (Tex* t : _allTextures)
-        if (_usable && !t->target && !t->pixels.empty()) SDL_UpdateTexture(t->texture, nullptr, t->pixels.data(), t->width * 4);
+    for (Tex* t : _allTextures) {
+        if (!_usable || t->target) continue;
+        if (!t->pixels.empty()) {
+            SDL_UpdateTexture(t->texture, nullptr, t->pixels.data(), t->width * 4);
+            continue;
+        }
+        DecodedPicture again;
+        if (!t->source.empty() && PngDecoder::decode(t->source, again) && again.width == t->width &&
+            again.height == t->height)
+            SDL_UpdateTexture(t->texture, nullptr, again.rgba.data(), t->width * 4);
+    }
     return _usable;
 }
 

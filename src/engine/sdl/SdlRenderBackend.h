@@ -131,7 +131,10 @@ private:
     };
     // A texture of RGBA pixels; `opaque` (1 where alpha is not 0), when given, is taken
     // over instead of worked out here.
-    TextureInfo makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque);
+    // `source`: the file the pixels were decoded from, read again after a device reset
+    // instead of keeping a copy of the pixels ("" keeps the copy).
+    TextureInfo makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque,
+                            const std::string& source = std::string());
     // Draws every waiting run in order (a barrier: targets switch, pixels are read).
     void flush();
     void drawRun(Run& run);
