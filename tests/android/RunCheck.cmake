@@ -4,7 +4,10 @@
 if(DEFINED ENV{JAVA_HOME} AND EXISTS "$ENV{JAVA_HOME}/bin/java")
   set(JAVA "$ENV{JAVA_HOME}/bin/java")
 endif()
+# From the content's folder: a launch without --assets reads it by relative names, as from
+# a phone's package.
 execute_process(
+  WORKING_DIRECTORY ${ASSETS}
   COMMAND "${JAVA}" -Djava.library.path=${LIBDIR}:${RUNNERDIR} -cp ${JAR} com.vexelgames.vexel.check.AndroidLibraryCheck ${ASSETS}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -91,5 +91,20 @@ public final class AndroidLibraryCheck {
         // The activity made anew in the same process: SDL calls SDL_main again.
         check(play(assets, data, "--start", "game", "--frames", "30") == 0, "a second SDL_main runs");
         check(Arrays.equals(saved, savedRecord(data)), "the second run restored the saved game and saved it unchanged");
+
+        // As on a phone: no options but the writable folder. The window takes the display's
+        // size, and the content is read by relative names (here from the current folder,
+        // which is the content's; on a phone from the package's assets).
+        Path fresh = Files.createTempDirectory("vexel-android-packaged");
+        try {
+            String[] phone = {"--data-dir", fresh.toString(), "--frames", "30"};
+            check(runMain(System.mapLibraryName("vexel"), phone) == 0,
+                    "SDL_main launches fullscreen on content it reads by relative names");
+            check(Files.exists(fresh.resolve("VexelInfoBase.plist")), "that launch recorded the first launch");
+        } finally {
+            try (Stream<Path> paths = Files.walk(fresh)) {
+                paths.sorted(Comparator.reverseOrder()).map(Path::toFile).forEach(File::delete);
+            }
+        }
     }
 }
