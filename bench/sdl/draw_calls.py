@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draw calls per frame on the SDL back end while a whole game is played.
+"""Draw calls per frame on the SDL back end on every screen of the game.
 
-Plays games from fixed seeds through `vexel drive --backend sdl` (off screen), reading
-the `drawCalls` of the last drawn frame after every other frame of each move's
-animation, and over the pause window and the game-over window; and the home scene with
-its settings window and the help pages over them. Prints the largest
-figure per screen and overall. Target: at most 12 on the busiest play screen.
+Walks every screen through `vexel drive --backend sdl` (off screen), windows stacked as
+the game stacks them: the home scene, its settings window and both help pages over
+that; the tutorial; games from fixed seeds, every other frame of each move's animation,
+the pause window, a toast, the 8's introduction, the continue offer and the game-over
+window. Each screen is drawn whole (`redraw`): the back end otherwise draws a frame
+that differs little from the last only where it differs, in a few calls per changed
+part (those are counted apart, from `state`). Prints the largest figure per screen and
+exits non-zero when a whole frame takes more than 12.
 
 usage: draw_calls.py VEXEL [--games N]
 """
@@ -36,8 +39,11 @@ def neighbours():
     return out
 
 
+LIMIT = 12
+
+
 class Drive:
-    def __init__(self, vexel, seed, start="game"):
+    def __init__(self, vexel, seed, start="game", extra=()):
         env = dict(os.environ)
         env.setdefault("SDL_VIDEODRIVER", "offscreen")
         env.setdefault("SDL_AUDIODRIVER", "dummy")
@@ -45,7 +51,7 @@ class Drive:
         rnd = random.Random(seed)
         seeds = ",".join(str(rnd.getrandbits(32)) for _ in range(4))
         self.p = subprocess.Popen([vexel, "drive", "--backend", "sdl", "--no-java", "--start", start,
-                                   "--urandom", seeds],
+                                   "--urandom", seeds] + list(extra),
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   text=True, env=env)
 
@@ -54,23 +60,32 @@ class Drive:
         self.p.stdin.flush()
         return json.loads(self.p.stdout.readline())
 
+    def note(self, peaks, screen):
+        """The whole frame of the screen as it is now, and the last frame as drawn."""
+        peaks[screen] = max(peaks.get(screen, 0), self.cmd("redraw")["drawCalls"])
+        s = self.cmd("state")
+        key = "(as drawn) " + screen.split(":")[0]
+        peaks.setdefault("partial", {})
+        peaks["partial"][key] = max(peaks["partial"].get(key, 0), s.get("drawCalls", 0))
+        return s
+
     def close(self):
         self.cmd("quit")
         self.p.wait()
 
 
-def play(vexel, seed, peaks, d=None):
+def play(vexel, seed, peaks, d=None, extra=()):
     """Plays one game; a given Drive is left open."""
     nb = neighbours()
     rnd = random.Random(seed)
     own = d is None
     if own:
-        d = Drive(vexel, seed)
+        d = Drive(vexel, seed, extra=extra)
 
     def note(screen):
-        s = d.cmd("state")
-        peaks[screen] = max(peaks.get(screen, 0), s.get("drawCalls", 0))
-        return s
+        return d.note(peaks, screen)
+
+    eight_shown = False
 
     moves = 0
     while moves < 400:
@@ -106,19 +121,42 @@ def play(vexel, seed, peaks, d=None):
             d.cmd("frames 2")
             note("play")
         d.cmd("settle")
+        board = d.cmd("state")["board"]
+        if not eight_shown and 8 in board:
+            # Tapping an 8 shows its introduction over the board.
+            if d.cmd("tile %d" % board.index(8))["ok"]:
+                d.cmd("frames 30")
+                s = note("8 introduction")
+                eight_shown = "MaxIntroLayer" in s.get("windows", [])
+                d.cmd("press close")
+                d.cmd("settle")
+        if moves == 10 and d.cmd("press recycle")["ok"]:
+            # Without a video: a toast, or the tool's introduction the first time.
+            d.cmd("frames 10")
+            s = note("recycle pressed: " + ",".join(d.cmd("state").get("windows", [])))
+            for _ in range(3):
+                if not d.cmd("state").get("windows"):
+                    break
+                for button in ("ok", "close", "toast"):
+                    if d.cmd("press " + button)["ok"]:
+                        break
+                d.cmd("wait 3")
         if moves == 20:
             if d.cmd("press pause")["ok"]:
-                # Nothing runs once the window is up, so settle may draw no frame: draw two.
-                d.cmd("frames 2")
+                d.cmd("frames 30")
                 note("pause window")
                 d.cmd("press close")
                 d.cmd("settle")
-    d.cmd("wait 3")
-    s = d.cmd("state")
-    if s.get("windows"):
+    for _ in range(3):  # the continue offer (a video ready), then the game-over window
+        d.cmd("wait 1")
+        s = d.cmd("state")
+        if not s.get("windows"):
+            break
         for _ in range(30):
             d.cmd("frames 2")
-            note("game over: " + ",".join(s["windows"]))
+            note("end of game: " + ",".join(s["windows"]))
+        if "ResurrectLayer" in s["windows"]:
+            d.cmd("wait 4")  # the offer counts down and gives way
     if own:
         d.close()
     return moves
@@ -129,8 +167,22 @@ def home_screens(vexel, peaks):
     for press, screen in ((None, "home"), ("settings", "settings window"), ("help", "help over settings")):
         if press:
             d.cmd("press " + press)
-        d.cmd("frames 2")
-        peaks[screen] = max(peaks.get(screen, 0), d.cmd("state").get("drawCalls", 0))
+        for _ in range(20):  # the window's entrance, then its animations
+            d.cmd("frames 3")
+            d.note(peaks, screen)
+    # The second help page, dragged in from the right, and back.
+    d.cmd("drag 600 700 150 700 8")
+    for _ in range(20):
+        d.cmd("frames 3")
+        d.note(peaks, "help over settings, second page")
+    d.close()
+
+
+def course_screens(vexel, peaks):
+    d = Drive(vexel, 0, start="course")
+    for _ in range(20):
+        d.cmd("frames 3")
+        d.note(peaks, "tutorial")
     d.close()
 
 
@@ -141,12 +193,24 @@ def main():
     args = ap.parse_args()
     peaks = {}
     home_screens(args.vexel, peaks)
+    course_screens(args.vexel, peaks)
     for g in range(args.games):
-        moves = play(args.vexel, 1000 + g, peaks)
+        # The last game has a video ready, so its end shows the continue offer first.
+        extra = ["--video-ready"] if g == args.games - 1 else []
+        moves = play(args.vexel, 1000 + g, peaks, extra=extra)
         print("game %d: %d moves" % (g, moves), file=sys.stderr)
+    partial = peaks.pop("partial", {})
+    over = []
     for screen, n in sorted(peaks.items()):
-        print("%-40s max %d draw calls per frame" % (screen, n))
-    print("busiest play frame over the games: %d draw calls (target <= 12)" % peaks.get("play", 0))
+        print("%-48s max %2d draw calls per whole frame" % (screen, n))
+        if n > LIMIT:
+            over.append(screen)
+    for screen, n in sorted(partial.items()):
+        print("%-48s max %2d draw calls per frame over the kept one" % (screen, n))
+    if over:
+        print("more than %d draw calls on: %s" % (LIMIT, ", ".join(over)))
+        sys.exit(1)
+    print("every screen within %d draw calls per whole frame" % LIMIT)
 
 
 if __name__ == "__main__":

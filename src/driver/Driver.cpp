@@ -157,6 +157,15 @@ Answer Driver::execute(const std::string& line, bool* quit) {
     if (c == "share") return cmdShare(w);
     if (c == "state") return cmdState(w);
     if (c == "screenshot") return cmdScreenshot(w);
+    if (c == "redraw") {
+        if (w.size() != 1) return Answer::failure("redraw takes no arguments");
+        FrameLoop* frameLoop = FrameLoop::getInstance();
+        frameLoop->getRenderBackend()->drawWholeNextFrame();
+        frameLoop->drawScene();
+        Answer a;
+        a.fields["drawCalls"] = frameLoop->getRenderBackend()->drawCallsLastFrame();
+        return a;
+    }
     if (c == "quit") {
         *quit = true;
         return Answer();

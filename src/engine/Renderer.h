@@ -172,6 +172,9 @@ public:
     }
     // Draw calls (batches) the last frame needed.
     virtual int drawCallsLastFrame() const = 0;
+    // A back end that draws a frame over its last one where they differ little draws
+    // the next one whole.
+    virtual void drawWholeNextFrame() {}
 };
 
 }  // namespace engine

@@ -642,3 +642,33 @@ TEST_F(SdlRenderTest, AFrameDrawnOverTheLastIsTheWholeFramePixelForPixel) {
     shootOverLastFrame();
     EXPECT_EQ(s_offscreen->backend()->redrawnLastFrame()[2], 0);
 }
+
+// A rectangle clip whose content lies inside it, but for a picture across its edge and
+// one wholly beyond, clips without a scissor: the picture across is cut to it, the one
+// beyond is left out, and everything batches with what lies outside the clip.
+TEST_F(SdlRenderTest, ARectangleClipThatCutsLittleBatchesWithWhatIsAroundIt) {
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
+    Texture* red = solidTexture("red", Color4B(255, 0, 0, 255), 20, 20);
+    Sprite* outside = Sprite::createWithTexture(red);
+    outside->setPosition(Vec2(170, 170));
+    scene_->addChild(outside);
+    ClippingNode* page = ClippingNode::create(ColorLayer::create(Color4B(255, 255, 255, 255), 100, 100));
+    page->setPosition(Vec2(20, 20));
+    for (Vec2 at : {Vec2(50, 50), Vec2(100, 30), Vec2(-60, 50)}) {  // inside, across x = 100, beyond
+        Sprite* s = Sprite::createWithTexture(red);
+        s->setPosition(at);
+        page->addChild(s);
+    }
+    scene_->addChild(page);
+    Sprite* above = Sprite::createWithTexture(red);
+    above->setPosition(Vec2(170, 30));
+    scene_->addChild(above);
+    shoot();
+    EXPECT_THAT(at(70, 70), IsRgb(255, 0, 0));    // inside
+    EXPECT_THAT(at(112, 50), IsRgb(255, 0, 0));   // the picture across, inside the page
+    EXPECT_THAT(at(125, 50), IsRgb(0, 0, 255));   // ... and beyond it
+    EXPECT_THAT(at(10, 70), IsRgb(0, 0, 255));    // the one beyond is not drawn
+    EXPECT_THAT(at(170, 170), IsRgb(255, 0, 0));  // around the clip
+    EXPECT_THAT(at(170, 30), IsRgb(255, 0, 0));
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 1);
+}

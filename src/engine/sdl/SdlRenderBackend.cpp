@@ -33,6 +33,8 @@ struct SdlRenderBackend::Tex {
         int corners;
     };
     std::vector<Hull> hulls;
+    // A texel amid white opaque neighbours (its index), -1 when there is none.
+    long whiteTexel;
 };
 
 namespace {
@@ -470,8 +472,60 @@ int SdlRenderBackend::contentBlend(const DrawCommand& c, bool premultiplied) con
     }
 }
 
+void SdlRenderBackend::addCutQuad(const DrawCommand& c, const PixelRect& rect) {
+    Tex* tex = c.texture ? static_cast<Tex*>(c.texture->getHandle()) : nullptr;
+    float xy[8];
+    pixelCorners(c, xy);
+    ClipPolygon poly;
+    for (int j = 0; j < 4; ++j)
+        poly[j] = ClipCorner{xy[2 * j], xy[2 * j + 1], c.vertices[j].uv.x, c.vertices[j].uv.y, c.vertices[j].color};
+    const float box[4] = {static_cast<float>(rect[0]), static_cast<float>(rect[1]), static_cast<float>(rect[2]),
+                          static_cast<float>(rect[3])};
+    place(tex ? tex->texture : nullptr, contentBlend(c, false), poly, clipToRect(poly, 4, box));
+}
+
+long SdlRenderBackend::whiteTexelOf(int width, int height, const uint8_t* rgba) {
+    const size_t w = static_cast<size_t>(width);
+    auto white = [&](size_t at) {
+        const uint8_t* p = rgba + at * 4;
+        return (p[0] & p[1] & p[2] & p[3]) == 255;
+    };
+    for (size_t y = 1; y + 1 < static_cast<size_t>(height); ++y)
+        for (size_t x = 1; x + 1 < w; ++x) {
+            bool all = true;
+            for (size_t k = 0; k < 9 && all; ++k) all = white((y + k / 3 - 1) * w + x + k % 3 - 1);
+            if (all) return static_cast<long>(y * w + x);
+        }
+    return -1;
+}
+
+SdlRenderBackend::Tex* SdlRenderBackend::whiteDonor() {
+    for (size_t i = _runsUsed, seen = 0; i-- > 0 && seen < 8; ++seen) {
+        SDL_Texture* texture = _runs[i].texture;
+        if (!texture) continue;
+        for (Tex* t : _allTextures)
+            if (t->texture == texture) {
+                if (t->whiteTexel >= 0) return t;
+                break;
+            }
+    }
+    return nullptr;
+}
+
 void SdlRenderBackend::addQuad(const DrawCommand& c, QuadRole role) {
     const bool stencilShape = role == QuadRole::StencilShape;
+    if (role == QuadRole::Content && !c.texture) {
+        // A plain quad drawn with a white texel of a picture drawn just before: it then
+        // batches with that picture's quads (white times the colour is the colour).
+        if (Tex* donor = whiteDonor()) {
+            DrawCommand white = c;
+            const float u = (donor->whiteTexel % donor->width + 0.5f) / donor->width;
+            const float v = (donor->whiteTexel / donor->width + 0.5f) / donor->height;
+            for (Vertex& vertex : white.vertices) vertex.uv = Vec2(u, v);
+            appendVertices(white, donor->texture, contentBlend(c, false), false, false);
+            return;
+        }
+    }
     Tex* tex = nullptr;
     if (!stencilShape && c.texture) tex = static_cast<Tex*>(c.texture->getHandle());
     bool premultiplied = tex && tex->target;
@@ -628,11 +682,69 @@ bool SdlRenderBackend::rectangleClip(const std::vector<DrawCommand>& commands, s
     return rectanglePixels(xy, s.width, s.height, s.clip, rect);
 }
 
+bool SdlRenderBackend::rectangleCutsNothing(const std::vector<DrawCommand>& commands, size_t at,
+                                            const int (&rect)[4]) {
+    // Each quad of the content, or each clip group within it, lies wholly inside the
+    // rectangle (pixels are covered by their centres, so none beyond is) or wholly
+    // beyond it (then it is left out); a picture's quad across its edge is cut to it.
+    std::vector<std::pair<size_t, size_t>> beyondAll;
+    std::vector<size_t> across;
+    size_t i = at + 3;
+    for (; i < commands.size() && commands[i].type != CommandType::ClipEnd; ++i) {
+        size_t end = i;
+        if (commands[i].type == CommandType::ClipBegin)
+            for (int depth = 0; ++end < commands.size();) {
+                if (commands[end].type == CommandType::ClipBegin) ++depth;
+                if (commands[end].type == CommandType::ClipEnd && depth-- == 0) break;
+            }
+        else if (commands[i].type != CommandType::Quad) break;  // a render target: the scissor does it
+        // A clip group shows nothing beyond its stencil (unless inverted): its plain
+        // stencil alone tells where it draws.
+        size_t last = end;
+        if (commands[i].type == CommandType::ClipBegin && !commands[i].inverted) {
+            size_t k = i + 1;
+            while (k < end && commands[k].type == CommandType::Quad) ++k;
+            if (k < end && commands[k].type == CommandType::ClipContent) last = k;
+        }
+        bool inside = true, beyond = true;
+        for (size_t k = i; k <= last && k < commands.size(); ++k) {
+            if (commands[k].type != CommandType::Quad) continue;
+            float xy[8];
+            pixelCorners(commands[k], xy);
+            const PixelBox q = PixelBox::around(xy);
+            // The columns and rows of the pixel centres its box holds, ends excluded.
+            const int x0 = static_cast<int>(std::ceil(q.x0 - 0.5f)), x1 = static_cast<int>(std::ceil(q.x1 - 0.5f));
+            const int y0 = static_cast<int>(std::ceil(q.y0 - 0.5f)), y1 = static_cast<int>(std::ceil(q.y1 - 0.5f));
+            const bool none = x1 <= x0 || y1 <= y0;
+            inside = inside && (none || (x0 >= rect[0] && y0 >= rect[1] && x1 <= rect[0] + rect[2] &&
+                                         y1 <= rect[1] + rect[3]));
+            beyond = beyond && (none || x1 <= rect[0] || x0 >= rect[0] + rect[2] || y1 <= rect[1] ||
+                                y0 >= rect[1] + rect[3]);
+        }
+        const DrawCommand& c = commands[i];
+        const Tex* tex = c.texture ? static_cast<const Tex*>(c.texture->getHandle()) : nullptr;
+        if (beyond) beyondAll.emplace_back(i, end);
+        else if (!inside && i == end && !(tex && tex->target) &&
+                 (c.blend == BlendMode::Normal || c.blend == BlendMode::Additive))
+            across.push_back(i);
+        else if (!inside) break;
+        i = end;
+    }
+    if (i >= commands.size() || commands[i].type != CommandType::ClipEnd) return false;
+    // (An outer open group may have noted later commands already.)
+    for (const auto& range : beyondAll) _hidden.insert(std::lower_bound(_hidden.begin(), _hidden.end(), range), range);
+    for (size_t at : across) {
+        const std::pair<size_t, PixelRect> cut{at, {rect[0], rect[1], rect[2], rect[3]}};
+        _cuts.insert(std::lower_bound(_cuts.begin(), _cuts.end(), cut), cut);
+    }
+    return true;
+}
+
 void SdlRenderBackend::beginScissor(const int (&rect)[4]) {
     flush();
     Surface& s = _surfaces.back();
     _scissorSaved.push_back({s.clip[0], s.clip[1], s.clip[2], s.clip[3]});
-    _scissorGroups.push_back(true);
+    _scissorGroups.push_back(GroupKind::Scissor);
     std::copy(rect, rect + 4, s.clip);
     // An empty rectangle shows nothing: a one-pixel clip outside the surface.
     if (s.clip[2] == 0 || s.clip[3] == 0) {
@@ -993,11 +1105,19 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
 
 void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, size_t start, const PixelRect* part) {
     float contentScale = FrameLoop::getInstance()->getContentScaleFactor();
+    _hidden.clear();
+    _hiddenAt = 0;
+    _cuts.clear();
+    _cutAt = 0;
     for (size_t i = start; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];
+        if (_hiddenAt < _hidden.size() && _hidden[_hiddenAt].first == i) {
+            i = _hidden[_hiddenAt++].second;
+            continue;
+        }
         // Drawing one part: what lies beyond it is left out, a clip group whole or not at
         // all (so it takes the same path as in the whole frame); inside a scissor alike.
-        if (part && std::find(_scissorGroups.begin(), _scissorGroups.end(), false) == _scissorGroups.end()) {
+        if (part && std::find(_scissorGroups.begin(), _scissorGroups.end(), GroupKind::Layers) == _scissorGroups.end()) {
             if (c.type == CommandType::Quad && !meetsPart(commands, i, i + 1, *part)) continue;
             if (c.type == CommandType::ClipBegin) {
                 size_t end = i + 1;
@@ -1013,7 +1133,9 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
         }
         switch (c.type) {
             case CommandType::Quad:
-                if (_clips.empty() || !_clips.back().stencil) addQuad(c, QuadRole::Content);
+                while (_cutAt < _cuts.size() && _cuts[_cutAt].first < i) ++_cutAt;
+                if (_cutAt < _cuts.size() && _cuts[_cutAt].first == i) addCutQuad(c, _cuts[_cutAt].second);
+                else if (_clips.empty() || !_clips.back().stencil) addQuad(c, QuadRole::Content);
                 else if (_clips.back().threshold >= 1.f) addQuad(c, QuadRole::StencilShape);
                 else addStencilTexels(c);
                 break;
@@ -1021,7 +1143,10 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
             {
                 int rect[4];
                 if (rectangleClip(commands, i, rect)) {
-                    beginScissor(rect);
+                    // A rectangle that cuts nothing is no clip at all: its content batches
+                    // with what is around it. What it hides wholly is left out.
+                    if (rectangleCutsNothing(commands, i, rect)) _scissorGroups.push_back(GroupKind::Open);
+                    else beginScissor(rect);
                     i += 2;  // the stencil is the scissor: on to the content
                     break;
                 }
@@ -1029,7 +1154,7 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
                 int area[4];
                 if (clipArea(commands, i, area)) {
                     beginClip(c, area);
-                    _scissorGroups.push_back(false);
+                    _scissorGroups.push_back(GroupKind::Layers);
                     break;
                 }
                 // Nothing of it can show: on to its end.
@@ -1042,8 +1167,8 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
             case CommandType::ClipContent: beginClipContent(); break;
             case CommandType::ClipEnd:
                 if (_scissorGroups.empty()) break;
-                if (_scissorGroups.back()) endScissor();
-                else endClip();
+                if (_scissorGroups.back() == GroupKind::Scissor) endScissor();
+                else if (_scissorGroups.back() == GroupKind::Layers) endClip();
                 _scissorGroups.pop_back();
                 break;
             case CommandType::TargetBegin: {
@@ -1109,7 +1234,7 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     if (!t) return info;
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    Tex* tex = new Tex{t, width, height, false, {}, source, {}, true, {}};
+    Tex* tex = new Tex{t, width, height, false, {}, source, {}, true, {}, whiteTexelOf(width, height, rgba)};
     // Once on the GPU's side a decoded file's pixels are not kept: a reset decodes it again.
     if (source.empty()) tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
     _allTextures.push_back(tex);
@@ -1138,7 +1263,7 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
     SDL_SetRenderTarget(_renderer, previous);
-    Tex* tex = new Tex{t, width, height, true, {}, {}, {}, true, {}};
+    Tex* tex = new Tex{t, width, height, true, {}, {}, {}, true, {}, -1};
     _allTextures.push_back(tex);
     info.handle = tex;
     info.width = width;
@@ -1241,6 +1366,7 @@ void SdlRenderBackend::dropScratch() {
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
     _windowFrame = Layer{};
     _lastFrameTexture = nullptr;
+    _lastFrameKept = false;
 }
 
 void SdlRenderBackend::loseDevice() {
@@ -1297,6 +1423,7 @@ bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
 
 void SdlRenderBackend::restoreTargets() {
     flush();
+    _lastFrameKept = false;  // the frame texture is a target too
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
     for (Tex* t : _allTextures) {
         if (!t->target || !t->texture) continue;

@@ -63,7 +63,7 @@ public:
     int framesDrawn() const { return _frames; }
     // The next frame is drawn whole, even where it matches the last (to see a whole
     // frame's own work).
-    void drawWholeNextFrame() { _lastFrameKept = false; }
+    void drawWholeNextFrame() override { _lastFrameKept = false; }
     // The part of the frame the last frame drew again, x, y, w, h (w == 0: all of it).
     const int* redrawnLastFrame() const { return _damageLast; }
     // Pixels the last frame wrote: clears, copies and the area of every triangle, on
@@ -151,6 +151,10 @@ private:
     // texels are not known (render targets).
     bool texelFootprint(Tex* tex, const DrawCommand& c, Footprint& out) const;
     void addQuad(const DrawCommand& c, QuadRole role);
+    // A picture of a run waiting to be drawn that has a white texel, or nullptr.
+    Tex* whiteDonor();
+    // The first texel whose eight neighbours and itself are opaque white, or -1.
+    static long whiteTexelOf(int width, int height, const uint8_t* rgba);
     int contentBlend(const DrawCommand& c, bool premultiplied) const;
     void addStencilTexels(const DrawCommand& c);
     void appendVertices(const DrawCommand& c, SDL_Texture* texture, int blend, bool premultiplied, bool white,
@@ -174,8 +178,19 @@ private:
     bool rectangleClip(const std::vector<DrawCommand>& commands, size_t at, int (&rect)[4]) const;
     void beginScissor(const int (&rect)[4]);
     void endScissor();
-    // Per open clip group, bottom first: drawn through layers (false) or a scissor.
-    std::vector<bool> _scissorGroups;
+    // Whether the content of the rectangle clip at commands[at] lies wholly inside the
+    // rectangle but for whole quads and groups beyond it, which are noted in _hidden.
+    bool rectangleCutsNothing(const std::vector<DrawCommand>& commands, size_t at, const int (&rect)[4]);
+    // Commands [first, last] left out of this pass, in order; the next one to meet.
+    std::vector<std::pair<size_t, size_t>> _hidden;
+    size_t _hiddenAt = 0;
+    // Quads across an open rectangle's edge, cut to it, in order; the next one to meet.
+    std::vector<std::pair<size_t, PixelRect>> _cuts;
+    size_t _cutAt = 0;
+    void addCutQuad(const DrawCommand& c, const PixelRect& rect);
+    // Per open clip group, bottom first: how it is drawn.
+    enum class GroupKind : uint8_t { Layers, Scissor, Open };
+    std::vector<GroupKind> _scissorGroups;
     std::vector<std::array<int, 4>> _scissorSaved;  // the surface's clip before each scissor
     void beginClipContent();
     void endClip();
