@@ -102,14 +102,16 @@ public:
     // The cell under a board-layer point, -1 when none.
     int getBlockIndex(const engine::Vec2& point) const;
 
-    // Tray.
+    // Tray: the scene deals the piece (the rules' dealPiece); showing, turning and placing
+    // it is PieceTray's work.
     void createNextBlockSprites();
     void clearNextBlockSprites();
     void clearMaskBlocks();
     void spinSpriteShow();
     void spinSpriteHide();
 
-    // Tools.
+    // Tools: the buttons, break mode and the hammer's taps are ToolButtons' work, the 8's
+    // tap and hint MaxTileIntro's; the scene decides what a break, a press or an open means.
     void addBreakListener(BlockSprite* tile, int cellIndex);
     void breakMode(bool on);
     void introForMaxBlock(BlockSprite* tile);
