@@ -4,10 +4,12 @@
 // idle_and_launch.py --floor-bench times both the same way; the difference is what
 // the game adds to the platform's own cost of a first frame.
 //
-// usage: sdl_bare_window_bench   (needs a display; closes when the window does)
+// usage: sdl_bare_window_bench [FRAMES [WIDTHxHEIGHT]]   (needs a display; closes when the
+//        window does, or after FRAMES frames, as `vexel play --frames FRAMES --frame WxH` does)
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "WindowBench.h"
@@ -17,9 +19,14 @@
 
 using namespace engine;
 
-int main() {
+int main(int argc, char** argv) {
     WindowConfig config;
     config.reportFirstFrame = true;
+    if (argc > 1) config.quitAfterFrames = std::atoi(argv[1]);
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &config.frameWidth, &config.frameHeight) != 2) {
+        std::fprintf(stderr, "sdl_bare_window_bench: the frame size is WIDTHxHEIGHT, not %s\n", argv[2]);
+        return 2;
+    }
     FrameLoop* frameLoop = FrameLoop::getInstance();
     frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
     std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_bare_window_bench", config);
