@@ -317,6 +317,31 @@ Size TtfTextService::measure(const std::string& text, const TextStyle& style, fl
 
 namespace {
 
+// ARGB words to RGBA bytes, fully transparent pixels as zero: the copy of an opaque line onto
+// an empty canvas. Where the processor has wider vectors, a build for them is picked at load.
+#if defined(__x86_64__) && defined(__GLIBC__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void opaqueRow(const uint32_t* src, uint8_t* d, int n) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    for (int x = 0; x < n; ++x, d += 4) {
+        const uint32_t p = src[x];
+        const uint32_t swapped = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        const uint32_t word = p >> 24 ? swapped : 0u;
+        std::memcpy(d, &word, 4);
+    }
+#else
+    for (int x = 0; x < n; ++x, d += 4) {
+        const uint32_t p = src[x];
+        const uint32_t keep = p >> 24 ? 0xFFu : 0u;
+        d[0] = static_cast<uint8_t>((p >> 16) & keep);
+        d[1] = static_cast<uint8_t>((p >> 8) & keep);
+        d[2] = static_cast<uint8_t>(p & keep);
+        d[3] = static_cast<uint8_t>(p >> 24);
+    }
+#endif
+}
+
 // Source-over of a rendered line into the straight-alpha canvas; alpha scaled by `alpha`/255.
 // SDL_ttf's blended lines are ARGB8888: read in place rather than converted first.
 // `onEmpty`: nothing has been drawn where the line goes, so an opaque colour is a copy.
@@ -340,23 +365,7 @@ void composite(SDL_Surface* line, int x0, int y0, uint8_t alpha, bool onEmpty, T
                 // The same bytes as the general case below: ARGB words to RGBA bytes, and
                 // fully transparent pixels left at zero. Plain enough to vectorise.
                 uint8_t* d = row + 4 * static_cast<size_t>(x0 + xFrom);
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-                for (int x = xFrom; x < xTo; ++x, d += 4) {
-                    const uint32_t p = src[x];
-                    const uint32_t swapped = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-                    const uint32_t word = p >> 24 ? swapped : 0u;
-                    std::memcpy(d, &word, 4);
-                }
-#else
-                for (int x = xFrom; x < xTo; ++x, d += 4) {
-                    const uint32_t p = src[x];
-                    const uint32_t keep = p >> 24 ? 0xFFu : 0u;
-                    d[0] = static_cast<uint8_t>((p >> 16) & keep);
-                    d[1] = static_cast<uint8_t>((p >> 8) & keep);
-                    d[2] = static_cast<uint8_t>(p & keep);
-                    d[3] = static_cast<uint8_t>(p >> 24);
-                }
-#endif
+                opaqueRow(src + xFrom, d, xTo - xFrom);
                 continue;
             }
             for (int x = xFrom; x < xTo; ++x) {
