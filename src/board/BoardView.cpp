@@ -96,7 +96,7 @@ int BoardView::getBlockIndex(const Vec2& point) const {
 }
 
 void BoardView::buildActions(const std::vector<rules::MergePhase>& phases, int v,
-                             std::vector<FiniteAction*>& actions) {
+                             std::vector<FiniteAction*>& actions, std::vector<Connector>* later) {
     const Color3B grown = BlockSprite::getBGColor(v + 1);
     for (const rules::MergePhase& phase : phases) {
         std::vector<FiniteAction*> parts;
@@ -108,8 +108,12 @@ void BoardView::buildActions(const std::vector<rules::MergePhase>& phases, int v
             const Vec2 half = (P - D) / 2.f;
             const float theta = move.angle;
 
-            t->setLocalZOrder(kMergingZ);
-            t->showConnector(half, theta);
+            if (later) {
+                later->push_back(Connector{t, half, theta});
+            } else {
+                t->setLocalZOrder(kMergingZ);
+                t->showConnector(half, theta);
+            }
 
             const int cell = move.from;
             auto clear = Callback::create([this, cell, t] {
@@ -150,32 +154,42 @@ void BoardView::playSteps(std::vector<rules::MergeStep> moveSteps, const StepLoo
     stepLook = look;
     stepFinish = std::move(finish);
     movePlayed = std::move(done);
+    // Every step's tiles are on the board already (a step only grows, moves or removes
+    // tiles), so the whole move is made now and each step only started when its turn comes.
+    preparedSteps.clear();
+    preparedSteps.reserve(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i)
+        preparedSteps.push_back(prepareStep(
+            steps[i],
+            [this, i] {
+                if (stepFinish) stepFinish(steps.at(i));
+            },
+            [this, i] { playFrom(i + 1); }));
     playFrom(0);
 }
 
 void BoardView::playFrom(size_t stepIndex) {
     if (stepIndex >= steps.size()) {
-        // `done` may start the next move, which refills these members.
+        // `done` may start the next move, which refills these members; the step running
+        // now is held by the action manager until it ends.
         std::function<void()> done = std::move(movePlayed);
+        std::vector<PreparedStep> played = std::move(preparedSteps);
+        preparedSteps.clear();
         movePlayed = nullptr;
         stepFinish = nullptr;
         steps.clear();
         if (done) done();
         return;
     }
-    playStep(
-        steps[stepIndex], stepLook,
-        [this, stepIndex] {
-            if (stepFinish) stepFinish(steps.at(stepIndex));
-        },
-        [this, stepIndex] { playFrom(stepIndex + 1); });
+    startStep(steps[stepIndex], stepLook, preparedSteps.at(stepIndex));
 }
 
-void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
-                         std::function<void()> next) {
+BoardView::PreparedStep BoardView::prepareStep(const rules::MergeStep& step, std::function<void()> finish,
+                                               std::function<void()> next) {
+    PreparedStep prepared;
     const int v = step.number;
     std::vector<FiniteAction*> actions;
-    buildActions(step.phases, v, actions);
+    buildActions(step.phases, v, actions, &prepared.connectors);
 
     auto finishing = Callback::create(std::move(finish));
     auto hold = Wait::create(rules::kFinishSeconds);
@@ -186,13 +200,27 @@ void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std
     } else {
         actions.push_back(Parallel::create(finishing, hold, nullptr));
     }
+    actions.push_back(Callback::create(std::move(next)));
+    prepared.actions = Sequence::create(actions);
+    return prepared;
+}
 
+void BoardView::startStep(const rules::MergeStep& step, const StepLook& look, PreparedStep& prepared) {
+    for (const Connector& c : prepared.connectors) {
+        c.tile->setLocalZOrder(kMergingZ);
+        c.tile->showConnector(c.half, c.angle);
+    }
     if (BlockSprite* target = blocks.at(step.target).tile) {
-        if (v == rules::kMaxNumber && look.eightTreatment) target->showBurningEight();
+        if (step.number == rules::kMaxNumber && look.eightTreatment) target->showBurningEight();
         if (look.raiseTarget) target->setLocalZOrder(kTargetZ);
     }
-    actions.push_back(Callback::create(std::move(next)));
-    runAction(Sequence::create(actions));
+    if (prepared.actions) runAction(prepared.actions.get());
+}
+
+void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
+                         std::function<void()> next) {
+    PreparedStep prepared = prepareStep(step, std::move(finish), std::move(next));
+    startStep(step, look, prepared);
 }
 
 BlockSprite* BoardView::finishStepTiles(const rules::MergeStep& step) {

@@ -8,6 +8,7 @@
 
 #include "board/rules/Merge.h"
 #include "engine/Layer.h"
+#include "engine/Ref.h"
 #include "engine/Types.h"
 #include "pieces/TileBoard.h"
 
@@ -57,10 +58,17 @@ public:
     // Where a cell's centre is on the screen.
     engine::Vec2 cellWorldCentre(int cell) const;
 
+    // A merging tile's connector, shown when its step starts.
+    struct Connector {
+        BlockSprite* tile;
+        engine::Vec2 half;
+        float angle;
+    };
     // Appends the merge animation of one walk's phases (number v's group) to actions:
-    // slides of 0.125 s towards the target, then the melt into it.
+    // slides of 0.125 s towards the target, then the melt into it. The merging tiles are
+    // raised and show their connectors now, or, given `later`, when the caller applies them.
     void buildActions(const std::vector<rules::MergePhase>& phases, int v,
-                      std::vector<engine::FiniteAction*>& actions);
+                      std::vector<engine::FiniteAction*>& actions, std::vector<Connector>* later = nullptr);
     // The same for a group of `board` found from its first cell, walked from dest
     // (visited is extended as the walk goes).
     void buildActions(const rules::Board& board, int dest, const std::vector<int>& group,
@@ -91,12 +99,22 @@ protected:
     BoardView() = default;
 
 private:
+    // A step's actions made ahead of its start, so that a move allocates in its first frame
+    // and not between its steps.
+    struct PreparedStep {
+        engine::RefPtr<engine::FiniteAction> actions;
+        std::vector<Connector> connectors;
+    };
+    PreparedStep prepareStep(const rules::MergeStep& step, std::function<void()> finish,
+                             std::function<void()> next);
+    void startStep(const rules::MergeStep& step, const StepLook& look, PreparedStep& prepared);
     void playFrom(size_t stepIndex);
 
     std::vector<Block> blocks;
     std::function<void(BlockSprite*, int)> tileAdded;
     // The move being played.
     std::vector<rules::MergeStep> steps;
+    std::vector<PreparedStep> preparedSteps;
     StepLook stepLook;
     std::function<void(const rules::MergeStep&)> stepFinish;
     std::function<void()> movePlayed;
