@@ -4,8 +4,9 @@
 // idle_and_launch.py --floor-bench times both the same way; the difference is what
 // the game adds to the platform's own cost of a first frame.
 //
-// usage: sdl_bare_window_bench [FRAMES [WIDTHxHEIGHT]]   (needs a display; closes when the
-//        window does, or after FRAMES frames, as `vexel play --frames FRAMES --frame WxH` does)
+// usage: sdl_bare_window_bench [FRAMES [WIDTHxHEIGHT [gl|gles2]]]   (needs a display; closes
+//        when the window does, or after FRAMES frames, as `vexel play --frames FRAMES --frame WxH
+//        --renderer R` does)
 #include <SDL.h>
 
 #include <cstdio>
@@ -26,6 +27,14 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::sscanf(argv[2], "%dx%d", &config.frameWidth, &config.frameHeight) != 2) {
         std::fprintf(stderr, "sdl_bare_window_bench: the frame size is WIDTHxHEIGHT, not %s\n", argv[2]);
         return 2;
+    }
+    if (argc > 3) {
+        const char* driver = rendererDriverName(argv[3]);
+        if (!driver) {
+            std::fprintf(stderr, "sdl_bare_window_bench: the renderer is gl or gles2, not %s\n", argv[3]);
+            return 2;
+        }
+        config.renderer = driver;
     }
     FrameLoop* frameLoop = FrameLoop::getInstance();
     frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
