@@ -1,4 +1,4 @@
-// Costs that show up at launch or every frame: loading the atlas, a score label
+// Costs that show up at launch or every frame: loading the atlas, decoding its picture, a score label
 // that changes text each frame (measure + rasterise), and drawing a popup's panel.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "engine/sdl/PngDecoder.h"
 #include "engine/sdl/TtfTextService.h"
 
 using namespace engine;
@@ -38,6 +39,21 @@ void BM_LoadAtlas(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAtlas)->Unit(benchmark::kMillisecond);
+
+// The launch's picture decoding, as the decoder's thread does it: the 2048x2048 atlas to
+// RGBA and its mask of non-transparent texels.
+void BM_DecodeAtlasPicture(benchmark::State& state) {
+    const std::string path = VEXEL_SOURCE_DIR "/assets/data/fhd/texture.png";
+    for (auto _ : state) {
+        DecodedPicture picture;
+        if (!PngDecoder::decode(path, picture)) {
+            state.SkipWithError("the atlas picture did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(picture.opaque.data());
+    }
+}
+BENCHMARK(BM_DecodeAtlasPicture)->Unit(benchmark::kMillisecond);
 
 // A score counting up: a new text every frame, measured, then rasterised at 2x.
 void BM_ScoreLabelNewTextPerFrame(benchmark::State& state) {
