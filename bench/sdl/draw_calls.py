@@ -10,7 +10,7 @@ that differs little from the last only where it differs, in a few calls per chan
 part (those are counted apart, from `state`). Prints the largest figure per screen and
 exits non-zero when a whole frame takes more than 12.
 
-usage: draw_calls.py VEXEL [--games N]
+usage: draw_calls.py VEXEL [--games N] [--renderer gl|gles2]
 """
 import argparse
 import json
@@ -40,6 +40,7 @@ def neighbours():
 
 
 LIMIT = 12
+RENDERER = ["--renderer", "gl"]
 
 
 class Drive:
@@ -51,7 +52,7 @@ class Drive:
         rnd = random.Random(seed)
         seeds = ",".join(str(rnd.getrandbits(32)) for _ in range(4))
         self.p = subprocess.Popen([vexel, "drive", "--backend", "sdl", "--no-java", "--start", start,
-                                   "--urandom", seeds] + list(extra),
+                                   "--urandom", seeds] + RENDERER + list(extra),
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   text=True, env=env)
 
@@ -190,7 +191,9 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("vexel")
     ap.add_argument("--games", type=int, default=3)
+    ap.add_argument("--renderer", choices=("gl", "gles2"), default="gl")
     args = ap.parse_args()
+    RENDERER[1] = args.renderer
     peaks = {}
     home_screens(args.vexel, peaks)
     course_screens(args.vexel, peaks)
