@@ -9,7 +9,7 @@
 // With "framed", the board is shown inside a clip of its own (as a help page's paging
 // view shows one), so every 8's light is a nested clip, drawn through layers.
 //
-// usage: sdl_busy_screen_bench [EIGHTS] [SCREENSHOT.png] [framed]
+// usage: sdl_busy_screen_bench [EIGHTS] [SCREENSHOT.png] [framed|plain] [gl|gles2]
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,12 +38,13 @@ int main(int argc, char** argv) {
     int eights = argc > 1 ? std::atoi(argv[1]) : 3;
     std::string shot = argc > 2 ? argv[2] : "";
     const bool framed = argc > 3 && std::string(argv[3]) == "framed";
+    const std::string renderer = argc > 4 ? engine::rendererDriverName(argv[4]) ? argv[4] : "" : "";
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string data = (std::filesystem::temp_directory_path() / ("vexel-busy-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(data);
 
     std::string error;
-    auto offscreen = engine::SdlOffscreen::open(1080, 1920, &error);
+    auto offscreen = engine::SdlOffscreen::open(1080, 1920, &error, engine::rendererDriverName(renderer));
     if (!offscreen) {
         std::fprintf(stderr, "sdl_busy_screen_bench: %s\n", error.c_str());
         return 1;

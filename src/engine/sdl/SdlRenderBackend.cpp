@@ -191,11 +191,12 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_GetRendererOutputSize(_renderer, &w, &h);
-        // The window has no alpha channel to hold a stencil, and what it shows is gone once
-        // presented: a frame that clipped cheaply before, or that followed one it changed
-        // little, draws into a texture, copied to the window at the end.
+        // The window has no alpha channel to hold a stencil: a frame that clipped cheaply
+        // before draws into a texture, copied to the window at the end, and then only
+        // the parts that changed are drawn again. (Without clips, drawing the window whole
+        // costs less than copying a texture onto it.)
         base = nullptr;
-        if (_clipsWantAlpha || _keepWindowFrame) {
+        if (_clipsWantAlpha) {
             Layer& f = _windowFrame;
             if (f.texture && (f.width != w || f.height != h)) {
                 SDL_DestroyTexture(f.texture);
@@ -269,9 +270,6 @@ bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& command
                                      kMaxParts, _damageRects);
     const bool kept = similar && _lastFrameKept && !_texturesChanged && _base.texture && _base.texture == _lastBase &&
                       _base.scaleX == _lastScaleX && _base.scaleY == _lastScaleY && _clearColor == _lastClearColor;
-    double area = 0;
-    for (const PixelRect& r : _damageRects) area += static_cast<double>(r[2]) * r[3];
-    _keepWindowFrame = similar && area <= _base.width * 0.25 * _base.height;
     _lastCommands.assign(commands.begin(), commands.end());
     _texturesChanged = false;
     _lastBase = _base.texture;

@@ -16,9 +16,9 @@
 // then laid over its parent.
 // Render targets hold premultiplied colour, so quads showing them are blended as
 // premultiplied; every other texture is straight alpha.
-// The frame is kept in a texture (off screen always; in a window while frames change
-// little or clip cheaply): when a frame's commands are the last frame's with only some
-// quads changed, only the pixels those quads covered or cover now are drawn again.
+// The frame is kept in a texture (off screen always; in a window while frames clip
+// cheaply): when a frame's commands are the last frame's with only some quads changed,
+// only the pixels those quads covered or cover now are drawn again.
 
 #include <array>
 #include <cstdint>
@@ -282,7 +282,6 @@ private:
     float _lastScaleX = 0.f, _lastScaleY = 0.f;
     Color4B _lastClearColor;
     int _executes = 0;        // execute calls in the current frame
-    bool _keepWindowFrame = false;  // in a window: the last frames changed little
     int _damage[4] = {0, 0, 0, 0};  // the part redrawn this frame (w == 0: all of it)
     int _damageLast[4] = {0, 0, 0, 0};
     int _blendPremultiplied, _blendAddPremultiplied, _blendMask, _blendHole, _blendKeep,
