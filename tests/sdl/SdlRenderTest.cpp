@@ -33,6 +33,10 @@ using namespace engine;
 namespace {
 
 constexpr int kSide = 200;
+// Built twice: on the default renderer (desktop OpenGL) and on OpenGL ES 2, a phone's.
+#ifndef VEXEL_TEST_RENDERER
+#define VEXEL_TEST_RENDERER ""
+#endif
 
 struct Rgb {
     int r, g, b;
@@ -42,7 +46,7 @@ class SdlRenderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::string error;
-        s_offscreen = SdlOffscreen::open(kSide, kSide, &error).release();
+        s_offscreen = SdlOffscreen::open(kSide, kSide, &error, VEXEL_TEST_RENDERER).release();
         ASSERT_NE(s_offscreen, nullptr) << error;
         s_text = new TtfTextService();
     }
