@@ -128,14 +128,37 @@ bool BlockSprite::addOne() {
     num = grown;
     const Color3B c = getBGColor(num);
     extSprite->setColor(c);
-    numSprite->setFrame(numberFrame(num));
-    runAction(TintTo::create(0.25f, c.r, c.g, c.b));
+    // Prepared parts are used unless still running from an earlier growth.
+    Growth* ready = num < kGrowthSlots && growths[num].tint ? &growths[num] : nullptr;
+    if (ready && !ready->tint->isRunning()) {
+        if (ready->frame) numSprite->setFrame(ready->frame.get());
+        runAction(ready->tint.get());
+    } else {
+        numSprite->setFrame(numberFrame(num));
+        runAction(TintTo::create(0.25f, c.r, c.g, c.b));
+    }
     numSprite->setScale(0.1f);
     numSprite->setVisible(false);
-    numSprite->runAction(Sequence::create(Wait::create(0.125f), Show::create(),
-                                          ScaleTo::create(0.125f, 1.f),
-                                          Callback::create([this] { numAnimate(); }), nullptr));
+    if (reveal && !reveal->isRunning())
+        numSprite->runAction(reveal.get());
+    else
+        numSprite->runAction(makeReveal());
     return true;
+}
+
+FiniteAction* BlockSprite::makeReveal() {
+    return Sequence::create(Wait::create(0.125f), Show::create(), ScaleTo::create(0.125f, 1.f),
+                            Callback::create([this] { numAnimate(); }), nullptr);
+}
+
+void BlockSprite::prepareGrowth(int n) {
+    if (n < 1 || n >= kGrowthSlots) return;
+    if (!reveal) reveal = makeReveal();
+    Growth& g = growths[n];
+    if (g.tint) return;
+    const Color3B c = getBGColor(n);
+    g.tint = TintTo::create(0.25f, c.r, c.g, c.b);
+    g.frame = SpriteFrameCache::getInstance()->findFrame(numberFrame(n));
 }
 
 void BlockSprite::showConnector(const Vec2& towards, float angle) {

@@ -3,12 +3,11 @@
 // the connector shown while it merges, the 8's glow, and the blinking hammer mark.
 // Tiles are autoreleased nodes owned by whatever they are added to.
 
+#include "engine/Action.h"
+#include "engine/Ref.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "engine/Types.h"
-
-namespace engine {
-class FiniteAction;
-}
 
 class BlockSprite : public engine::Sprite {
 public:
@@ -33,6 +32,9 @@ public:
     // Shows rules::addOne on the tile: grows by one and returns true, or, for an 8, starts
     // its explosion (the tile removes itself 0.625 s later) and returns false.
     bool addOne();
+    // Makes ahead what addOne needs to show the tile growing into n, so that the frame
+    // it grows in allocates nothing (an 8's glow excepted).
+    void prepareGrowth(int n);
     // Starts (on) or stops the blinking hammer mark; off hides it at once.
     void inBreakMode(bool on);
 
@@ -58,8 +60,18 @@ protected:
     ~BlockSprite() override;
 
 private:
+    static constexpr int kGrowthSlots = 9;  // numbers 1..8 by their value
     bool initWithNum(int n);
     void explode();
+    engine::FiniteAction* makeReveal();
+
+    // What prepareGrowth made: the tint into each number and the number picture's reveal.
+    struct Growth {
+        engine::RefPtr<engine::FiniteAction> tint;
+        engine::RefPtr<engine::SpriteFrame> frame;
+    };
+    Growth growths[kGrowthSlots];
+    engine::RefPtr<engine::FiniteAction> reveal;
 
     int num = 1;
     engine::Sprite* extSprite = nullptr;   // connector, behind the square

@@ -188,6 +188,7 @@ BoardView::PreparedStep BoardView::prepareStep(const rules::MergeStep& step, std
                                                std::function<void()> next) {
     PreparedStep prepared;
     const int v = step.number;
+    if (BlockSprite* target = blocks.at(step.target).tile) target->prepareGrowth(step.newNumber);
     std::vector<FiniteAction*> actions;
     buildActions(step.phases, v, actions, &prepared.connectors);
 

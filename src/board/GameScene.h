@@ -29,7 +29,9 @@
 #include "board/rules/Merge.h"
 #include "board/rules/Random.h"
 #include "board/rules/SavedGame.h"
+#include "engine/Action.h"
 #include "engine/Button.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
 #include "pieces/PieceTray.h"
@@ -159,7 +161,16 @@ private:
 
     // Move steps.
     void finishStep(const rules::MergeStep& step);
+    // A banner and its motion, made when the move starts and shown at its step's end, so
+    // that no frame of the move after its first allocates for it.
+    struct Shown {
+        engine::RefPtr<engine::Node> node;
+        engine::RefPtr<engine::FiniteAction> motion;
+    };
+    Shown makeComboBanner(bool explosion, int combo);
     void showComboBanner(bool explosion);
+    // The floating gain of `points`, and the count-up it starts.
+    Shown makeScoreGain(unsigned long long points);
     // The score label shows text, shrunk when a long score would reach the best score.
     void showScore(const std::string& text);
     void endMove();
@@ -189,6 +200,10 @@ private:
     rules::Piece dealt;         // the waiting piece; no numbers during a move
     rules::MoveResult move;     // the move being played (its steps are with the board view)
     bool moveResolving = false;
+    std::vector<Shown> moveBanners;  // the move's banners in the order its steps show them
+    size_t bannersShown = 0;
+    Shown moveGain;  // the move's gain, for its payout
+    unsigned long long moveGainPoints = 0;
     bool recyclePending = false;  // a recycle reward came while no piece waited
     int savedNextTag = 0;
     std::vector<int> savedNextNums;

@@ -28,6 +28,12 @@ void GameScene::buildActions(int dest, std::vector<int>& group, std::vector<int>
 void GameScene::complexCheck(std::vector<int> cells) {
     move = rules::resolveMove(board, cells, comboCount, comboPoints, maxNum);
     moveResolving = true;
+    moveBanners.clear();
+    bannersShown = 0;
+    for (const rules::MergeStep& step : move.steps)
+        if (step.banner != rules::kNoBanner) moveBanners.push_back(makeComboBanner(step.explodes, step.comboCount));
+    moveGainPoints = move.full ? 0 : move.payout;
+    moveGain = moveGainPoints ? makeScoreGain(moveGainPoints) : Shown();
     boardLayer->playSteps(
         std::move(move.steps), BoardView::StepLook{},
         [this](const rules::MergeStep& step) { finishStep(step); }, [this] { endMove(); });
@@ -44,22 +50,29 @@ void GameScene::finishStep(const rules::MergeStep& step) {
     if (step.banner != rules::kNoBanner) showComboBanner(step.explodes);
 }
 
-void GameScene::showComboBanner(bool explosion) {
+GameScene::Shown GameScene::makeComboBanner(bool explosion, int combo) {
     char name[32];
     if (explosion)
         std::snprintf(name, sizeof name, "game-bomb.png");
     else
-        std::snprintf(name, sizeof name, "game-combo%d.png", comboCount - 1);
+        std::snprintf(name, sizeof name, "game-combo%d.png", combo - 1);
     Sprite* banner = Sprite::createOrEmpty(name);
     banner->setPosition(getContentSize().width, currentScoreLabel->getPositionY() - 100);
     banner->setScale(1.5f, 0.1f);
     const float sixth = 1.f / 6.f;
-    banner->runAction(Sequence::create(
+    FiniteAction* motion = Sequence::create(
         Parallel::create(ScaleTo::create(sixth, 1.f), MoveBy::create(sixth, Vec2(-228, 0)), nullptr),
         MoveBy::create(sixth, Vec2(-156, 0)), Wait::create(sixth), MoveBy::create(sixth, Vec2(-156, 0)),
         Parallel::create(ScaleTo::create(sixth, 1.5f, 0.1f), MoveBy::create(sixth, Vec2(-228, 0)), nullptr),
-        RemoveFromParent::create(), nullptr));
-    addChild(banner);
+        RemoveFromParent::create(), nullptr);
+    return Shown{banner, motion};
+}
+
+void GameScene::showComboBanner(bool explosion) {
+    Shown banner = bannersShown < moveBanners.size() ? std::move(moveBanners[bannersShown++])
+                                                     : makeComboBanner(explosion, comboCount);
+    banner.node->runAction(banner.motion.get());
+    addChild(banner.node.get());
 }
 
 void GameScene::endMove() {

@@ -27,11 +27,17 @@ void GameScene::changeScore(unsigned long long points) {
     if (points == 0) return;
     // The score moves at once so that a save during the animation already holds it.
     score = rules::saturatingAdd(score, points);
+    Shown gain = moveGain.node && moveGainPoints == points ? std::move(moveGain) : makeScoreGain(points);
+    moveGain = Shown();
+    moveGainPoints = 0;
+    addChild(gain.node.get());
+    gain.node->runAction(gain.motion.get());
+}
 
+GameScene::Shown GameScene::makeScoreGain(unsigned long long points) {
     Label* gain = Label::create("+" + std::to_string(points), CommonUtils::getSystemFont(true), 72);
     gain->setAnchorPoint(currentScoreLabel->getAnchorPoint());
     gain->setPosition(currentScoreLabel->getPosition() + Vec2(-10, -220));
-    addChild(gain);
 
     auto display = Callback::create([this, points] {
         const unsigned long long step = points / kCountSteps;
@@ -51,6 +57,7 @@ void GameScene::changeScore(unsigned long long points) {
         countUp.push_back(Callback::create([this] { showScore(std::to_string(score)); }));
         currentScoreLabel->runAction(Sequence::create(countUp));
     });
-    gain->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(0, 120)), display, Wait::create(0.25f),
-                                     FadeOut::create(0.25f), RemoveFromParent::create(), nullptr));
+    FiniteAction* motion = Sequence::create(MoveBy::create(0.5f, Vec2(0, 120)), display, Wait::create(0.25f),
+                                            FadeOut::create(0.25f), RemoveFromParent::create(), nullptr);
+    return Shown{gain, motion};
 }

@@ -7,7 +7,10 @@
 
 namespace engine {
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+    for (Element* e : _spare) delete e;
+}
 
 ActionManager::Element* ActionManager::elementFor(const Node* target) const {
     return target ? static_cast<Element*>(target->_actionElement) : nullptr;
@@ -17,7 +20,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target || action->isRunning()) return;
     Element* e = elementFor(target);
     if (!e) {
-        e = new Element();
+        if (_spare.empty()) {
+            e = new Element();
+        } else {
+            e = _spare.back();
+            _spare.pop_back();
+        }
         e->target = target;
         e->paused = paused;
         target->retain();
@@ -160,7 +168,9 @@ void ActionManager::update(float dt) {
 
 void ActionManager::compact() {
     _needsCompact = false;
-    std::vector<Node*> released;
+    // Autoreleasing only queues a node, so nothing re-enters here while the list is in use.
+    std::vector<Node*>& released = _released;
+    released.clear();
     size_t out = 0;
     for (size_t i = 0; i < _elements.size(); ++i) {
         Element* e = _elements[i];
@@ -171,7 +181,9 @@ void ActionManager::compact() {
         if (e->actions.empty()) {
             e->target->_actionElement = nullptr;
             released.push_back(e->target);
-            delete e;
+            e->target = nullptr;
+            e->paused = false;
+            _spare.push_back(e);
         } else {
             _elements[out++] = e;
         }
@@ -179,6 +191,7 @@ void ActionManager::compact() {
     _elements.resize(out);
     // Deferred: the target may be the node whose method is running right now.
     for (Node* n : released) n->autorelease();
+    released.clear();
 }
 
 }  // namespace engine

@@ -3,7 +3,8 @@
 // Targets are retained while they have actions. Running, stopping or removing
 // actions and nodes from inside an action's step (callbacks) is safe: removals
 // take effect at once for the action's caller and memory is reclaimed after the
-// walk. Steady frames (nothing added or finished) allocate nothing.
+// walk. Steady frames (nothing added or finished) allocate nothing, and neither does
+// starting or finishing actions once the manager has held as many targets before.
 
 #include <cstddef>
 #include <vector>
@@ -51,6 +52,9 @@ private:
     void compact();
 
     std::vector<Element*> _elements;
+    // Elements of targets whose actions all ended, kept with their capacity for reuse.
+    std::vector<Element*> _spare;
+    std::vector<Node*> _released;  // compact()'s scratch
     bool _inUpdate = false;
     bool _needsCompact = false;
     unsigned long long _serial = 0;

@@ -104,6 +104,33 @@ TEST_F(BlockSpriteTest, GrowingASevenPopsInAGlowingEight) {
     EXPECT_EQ(tile->getNumSprite()->getChildCount(), 2u);
 }
 
+// Growth made ahead (as a move does when it starts) must look, frame by frame, like growth
+// made on the spot, also when the same tile grows twice and into the glowing 8.
+TEST_F(BlockSpriteTest, PreparedGrowthLooksLikeGrowthMadeOnTheSpot) {
+    BlockSprite* plain = BlockSprite::createWithNum(5);
+    BlockSprite* ready = BlockSprite::createWithNum(5);
+    RefPtr<BlockSprite> keepPlain = plain, keepReady = ready;
+    scene->addChild(plain);
+    scene->addChild(ready);
+    for (int n : {6, 7, 8}) ready->prepareGrowth(n);
+    for (int grows = 0; grows < 3; ++grows) {
+        ASSERT_TRUE(plain->addOne());
+        ASSERT_TRUE(ready->addOne());
+        for (int f = 0; f < 24; ++f) {
+            SCOPED_TRACE(testing::Message() << "growth " << grows << ", frame " << f);
+            EXPECT_EQ(ready->getNum(), plain->getNum());
+            EXPECT_EQ(ready->getColor(), plain->getColor());
+            EXPECT_EQ(ready->getExtSprite()->getColor(), plain->getExtSprite()->getColor());
+            EXPECT_EQ(ready->getNumSprite()->getFrame(), plain->getNumSprite()->getFrame());
+            EXPECT_EQ(ready->getNumSprite()->isVisible(), plain->getNumSprite()->isVisible());
+            EXPECT_FLOAT_EQ(ready->getNumSprite()->getScale(), plain->getNumSprite()->getScale());
+            EXPECT_EQ(ready->getNumSprite()->getChildCount(), plain->getNumSprite()->getChildCount());
+            step(1);
+        }
+    }
+    EXPECT_EQ(ready->getNum(), 8);
+}
+
 TEST_F(BlockSpriteTest, AnEightExplodesWithThreeFlashesAndLeaves) {
     BlockSprite* tile = tileOnScene(8);
     takeSounds();
