@@ -87,6 +87,8 @@ void launch() {
     std::filesystem::create_directories(dir);
     files->setWritableDirectory(dir);
     FileUtils::setSyncWrites(false);
+    // No call log: its text is the recording's cost, not the scene's.
+    g_audio.setKeepsHistory(false);
     AudioPlayer::setCurrent(&g_audio);
     SpriteFrameCache::getInstance()->addAtlas("texture.plist");
     platform::setRandomSourceValues({12345u});

@@ -19,9 +19,13 @@ namespace {
 
 using rules::kMaxNumber;
 
-std::string numberFrame(int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "game-square-%d.png", n);
+// Valid until the next call on the same thread; one buffer, so growing a tile or showing
+// a dealt number makes no string.
+const std::string& numberFrame(int n) {
+    thread_local std::string name;
+    char text[32];
+    std::snprintf(text, sizeof text, "game-square-%d.png", n);
+    name.assign(text);
     return name;
 }
 
@@ -52,6 +56,19 @@ BlockSprite* BlockSprite::createWithNum(int n) {
 bool BlockSprite::initWithNum(int n) {
     num = clampNumber(n);
     return init();
+}
+
+bool BlockSprite::setNum(int n) {
+    const int shown = clampNumber(n);
+    SpriteFrame* picture = SpriteFrameCache::getInstance()->findFrame(numberFrame(shown));
+    if (!picture || num == kMaxNumber) return false;
+    num = shown;
+    const Color3B colour = getBGColor(num);
+    setColor(colour);
+    extSprite->setColor(colour);
+    numSprite->setFrame(picture);
+    numAnimate();
+    return true;
 }
 
 BlockSprite* BlockSprite::create(int n) { return createWithNum(randomNum(n)); }

@@ -16,6 +16,9 @@ public:
     static int randomNum(int n);
     // A tile numbered n clamped into 1..8; nullptr when its picture cannot be set up.
     static BlockSprite* createWithNum(int n);
+    // Shows number n (clamped) on a tile made and not changed since, as createWithNum(n)
+    // would have; false (nothing changed) when its picture is missing or the tile is an 8.
+    bool setNum(int n);
     // A tile numbered randomNum(n).
     static BlockSprite* create(int n);
     // The square's colour of a number; white for 8 and anything outside 1..7.

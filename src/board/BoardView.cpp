@@ -262,6 +262,8 @@ void BoardView::breakTile(int cell) {
 Node* BoardView::makeTile(int n) { return BlockSprite::createWithNum(n); }
 
 // The tray's tiles come from makeTile, so each one is a BlockSprite.
+bool BoardView::renumberTile(Node* tile, int n) { return static_cast<BlockSprite*>(tile)->setNum(n); }
+
 void BoardView::setTileNumberRotation(Node* tile, float degrees) {
     static_cast<BlockSprite*>(tile)->setNumRotation(degrees);
 }

@@ -90,6 +90,7 @@ public:
     // The tray's and the tools' side (TileBoard): the tiles are BlockSprites.
     engine::Node* cellLayer() override { return this; }
     engine::Node* makeTile(int n) override;
+    bool renumberTile(engine::Node* tile, int n) override;
     void setTileNumberRotation(engine::Node* tile, float degrees) override;
     void turnTileNumber(engine::Node* tile, float seconds, float degrees) override;
     void placeTile(engine::Node* tile, int cell) override;

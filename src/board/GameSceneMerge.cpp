@@ -34,6 +34,8 @@ void GameScene::complexCheck(std::vector<int> cells) {
         if (step.banner != rules::kNoBanner) moveBanners.push_back(makeComboBanner(step.explodes, step.comboCount));
     moveGainPoints = move.full ? 0 : move.payout;
     moveGain = moveGainPoints ? makeScoreGain(moveGainPoints) : Shown();
+    if (!move.full) tray->prepareNextPiece();
+    dealt.nums.reserve(rules::kMostPieceTiles);  // the deal at the move's end fills this storage
     boardLayer->playSteps(
         std::move(move.steps), BoardView::StepLook{},
         [this](const rules::MergeStep& step) { finishStep(step); }, [this] { endMove(); });
@@ -102,6 +104,7 @@ void GameScene::placed(const std::vector<int>& cells) {
         if (!boardLayer->tileAt(cells[i]))
             if (BlockSprite* tile = BlockSprite::createWithNum(dealt.nums[i])) boardLayer->putTile(tile, cells[i]);
     }
-    dealt = rules::Piece();
+    dealt.nums.clear();  // kept storage: the next deal fills it
+    dealt.orientation = 0;
     complexCheck(cells);
 }

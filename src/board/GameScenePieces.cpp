@@ -33,7 +33,7 @@ void GameScene::createNextBlockSprites() {
         savedNextNums.clear();
     } else {
         BlockSprite::seedSharedEngine();
-        dealt = rules::dealPiece(board, maxNum, randomEngine);
+        rules::dealPieceInto(board, maxNum, randomEngine, dealt);
     }
     tray->createNextBlockSprites(dealt);
     if (recyclePending) {
@@ -44,7 +44,8 @@ void GameScene::createNextBlockSprites() {
 
 void GameScene::clearNextBlockSprites() {
     tray->clearNextBlockSprites();
-    dealt = rules::Piece();
+    dealt.nums.clear();  // kept storage: the next deal fills it
+    dealt.orientation = 0;
 }
 
 void GameScene::clearMaskBlocks() { tray->clearMaskBlocks(); }

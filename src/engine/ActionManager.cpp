@@ -22,6 +22,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!e) {
         if (_spare.empty()) {
             e = new Element();
+            // Room for a few actions, so that a reused element seldom has to grow.
+            e->actions.reserve(4);
         } else {
             e = _spare.back();
             _spare.pop_back();

@@ -28,7 +28,8 @@ void RecordingAudioPlayer::preloadEffect(const char* path) {
 void RecordingAudioPlayer::unloadEffect(const char* path) { log("unloadEffect " + str(path)); }
 
 unsigned RecordingAudioPlayer::playEffect(const char* path, bool loop, float gain) {
-    log("playEffect " + str(path) + " " + gainText(gain) + (loop ? " loop" : ""));
+    // The line is only made when kept: without history an effect costs no text.
+    if (keepsHistory_) log("playEffect " + str(path) + " " + gainText(gain) + (loop ? " loop" : ""));
     if (failEffects_) return 0;
     Effect e;
     e.id = nextId_++;

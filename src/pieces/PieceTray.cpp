@@ -25,7 +25,11 @@ PieceTray::PieceTray(Node* host, TileBoard* board, Sprite* spinSprite)
     : PieceTray(host, board, spinSprite, Look()) {}
 
 PieceTray::PieceTray(Node* host, TileBoard* board, Sprite* spinSprite, const Look& look)
-    : host(host), board(board), spinSprite(spinSprite), look(look) {}
+    : host(host), board(board), spinSprite(spinSprite), look(look) {
+    nums.reserve(kMostTiles);
+    nextBlockSprites.reserve(kMostTiles);
+    nextBlockNums.reserve(kMostTiles);
+}
 
 Vec2 PieceTray::home() const { return spinSprite->getPosition(); }
 
@@ -45,22 +49,59 @@ bool PieceTray::trayInfo(TrayInfo* info) const {
 
 bool PieceTray::isDragging() const { return nextBlockNode && nextBlockNode->getLocalZOrder() == kDraggingZ; }
 
+void PieceTray::prepareNextPiece() {
+    prepared = Prepared();
+    prepared.node = Node::create();
+    for (int i = 0; i < kMostTiles; ++i) {
+        Node* tile = board->makeTile(1);
+        if (!tile) return;
+        prepared.node->addChild(tile);
+        prepared.tiles[i] = tile;
+    }
+    prepared.popIn = ScaleTo::create(0.125f, 1.f);
+    prepared.listener = makeListener();
+    makeSpinActions();
+}
+
+void PieceTray::makeSpinActions() {
+    if (!spinFadeIn) spinFadeIn = FadeIn::create(0.125f);
+    // Turned in steps, so a waiting double changes the picture 24 times a second, not 60.
+    if (!spinTurn) spinTurn = TurnInSteps::create(120.f, 24.f);
+}
+
+TouchListener* PieceTray::makeListener() {
+    auto* listener = TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTrayTouchBegan(touch, event); };
+    listener->onTouchMoved = [this](Touch* touch, Event* event) { onTrayTouchMoved(touch, event); };
+    listener->onTouchEnded = [this](Touch* touch, Event* event) { onTrayTouchEnded(touch, event); };
+    listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTrayTouchCancelled(touch, event); };
+    return listener;
+}
+
 void PieceTray::createNextBlockSprites(const rules::Piece& piece) {
     clearNextBlockSprites();
-    Node* node = Node::create();
-    nextBlockNode = node;
-
+    Prepared ready = std::move(prepared);
+    prepared = Prepared();
+    // The prepared tiles take the piece's numbers, or none of them is used.
     const int count = static_cast<int>(piece.nums.size());
+    bool usable = ready.node && ready.tiles[kMostTiles - 1] && count <= kMostTiles;
+    for (int i = 0; i < count && usable; ++i) usable = board->renumberTile(ready.tiles[i].get(), piece.nums[i]);
+    Node* node = usable ? ready.node.get() : Node::create();
+    nextBlockNode = node;
+    if (usable)
+        for (int i = count; i < kMostTiles; ++i) ready.tiles[i]->removeFromParent();
+
     tileCount = count;
     nums = piece.nums;
     node->setContentSize(Size(count == 2 ? rules::kDoubleWidth : rules::kSingleWidth, rules::kPieceHeight));
     for (int i = 0; i < count; ++i) {
-        Node* tile = board->makeTile(piece.nums[i]);
+        Node* tile = usable ? ready.tiles[i].get() : board->makeTile(piece.nums[i]);
         if (!tile) continue;
+        if (!usable) node->addChild(tile);
         board->setTileNumberRotation(tile, -static_cast<float>(piece.orientation));
         const rules::Point at = rules::tileOffset(i, count, 0.f);
         tile->setPosition(at.x, at.y);
-        node->addChild(tile);
         nextBlockSprites.push_back(tile);
         nextBlockNums.push_back(piece.nums[i]);
     }
@@ -70,16 +111,11 @@ void PieceTray::createNextBlockSprites(const rules::Piece& piece) {
     node->setPosition(home());
     host->addChild(node, look.restingZ);
     node->setScale(0.f);
-    node->runAction(ScaleTo::create(0.125f, 1.f));
+    node->runAction(usable && ready.popIn ? ready.popIn.get() : ScaleTo::create(0.125f, 1.f));
 
     if (count == 2) spinSpriteShow();
 
-    auto* listener = TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTrayTouchBegan(touch, event); };
-    listener->onTouchMoved = [this](Touch* touch, Event* event) { onTrayTouchMoved(touch, event); };
-    listener->onTouchEnded = [this](Touch* touch, Event* event) { onTrayTouchEnded(touch, event); };
-    listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTrayTouchCancelled(touch, event); };
+    TouchListener* listener = usable && ready.listener ? ready.listener.get() : makeListener();
     FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(listener, node);
 
     AudioEngine::getInstance()->playEffect("newblock", 1.f, false);
@@ -104,9 +140,10 @@ void PieceTray::spinSpriteShow() {
     spinSprite->stopAllActions();
     spinSprite->setVisible(true);
     spinSprite->setOpacity(0);
-    spinSprite->runAction(FadeIn::create(0.125f));
-    // Turned in steps, so a waiting double changes the picture 24 times a second, not 60.
-    spinSprite->runAction(TurnInSteps::create(120.f, 24.f));
+    // Made once and run again at every show (stopped above, so never still running).
+    makeSpinActions();
+    spinSprite->runAction(spinFadeIn.get());
+    spinSprite->runAction(spinTurn.get());
 }
 
 void PieceTray::spinSpriteHide() {

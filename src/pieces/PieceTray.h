@@ -7,12 +7,15 @@
 #include <functional>
 #include <vector>
 
+#include "engine/Action.h"
+#include "engine/EventListener.h"
+#include "engine/Node.h"
+#include "engine/Ref.h"
 #include "engine/Types.h"
 #include "pieces/rules/Tray.h"
 
 namespace engine {
 class Event;
-class Node;
 class Sprite;
 class Touch;
 }  // namespace engine
@@ -66,6 +69,9 @@ public:
 
     // Shows a piece at home: pops in over 0.125 s, the spin indicator for a double, "newblock".
     void createNextBlockSprites(const rules::Piece& piece);
+    // Makes the nodes of the next piece ahead (its numbers are only drawn when it is
+    // dealt), so that showing it allocates nothing. The next createNextBlockSprites uses them.
+    void prepareNextPiece();
     void clearNextBlockSprites();
     void clearMaskBlocks();
     void spinSpriteShow();
@@ -95,6 +101,16 @@ public:
     void turnPiece();
 
 private:
+    static constexpr int kMostTiles = rules::kMostPieceTiles;
+    // What prepareNextPiece made: the piece's node holding a tile for each place.
+    struct Prepared {
+        engine::RefPtr<engine::Node> node;
+        engine::RefPtr<engine::Node> tiles[kMostTiles];
+        engine::RefPtr<engine::FiniteAction> popIn;
+        engine::RefPtr<engine::TouchListener> listener;
+    };
+    engine::TouchListener* makeListener();
+    void makeSpinActions();
     void slideBack();
     void placePiece(const std::vector<int>& cells);
 
@@ -108,5 +124,8 @@ private:
     std::vector<engine::Node*> nextBlockSprites;
     std::vector<int> nextBlockNums;  // the number of each of nextBlockSprites
     std::vector<engine::Node*> maskBlocks;
+    Prepared prepared;
+    engine::RefPtr<engine::FiniteAction> spinFadeIn;
+    engine::RefPtr<engine::Action> spinTurn;
     int tileCount = 0;  // the piece's size, whether or not each tile could be made
 };

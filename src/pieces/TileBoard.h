@@ -19,6 +19,9 @@ public:
 
     // A tile numbered n (clamped into 1..8), not yet in a cell; nullptr when it cannot be made.
     virtual engine::Node* makeTile(int n) = 0;
+    // Gives a tile just made by makeTile, not yet changed, the number n as makeTile(n)
+    // would have made it; false (tile unchanged) when it cannot.
+    virtual bool renumberTile(engine::Node* tile, int n) = 0;
     // Sets a tile's number picture to `degrees`, or turns it by `degrees` over `seconds`.
     virtual void setTileNumberRotation(engine::Node* tile, float degrees) = 0;
     virtual void turnTileNumber(engine::Node* tile, float seconds, float degrees) = 0;

@@ -19,6 +19,19 @@ SpriteFrame* frame(const char* format, int n) {
     return SpriteFrameCache::getInstance()->findFrame(name);
 }
 
+// Everything a tile shows, compared between two tiles.
+void expectSameLook(const BlockSprite* a, const BlockSprite* b) {
+    EXPECT_EQ(a->getNum(), b->getNum());
+    EXPECT_EQ(a->getColor(), b->getColor());
+    EXPECT_EQ(a->getExtSprite()->getColor(), b->getExtSprite()->getColor());
+    EXPECT_EQ(a->getNumSprite()->getFrame(), b->getNumSprite()->getFrame());
+    EXPECT_EQ(a->getNumSprite()->getContentSize(), b->getNumSprite()->getContentSize());
+    EXPECT_EQ(a->getNumSprite()->isVisible(), b->getNumSprite()->isVisible());
+    EXPECT_FLOAT_EQ(a->getNumSprite()->getScale(), b->getNumSprite()->getScale());
+    EXPECT_EQ(a->getNumSprite()->getChildCount(), b->getNumSprite()->getChildCount());
+    EXPECT_EQ(a->getChildCount(), b->getChildCount());
+}
+
 }  // namespace
 
 class BlockSpriteTest : public GameFixture {
@@ -104,6 +117,22 @@ TEST_F(BlockSpriteTest, GrowingASevenPopsInAGlowingEight) {
     EXPECT_EQ(tile->getNumSprite()->getChildCount(), 2u);
 }
 
+// A tray tile is made before its number is drawn: renumbered, it must be the tile that
+// createWithNum would have made.
+TEST_F(BlockSpriteTest, RenumberedTileIsTheTileMadeWithThatNumber) {
+    for (int n : {0, 1, 2, 5, 7, 8, 12}) {
+        SCOPED_TRACE(n);
+        BlockSprite* made = BlockSprite::createWithNum(n);
+        BlockSprite* renumbered = BlockSprite::createWithNum(1);
+        ASSERT_TRUE(renumbered->setNum(n));
+        expectSameLook(renumbered, made);
+    }
+    // An 8 already carries its glow: it is not renumbered.
+    BlockSprite* eight = BlockSprite::createWithNum(8);
+    EXPECT_FALSE(eight->setNum(3));
+    EXPECT_EQ(eight->getNum(), 8);
+}
+
 // Growth made ahead (as a move does when it starts) must look, frame by frame, like growth
 // made on the spot, also when the same tile grows twice and into the glowing 8.
 TEST_F(BlockSpriteTest, PreparedGrowthLooksLikeGrowthMadeOnTheSpot) {
@@ -118,13 +147,7 @@ TEST_F(BlockSpriteTest, PreparedGrowthLooksLikeGrowthMadeOnTheSpot) {
         ASSERT_TRUE(ready->addOne());
         for (int f = 0; f < 24; ++f) {
             SCOPED_TRACE(testing::Message() << "growth " << grows << ", frame " << f);
-            EXPECT_EQ(ready->getNum(), plain->getNum());
-            EXPECT_EQ(ready->getColor(), plain->getColor());
-            EXPECT_EQ(ready->getExtSprite()->getColor(), plain->getExtSprite()->getColor());
-            EXPECT_EQ(ready->getNumSprite()->getFrame(), plain->getNumSprite()->getFrame());
-            EXPECT_EQ(ready->getNumSprite()->isVisible(), plain->getNumSprite()->isVisible());
-            EXPECT_FLOAT_EQ(ready->getNumSprite()->getScale(), plain->getNumSprite()->getScale());
-            EXPECT_EQ(ready->getNumSprite()->getChildCount(), plain->getNumSprite()->getChildCount());
+            expectSameLook(ready, plain);
             step(1);
         }
     }

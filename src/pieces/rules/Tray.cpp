@@ -46,6 +46,13 @@ OrientationFit orientationsThatFit(const Board& board) {
 
 Piece dealPiece(const Board& board, int maxNum, MinStd& sceneEngine, MinStd& tileEngine) {
   Piece piece;
+  dealPieceInto(board, maxNum, sceneEngine, tileEngine, piece);
+  return piece;
+}
+
+void dealPieceInto(const Board& board, int maxNum, MinStd& sceneEngine, MinStd& tileEngine, Piece& piece) {
+  piece.nums.clear();
+  piece.orientation = 0;
   const double doubleWeight = hasEmptyPair(board) ? 7.0 : 0.0;
   const bool isDouble = weightedDraw(sceneEngine, {3.0, doubleWeight}) == 1;
   if (isDouble) {
@@ -55,11 +62,14 @@ Piece dealPiece(const Board& board, int maxNum, MinStd& sceneEngine, MinStd& til
     piece.orientation = k == 0 ? 60 : (k == 1 ? 120 : 0);
   }
   drawNumbers(piece, isDouble ? 2 : 1, maxNum, tileEngine);
-  return piece;
 }
 
 Piece dealPiece(const Board& board, int maxNum, MinStd& sceneEngine) {
   return dealPiece(board, maxNum, sceneEngine, sharedEngine());
+}
+
+void dealPieceInto(const Board& board, int maxNum, MinStd& sceneEngine, Piece& piece) {
+  dealPieceInto(board, maxNum, sceneEngine, sharedEngine(), piece);
 }
 
 Piece restorePiece(const std::vector<int>& nums, int tag) {

@@ -14,6 +14,7 @@
 
 namespace rules {
 
+constexpr int kMostPieceTiles = 2;  // a double
 constexpr float kTrayTileOffset = 54.0f;
 constexpr float kSingleWidth = 108.0f;
 constexpr float kDoubleWidth = 216.0f;
@@ -38,6 +39,9 @@ OrientationFit orientationsThatFit(const Board& board);
 Piece dealPiece(const Board& board, int maxNum, MinStd& sceneEngine, MinStd& tileEngine);
 // The same with the numbers from the process-wide tile engine.
 Piece dealPiece(const Board& board, int maxNum, MinStd& sceneEngine);
+// The same draws, dealt into `piece` (its storage reused: a game deals without allocating).
+void dealPieceInto(const Board& board, int maxNum, MinStd& sceneEngine, MinStd& tileEngine, Piece& piece);
+void dealPieceInto(const Board& board, int maxNum, MinStd& sceneEngine, Piece& piece);
 
 // A piece rebuilt from a saved game: numbers clamped into 1..8, the tag kept as it was.
 Piece restorePiece(const std::vector<int>& nums, int tag);
