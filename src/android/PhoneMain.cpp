@@ -12,32 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "driver/Options.h"
 #include "driver/Session.h"
 #include "driver/WindowFrontEnd.h"
-#include "engine/Animation.h"
-#include "engine/SettingsStore.h"
-#include "engine/SpriteFrameCache.h"
 #include "engine/sdl/SdlPlatform.h"
-#include "services/AudioEngine.h"
-#include "services/InfoUtils.h"
 #include "services/JniSupport.h"
-#include "services/LocalLanguage.h"
-
-namespace {
-
-// SDL calls SDL_main again when the activity is made anew in a living process: nothing
-// one launch loaded or read from its store carries over.
-void forgetLaunch() {
-    engine::AnimationCache::getInstance()->removeAll();
-    engine::SpriteFrameCache::destroyInstance();
-    AudioEngine::destroyInstance();
-    InfoUtils::destroyInstance();
-    LocalLanguage::destroyInstance();
-    engine::SettingsStore::destroyInstance();
-}
-
-}  // namespace
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     JNIEnv* env = nullptr;
@@ -64,6 +44,8 @@ extern "C" JNIEXPORT int SDL_main(int argc, char* argv[]) {
     options.fullscreen = true;
     driver::setSystemBack([] { engine::sdlSystemBack(); });
     const int status = driver::runSdlWindow(options);
-    forgetLaunch();
+    // SDL calls SDL_main again when the activity is made anew in a living process: nothing
+    // one launch loaded or read from its store carries over.
+    GameApp::forgetLaunch();
     return status;
 }

@@ -6,9 +6,11 @@
 #include "board/BlockSprite.h"
 #include "board/GameScene.h"
 #include "board/rules/Geometry.h"
+#include "engine/Animation.h"
 #include "engine/EventDispatcher.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
+#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextService.h"
 #include "screens/Hint.h"
@@ -18,6 +20,7 @@
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
 #include "services/InfoUtils.h"
+#include "services/LocalLanguage.h"
 #include "tutorial/CourseScene.h"
 
 const float GameApp::kNarrowestWorldWidth = rules::kBoardWidth + 2 * 5.f;
@@ -30,6 +33,15 @@ const std::vector<std::string>& GameApp::effectNames() {
 }
 
 engine::Scene* GameApp::createFirstScene() { return MenuScene::create(); }
+
+void GameApp::forgetLaunch() {
+    engine::AnimationCache::getInstance()->removeAll();
+    engine::SpriteFrameCache::destroyInstance();
+    AudioEngine::destroyInstance();
+    InfoUtils::destroyInstance();
+    LocalLanguage::destroyInstance();
+    engine::SettingsStore::destroyInstance();
+}
 
 void GameApp::connectLayers() {
     CommonUtils::setOverlays({&Toast::show, &Hint::show});

@@ -53,6 +53,9 @@ public:
     // windows. The launch calls it before the first scene; so does any front end or test
     // that builds scenes without launching.
     static void connectLayers();
+    // Forgets what a launch loaded or read from its store (caches, sound, the records, the
+    // strings, the settings), so a later launch in the same process starts afresh.
+    static void forgetLaunch();
 
     // Design sizes of the fixed-height layout.
     static constexpr float kDesignWidth = 768.f;

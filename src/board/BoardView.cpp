@@ -218,12 +218,6 @@ void BoardView::startStep(const rules::MergeStep& step, const StepLook& look, Pr
     if (prepared.actions) runAction(prepared.actions.get());
 }
 
-void BoardView::playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
-                         std::function<void()> next) {
-    PreparedStep prepared = prepareStep(step, std::move(finish), std::move(next));
-    startStep(step, look, prepared);
-}
-
 BlockSprite* BoardView::finishStepTiles(const rules::MergeStep& step) {
     BlockSprite* t = blocks.at(step.target).tile;
     if (!t) {

@@ -73,12 +73,9 @@ public:
     // (visited is extended as the walk goes).
     void buildActions(const rules::Board& board, int dest, const std::vector<int>& group,
                       std::vector<int>& visited, std::vector<engine::FiniteAction*>& actions);
-    // Plays one step: the walk, then `finish` (at the start of the melt for v <= 7, after it
-    // for 8, followed by 0.25 s), then `next`.
-    void playStep(const rules::MergeStep& step, const StepLook& look, std::function<void()> finish,
-                  std::function<void()> next);
-    // Plays a move: its steps one after another, each as playStep with `finish(step)`, then
-    // `done` (at once when there is no step). One move at a time: `done` may start the next.
+    // Plays a move: its steps one after another, each the walk, then `finish(step)` (at the
+    // start of the melt for v <= 7, after it for 8, followed by 0.25 s), then `done` (at once
+    // when there is no step). One move at a time: `done` may start the next.
     void playSteps(std::vector<rules::MergeStep> steps, const StepLook& look,
                    std::function<void(const rules::MergeStep&)> finish, std::function<void()> done);
     // The step's result on the tiles: the target grows (returns it) or explodes and its

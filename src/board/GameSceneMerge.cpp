@@ -104,7 +104,6 @@ void GameScene::placed(const std::vector<int>& cells) {
         if (!boardLayer->tileAt(cells[i]))
             if (BlockSprite* tile = BlockSprite::createWithNum(dealt.nums[i])) boardLayer->putTile(tile, cells[i]);
     }
-    dealt.nums.clear();  // kept storage: the next deal fills it
-    dealt.orientation = 0;
+    dealt.clear();
     complexCheck(cells);
 }

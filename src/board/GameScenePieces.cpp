@@ -44,8 +44,7 @@ void GameScene::createNextBlockSprites() {
 
 void GameScene::clearNextBlockSprites() {
     tray->clearNextBlockSprites();
-    dealt.nums.clear();  // kept storage: the next deal fills it
-    dealt.orientation = 0;
+    dealt.clear();
 }
 
 void GameScene::clearMaskBlocks() { tray->clearMaskBlocks(); }

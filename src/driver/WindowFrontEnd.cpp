@@ -160,7 +160,8 @@ int runSdlWindow(const Options& given) {
     }
     engine::WindowConfig config;
     config.fullscreen = options.fullscreen;
-    config.renderer = engine::rendererDriverName(options.renderer) ? engine::rendererDriverName(options.renderer) : "";
+    const char* driver = engine::rendererDriverName(options.renderer);
+    config.renderer = driver ? driver : "";
     config.frameWidth = options.frameWidth;
     config.frameHeight = options.frameHeight;
     config.scale = options.windowScale;

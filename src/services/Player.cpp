@@ -34,6 +34,16 @@ void announceCoins(int delta) {
     engine::FrameLoop::getInstance()->getEventDispatcher()->dispatchCustomEvent("CoinChanged");
 }
 
+// Pays coins together with other values of the record, in one write.
+bool payWith(int coins, std::vector<std::pair<std::string, std::string>> values) {
+    int64_t total = 0;
+    if (!coinsAfter(coins, &total)) return false;
+    values.emplace_back(playerkeys::kCoins, std::to_string(total));
+    if (!InfoUtils::getInstance()->setStringsForKeys(playerkeys::kRecord, values)) return false;
+    announceCoins(coins);
+    return true;
+}
+
 }  // namespace
 
 int64_t Player::getCoins() {
@@ -73,24 +83,13 @@ bool Player::isShareToday() {
 bool Player::setShareTime(int64_t time) { return writeText(playerkeys::kShareTime, std::to_string(time)); }
 
 bool Player::rewardShare(int64_t time, int coins) {
-    int64_t total = 0;
-    if (!coinsAfter(coins, &total)) return false;
-    if (!InfoUtils::getInstance()->setStringsForKeys(
-            playerkeys::kRecord, {{playerkeys::kShareTime, std::to_string(time)}, {playerkeys::kCoins, std::to_string(total)}}))
-        return false;
-    announceCoins(coins);
-    return true;
+    return payWith(coins, {{playerkeys::kShareTime, std::to_string(time)}});
 }
 
 bool Player::payGameEnd(int coins, uint64_t score, const std::string& game) {
-    int64_t total = 0;
-    if (!coinsAfter(coins, &total)) return false;
-    std::vector<std::pair<std::string, std::string>> values{{playerkeys::kCoins, std::to_string(total)},
-                                                            {playerkeys::kLastPaidGame, game}};
+    std::vector<std::pair<std::string, std::string>> values{{playerkeys::kLastPaidGame, game}};
     if (score > getScore()) values.emplace_back(playerkeys::kBestScore, std::to_string(score));
-    if (!InfoUtils::getInstance()->setStringsForKeys(playerkeys::kRecord, values)) return false;
-    announceCoins(coins);
-    return true;
+    return payWith(coins, std::move(values));
 }
 
 bool Player::isLastPaidGame(const std::string& game) { return !game.empty() && readText(playerkeys::kLastPaidGame) == game; }

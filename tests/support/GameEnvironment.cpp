@@ -4,16 +4,11 @@
 #include <filesystem>
 
 #include "app/GameApp.h"
-#include "engine/Animation.h"
 #include "engine/AudioPlayer.h"
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/FileUtils.h"
-#include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
 #include "pieces/MaxTileIntro.h"
-#include "services/AudioEngine.h"
-#include "services/InfoUtils.h"
-#include "services/LocalLanguage.h"
 
 namespace gametest {
 
@@ -39,12 +34,7 @@ void useGameAssets(const std::string& dataDir, const std::vector<std::string>& p
 }
 
 void forgetServices() {
-    engine::AnimationCache::getInstance()->removeAll();
-    engine::SpriteFrameCache::destroyInstance();
-    engine::SettingsStore::destroyInstance();
-    InfoUtils::destroyInstance();
-    AudioEngine::destroyInstance();
-    LocalLanguage::destroyInstance();
+    GameApp::forgetLaunch();
     MaxTileIntro::resetHintTriedForTesting();
 }
 

@@ -44,20 +44,27 @@ ReadStatus SdlContentReader::read(const std::string& path, Data* out) const {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return disk == OnDisk::Absent ? ReadStatus::Missing : ReadStatus::Failed;
     const Sint64 size = SDL_RWsize(rw);
-    if (size > 0) out->resize(static_cast<size_t>(size));
     size_t used = 0;
-    bool failed = false;
-    while (true) {
-        if (used == out->size()) out->resize(used + 16384);
-        const size_t n = SDL_RWread(rw, out->data() + used, 1, out->size() - used);
-        if (n == 0) break;
-        used += n;
+    if (size > 0) {
+        out->resize(static_cast<size_t>(size));
+        while (used < out->size()) {
+            const size_t n = SDL_RWread(rw, out->data() + used, 1, out->size() - used);
+            if (n == 0) break;
+            used += n;
+        }
+        out->resize(used);
+    }
+    // A stream of unknown size, or a file that grew, goes on through a small probe, so a
+    // buffer of the known size is never grown and copied to find the end.
+    if (size <= 0 || used == static_cast<size_t>(size)) {
+        unsigned char probe[16384];
+        size_t n;
+        while ((n = SDL_RWread(rw, probe, 1, sizeof probe)) > 0) out->insert(out->end(), probe, probe + n);
     }
     // SDL_RWread gives 0 at the end and on an error alike; a short read of a known size
     // is the error.
-    if (size > 0 && used < static_cast<size_t>(size)) failed = true;
+    bool failed = size > 0 && used < static_cast<size_t>(size);
     if (SDL_RWclose(rw) != 0) failed = true;
-    out->resize(used);
     if (failed) {
         out->clear();
         return ReadStatus::Failed;

@@ -266,10 +266,12 @@ bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& command
     // A few separate parts, each drawn in a pass of its own: a still board's glowing 8s
     // lie far apart.
     constexpr size_t kMaxParts = 6;
-    const bool similar = frameDamage(_lastCommands, commands, _base.scaleX, _base.scaleY, _base.width, _base.height,
-                                     kMaxParts, _damageRects);
-    const bool kept = similar && _lastFrameKept && !_texturesChanged && _base.texture && _base.texture == _lastBase &&
-                      _base.scaleX == _lastScaleX && _base.scaleY == _lastScaleY && _clearColor == _lastClearColor;
+    // The cheap conditions first: without a kept frame to draw over, comparing the commands
+    // would be thrown away.
+    const bool kept = _lastFrameKept && !_texturesChanged && _base.texture && _base.texture == _lastBase &&
+                      _base.scaleX == _lastScaleX && _base.scaleY == _lastScaleY && _clearColor == _lastClearColor &&
+                      frameDamage(_lastCommands, commands, _base.scaleX, _base.scaleY, _base.width, _base.height,
+                                  kMaxParts, _damageRects);
     _lastCommands.assign(commands.begin(), commands.end());
     _texturesChanged = false;
     _lastBase = _base.texture;
@@ -1210,8 +1212,12 @@ TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t s
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return info;
     // A PNG straight to RGBA; other formats through SDL_image.
     DecodedPicture picture;
-    if (PngDecoder::decode(bytes, size, picture) || PngDecoder::decodeAnyPicture(bytes, size, picture))
-        return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
+    bool decoded = PngDecoder::decode(bytes, size, picture);
+#ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
+    // (Through SDL_image the decode above already tried every format.)
+    if (!decoded) decoded = PngDecoder::decodeAnyPicture(bytes, size, picture);
+#endif
+    if (decoded) return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
     return info;
 }
 

@@ -51,8 +51,7 @@ Piece dealPiece(const Board& board, int maxNum, MinStd& sceneEngine, MinStd& til
 }
 
 void dealPieceInto(const Board& board, int maxNum, MinStd& sceneEngine, MinStd& tileEngine, Piece& piece) {
-  piece.nums.clear();
-  piece.orientation = 0;
+  piece.clear();
   const double doubleWeight = hasEmptyPair(board) ? 7.0 : 0.0;
   const bool isDouble = weightedDraw(sceneEngine, {3.0, doubleWeight}) == 1;
   if (isDouble) {

@@ -23,6 +23,12 @@ constexpr float kPieceHeight = 121.0f;
 struct Piece {
   std::vector<int> nums;  // 1 or 2 numbers in piece order, each 1..8
   int orientation = 0;    // the tag: 0, 60 or 120 as dealt (restored pieces keep theirs)
+
+  // No piece waiting; the storage stays for the next deal.
+  void clear() {
+    nums.clear();
+    orientation = 0;
+  }
 };
 
 struct OrientationFit {
