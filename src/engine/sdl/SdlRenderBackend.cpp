@@ -46,6 +46,16 @@ int compose(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendOperation op, SDL
 
 uint8_t premultiply(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
 
+// The index of the end that closes the clip group begun at `begin`, or the list's size.
+size_t groupEnd(const std::vector<DrawCommand>& commands, size_t begin) {
+    size_t end = begin;
+    for (int depth = 0; ++end < commands.size();) {
+        if (commands[end].type == CommandType::ClipBegin) ++depth;
+        if (commands[end].type == CommandType::ClipEnd && depth-- == 0) break;
+    }
+    return end;
+}
+
 }  // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int frameWidth,
@@ -693,10 +703,7 @@ bool SdlRenderBackend::rectangleCutsNothing(const std::vector<DrawCommand>& comm
     for (; i < commands.size() && commands[i].type != CommandType::ClipEnd; ++i) {
         size_t end = i;
         if (commands[i].type == CommandType::ClipBegin)
-            for (int depth = 0; ++end < commands.size();) {
-                if (commands[end].type == CommandType::ClipBegin) ++depth;
-                if (commands[end].type == CommandType::ClipEnd && depth-- == 0) break;
-            }
+            end = groupEnd(commands, i);
         else if (commands[i].type != CommandType::Quad) break;  // a render target: the scissor does it
         // A clip group shows nothing beyond its stencil (unless inverted): its plain
         // stencil alone tells where it draws.
@@ -1120,11 +1127,7 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
         if (part && std::find(_scissorGroups.begin(), _scissorGroups.end(), GroupKind::Layers) == _scissorGroups.end()) {
             if (c.type == CommandType::Quad && !meetsPart(commands, i, i + 1, *part)) continue;
             if (c.type == CommandType::ClipBegin) {
-                size_t end = i + 1;
-                for (int depth = 0; end < commands.size(); ++end) {
-                    if (commands[end].type == CommandType::ClipBegin) ++depth;
-                    if (commands[end].type == CommandType::ClipEnd && depth-- == 0) break;
-                }
+                const size_t end = groupEnd(commands, i);
                 if (!meetsPart(commands, i + 1, end, *part)) {
                     i = end;
                     continue;
@@ -1158,10 +1161,7 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
                     break;
                 }
                 // Nothing of it can show: on to its end.
-                for (int depth = 0; ++i < commands.size();) {
-                    if (commands[i].type == CommandType::ClipBegin) ++depth;
-                    if (commands[i].type == CommandType::ClipEnd && depth-- == 0) break;
-                }
+                i = groupEnd(commands, i);
                 break;
             }
             case CommandType::ClipContent: beginClipContent(); break;
