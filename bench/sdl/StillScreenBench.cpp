@@ -7,8 +7,9 @@
 // threads) are counted over the idle period; then a timer closes the window and the
 // process's peak memory is printed.
 //
-// usage: sdl_still_bench home|single|double|eight|eights|sevens|window [SETTLE_SECONDS IDLE_SECONDS]
-//        (needs a display, e.g. xvfb-run)
+// usage: sdl_still_bench home|single|double|eight|eights|sevens|window [SETTLE_SECONDS IDLE_SECONDS
+//        [WxH [gl|gles2]]]   (needs a display, e.g. xvfb-run; with a frame size the window is
+//        that many pixels, not fitted to the desktop)
 #include <SDL.h>
 #include <unistd.h>
 
@@ -88,8 +89,25 @@ int main(int argc, char** argv) {
     double idle = argc > 3 ? std::atof(argv[3]) : 10.0;
     const std::set<std::string> screens{"home", "single", "double", "eight", "eights", "sevens", "window"};
     if (!screens.count(screen)) {
-        std::fprintf(stderr, "usage: sdl_still_bench home|single|double|eight|eights|sevens|window [SETTLE IDLE]\n");
+        std::fprintf(stderr,
+                     "usage: sdl_still_bench home|single|double|eight|eights|sevens|window [SETTLE IDLE [WxH [gl|gles2]]]\n");
         return 2;
+    }
+    WindowConfig config;
+    if (argc > 4) {
+        if (std::sscanf(argv[4], "%dx%d", &config.frameWidth, &config.frameHeight) != 2) {
+            std::fprintf(stderr, "sdl_still_bench: the frame size is WIDTHxHEIGHT, not %s\n", argv[4]);
+            return 2;
+        }
+        config.scale = 1.f;
+    }
+    if (argc > 5) {
+        const char* driver = rendererDriverName(argv[5]);
+        if (!driver) {
+            std::fprintf(stderr, "sdl_still_bench: the renderer is gl or gles2, not %s\n", argv[5]);
+            return 2;
+        }
+        config.renderer = driver;
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_TIMER) != 0) return 1;
@@ -97,7 +115,6 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / ("vexel-still-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(data);
 
-    WindowConfig config;
     std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_still_bench", config);
     if (!window) return 1;
     TtfTextService text;

@@ -519,34 +519,49 @@ TEST_F(SdlRenderTest, LayerClipsFillOnlyTheirBounds) {
     EXPECT_LT(s_offscreen->backend()->pixelsFilledLastFrame(), 1.5 * kSide * kSide);
 }
 
-// A clip by one plain rectangle (a paging view's) is a scissor: the threshold clips
-// inside it still share their passes on the frame, and what lies beyond is cut.
-TEST_F(SdlRenderTest, ARectangleClipIsAScissorAndTheClipsInsideStillBatch) {
+// A clip by one plain rectangle (a paging view's) needs no scissor: what crosses its
+// edge, a threshold clip (a glowing 8's light) as well as a picture, is cut to it, and
+// the threshold clips inside still share their passes on the frame.
+TEST_F(SdlRenderTest, ARectangleClipCutsWhatCrossesItsEdgeAndTheClipsInsideStillBatch) {
     scene_->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
     std::string disc = writeDisc("disc.png");
     Texture* light = solidTexture("light", Color4B(255, 0, 0, 128), 60, 60);
     ClippingNode* page = ClippingNode::create(ColorLayer::create(Color4B(255, 255, 255, 255), 100, 200));
-    for (float x : {30.f, 70.f, 150.f}) {
+    for (float x : {30.f, 70.f, 100.f, 150.f}) {  // inside, inside, across x = 100, beyond
         Sprite* stencil = Sprite::create(disc);
         ASSERT_NE(stencil, nullptr);
-        stencil->setPosition(Vec2(x, 60));
+        stencil->setPosition(Vec2(x, x == 100.f ? 140.f : 60.f));
         ClippingNode* clip = ClippingNode::create(stencil);
         clip->setAlphaThreshold(0.01f);
         Sprite* content = Sprite::createWithTexture(light);
         content->setPosition(stencil->getPosition());
+        content->setRotation(x == 100.f ? 30.f : 0.f);
         clip->addChild(content);
         page->addChild(clip);
     }
+    // The same picture drawn plainly inside the page and beyond it: one pass for both.
+    Sprite* inside = Sprite::createWithTexture(light);
+    inside->setPosition(Vec2(40, 170));
+    page->addChild(inside);
     scene_->addChild(page);
+    Sprite* beside = Sprite::createWithTexture(light);
+    beside->setPosition(Vec2(160, 170));
+    scene_->addChild(beside);
     shoot();
     shoot();  // the thresholded copy exists now
     EXPECT_THAT(at(30, 60), IsRgb(128, 0, 127));
     EXPECT_THAT(at(70, 60), IsRgb(128, 0, 127));
-    EXPECT_THAT(at(98, 60), IsRgb(0, 0, 255));   // between the discs, inside the page
-    EXPECT_THAT(at(150, 60), IsRgb(0, 0, 255));  // beyond the page
-    // Stencils, alpha scaling and content for all three; no layer, no copy.
-    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 3);
-    EXPECT_LT(s_offscreen->backend()->pixelsFilledLastFrame(), 1.2 * kSide * kSide);
+    EXPECT_THAT(at(98, 60), IsRgb(0, 0, 255));    // between the discs, inside the page
+    EXPECT_THAT(at(150, 60), IsRgb(0, 0, 255));   // beyond the page
+    EXPECT_THAT(at(95, 140), IsRgb(128, 0, 127)); // the disc across the edge: inside it
+    EXPECT_THAT(at(99, 140), IsRgb(128, 0, 127));
+    EXPECT_THAT(at(100, 140), IsRgb(0, 0, 255));  // ... and beyond it
+    EXPECT_THAT(at(105, 140), IsRgb(0, 0, 255));
+    EXPECT_THAT(at(160, 170), IsRgb(128, 0, 127));
+    // Stencils, alpha scaling and content for all of them, and the plain pictures; no
+    // layer, no copy, no scissor.
+    EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 4);
+    EXPECT_LT(s_offscreen->backend()->pixelsFilledLastFrame(), 1.4 * kSide * kSide);
 }
 
 TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
@@ -580,10 +595,21 @@ TEST_F(SdlRenderTest, AdditiveParticlesAddUpInOneBatch) {
 // A frame that differs from the last in a few quads is drawn again only around them;
 // the picture is the whole frame's, pixel for pixel, whatever path each clip takes: a
 // threshold clip on the frame (a glowing 8's light), an inverted one through layers,
-// threshold clips inside a rectangle clip, and a sprite above them.
+// threshold clips inside a rectangle clip, and a sprite above them, over a turned and
+// stretched picture whose texels all differ (cut where a part ends, it must sample
+// alike). However many parts change, they take no more draw calls than the whole frame.
 TEST_F(SdlRenderTest, AFrameDrawnOverTheLastIsTheWholeFramePixelForPixel) {
     scene_->addChild(ColorLayer::create(Color4B(0, 0, 90, 255)));
     std::string disc = writeDisc("disc.png");
+    Sprite* ground = Sprite::create(writePng("ground.png", 37, 29, [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 7 + y * 3), static_cast<uint8_t>(y * 9), static_cast<uint8_t>(x * y),
+                       static_cast<uint8_t>(120 + (x + y) % 100));
+    }));
+    ASSERT_NE(ground, nullptr);
+    ground->setPosition(Vec2(95, 85));
+    ground->setRotation(33.f);
+    ground->setScale(4.3f);
+    scene_->addChild(ground);
     Texture* light = solidTexture("light", Color4B(255, 60, 0, 140), 50, 12);
     auto lit = [&](Node* parent, float x, float y, bool inverted, float threshold) {
         Sprite* stencil = Sprite::create(disc);
@@ -608,30 +634,47 @@ TEST_F(SdlRenderTest, AFrameDrawnOverTheLastIsTheWholeFramePixelForPixel) {
     Sprite* above = Sprite::createWithTexture(solidTexture("above", Color4B(0, 255, 0, 120), 20, 20));
     above->setPosition(Vec2(52, 50));
     scene_->addChild(above, 5);
+    Sprite* corner = Sprite::createWithTexture(solidTexture("corner", Color4B(255, 255, 0, 200), 16, 16));
+    corner->setPosition(Vec2(180, 180));
+    scene_->addChild(corner, 5);
     shoot();
 
-    const std::vector<std::function<void()>> changes = {
-        [&] { onFrame->setRotation(onFrame->getRotation() + 2.5f); },
-        [&] { onFrame->setRotation(onFrame->getRotation() + 2.5f); },
-        [&] { inPage->setRotation(17.5f); },
-        [&] { inverted->setRotation(40.f); },
-        [&] { above->setPosition(Vec2(60, 58)); },
-        [&] { above->setColor(Color3B(255, 0, 255)); },
-        [&] { inPage->setPosition(Vec2(110, 30)); },  // partly beyond the page now
-        [&] {  // two parts far apart, each drawn on its own
+    // Each change, and the share of the frame the parts it redraws may span at most.
+    struct Change {
+        std::function<void()> make;
+        float share;
+    };
+    const std::vector<Change> changes = {
+        {[&] { onFrame->setRotation(onFrame->getRotation() + 2.5f); }, 0.25f},
+        {[&] { onFrame->setRotation(onFrame->getRotation() + 2.5f); }, 0.25f},
+        {[&] { inPage->setRotation(17.5f); }, 0.25f},
+        {[&] { inverted->setRotation(40.f); }, 0.25f},
+        {[&] { above->setPosition(Vec2(60, 58)); }, 0.25f},
+        {[&] { above->setColor(Color3B(255, 0, 255)); }, 0.25f},
+        {[&] { inPage->setPosition(Vec2(110, 30)); }, 0.25f},  // partly beyond the page now
+        {[&] {  // two parts far apart
             onFrame->setRotation(5.f);
             inverted->setRotation(80.f);
-        },
+        }, 0.25f},
+        {[&] {  // four: the lights on the frame, through layers and in the page, and a corner
+            onFrame->setRotation(12.5f);
+            inverted->setRotation(95.f);
+            inPage->setRotation(30.f);
+            corner->setRotation(45.f);
+        }, 0.8f},
+        {[&] { corner->setPosition(Vec2(176, 186)); }, 0.25f},  // over the turned picture, by the corner
     };
     for (size_t i = 0; i < changes.size(); ++i) {
-        changes[i]();
+        changes[i].make();
         shootOverLastFrame();
         const int* redrawn = s_offscreen->backend()->redrawnLastFrame();
         EXPECT_GT(redrawn[2], 0) << i;  // drawn over the last frame, not whole
-        EXPECT_LT(redrawn[2] * redrawn[3], kSide * kSide / 4) << i;
+        EXPECT_LT(redrawn[2] * redrawn[3], changes[i].share * kSide * kSide) << i;
+        const int partCalls = s_offscreen->backend()->drawCallsLastFrame();
         const std::vector<uint8_t> over = shot_;
         shoot();
         ASSERT_EQ(over, shot_) << "change " << i;
+        EXPECT_LE(partCalls, s_offscreen->backend()->drawCallsLastFrame()) << i;
     }
     // The same frame again changes nothing and draws nothing.
     shootOverLastFrame();

@@ -155,6 +155,7 @@ SdlRenderBackend::Surface SdlRenderBackend::Surface::part(SDL_Texture* layerText
     s.clip[0] = s.clip[1] = 0;
     s.clip[2] = area[2];
     s.clip[3] = area[3];
+    s.cutting = false;
     return s;
 }
 
@@ -192,8 +193,8 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     _inFrame = true;
     _surfaces.clear();
     _clips.clear();
-    _scissorGroups.clear();
-    _scissorSaved.clear();
+    _groups.clear();
+    _cutSaved.clear();
     _executes = 0;
     std::fill(_damage, _damage + 4, 0);
     int w = _frameWidth, h = _frameHeight;
@@ -232,9 +233,8 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     setSurface(_base);
 }
 
-size_t SdlRenderBackend::clearFrame(const std::vector<DrawCommand>& commands) {
-    _clearPending = false;
-    Color4B colour = _clearColor;
+size_t SdlRenderBackend::backdrop(const std::vector<DrawCommand>& commands, Color4B& colour) const {
+    colour = _clearColor;
     size_t skip = 0;
     if (!commands.empty()) {
         const DrawCommand& c = commands[0];
@@ -257,6 +257,13 @@ size_t SdlRenderBackend::clearFrame(const std::vector<DrawCommand>& commands) {
             skip = 1;
         }
     }
+    return skip;
+}
+
+size_t SdlRenderBackend::clearFrame(const std::vector<DrawCommand>& commands) {
+    _clearPending = false;
+    Color4B colour;
+    const size_t skip = backdrop(commands, colour);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, colour.r, colour.g, colour.b, 255);
     const int* clip = _surfaces.back().clip;
@@ -301,15 +308,17 @@ bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& command
     return true;
 }
 
-bool SdlRenderBackend::meetsPart(const std::vector<DrawCommand>& commands, size_t from, size_t to,
-                                 const PixelRect& part) const {
-    const PixelBox box{static_cast<float>(part[0]), static_cast<float>(part[1]), static_cast<float>(part[0] + part[2]),
-                       static_cast<float>(part[1] + part[3])};
+bool SdlRenderBackend::meetsParts(const std::vector<DrawCommand>& commands, size_t from, size_t to) const {
     for (size_t i = from; i < to; ++i) {
         if (commands[i].type != CommandType::Quad) continue;
         float xy[8];
         pixelCorners(commands[i], xy);
-        if (PixelBox::around(xy).meets(box)) return true;
+        const PixelBox q = PixelBox::around(xy);
+        for (const PixelRect& part : *_parts) {
+            const PixelBox box{static_cast<float>(part[0]), static_cast<float>(part[1]),
+                               static_cast<float>(part[0] + part[2]), static_cast<float>(part[1] + part[3])};
+            if (q.meets(box)) return true;
+        }
     }
     return false;
 }
@@ -424,7 +433,21 @@ void SdlRenderBackend::place(SDL_Texture* texture, int blend, const float (&xy)[
 
 void SdlRenderBackend::place(SDL_Texture* texture, int blend, const ClipCorner* corners, int count,
                              const Footprint* footprint) {
+    ClipPolygon cut;
+    const Surface& surface = _surfaces.back();
+    if (surface.cutting && count >= 3) {
+        std::copy(corners, corners + std::min(count, kMaxClipCorners), cut);
+        const float rect[4] = {static_cast<float>(surface.cut[0]), static_cast<float>(surface.cut[1]),
+                               static_cast<float>(surface.cut[2]), static_cast<float>(surface.cut[3])};
+        count = clipToRect(cut, std::min(count, kMaxClipCorners), rect);
+        corners = cut;
+    }
     if (count < 3) return;
+    queue(texture, blend, corners, count, footprint);
+}
+
+void SdlRenderBackend::queue(SDL_Texture* texture, int blend, const ClipCorner* corners, int count,
+                             const Footprint* footprint) {
     Footprint box = Footprint::empty();
     for (int i = 0; i < count; ++i) box.add(corners[i].x, corners[i].y);
     if (footprint) box.cut(*footprint);
@@ -480,18 +503,6 @@ int SdlRenderBackend::contentBlend(const DrawCommand& c, bool premultiplied) con
             if (frame) return premultiplied ? _blendFramePremultiplied : _blendFrameNormal;
             return premultiplied ? _blendPremultiplied : SDL_BLENDMODE_BLEND;
     }
-}
-
-void SdlRenderBackend::addCutQuad(const DrawCommand& c, const PixelRect& rect) {
-    Tex* tex = c.texture ? static_cast<Tex*>(c.texture->getHandle()) : nullptr;
-    float xy[8];
-    pixelCorners(c, xy);
-    ClipPolygon poly;
-    for (int j = 0; j < 4; ++j)
-        poly[j] = ClipCorner{xy[2 * j], xy[2 * j + 1], c.vertices[j].uv.x, c.vertices[j].uv.y, c.vertices[j].color};
-    const float box[4] = {static_cast<float>(rect[0]), static_cast<float>(rect[1]), static_cast<float>(rect[2]),
-                          static_cast<float>(rect[3])};
-    place(tex ? tex->texture : nullptr, contentBlend(c, false), poly, clipToRect(poly, 4, box));
 }
 
 long SdlRenderBackend::whiteTexelOf(int width, int height, const uint8_t* rgba) {
@@ -667,11 +678,12 @@ bool SdlRenderBackend::clipArea(const std::vector<DrawCommand>& commands, size_t
     int y0 = std::max(0, static_cast<int>(std::floor(b.y0)) - 2);
     int x1 = std::min(s.width, static_cast<int>(std::ceil(b.x1)) + 2);
     int y1 = std::min(s.height, static_cast<int>(std::ceil(b.y1)) + 2);
-    if (s.clip[2] > 0) {
-        x0 = std::max(x0, s.clip[0]);
-        y0 = std::max(y0, s.clip[1]);
-        x1 = std::min(x1, s.clip[0] + s.clip[2]);
-        y1 = std::min(y1, s.clip[1] + s.clip[3]);
+    for (const int* r : {s.clip[2] > 0 ? s.clip : nullptr, s.cutting ? s.cut : nullptr}) {
+        if (!r) continue;
+        x0 = std::max(x0, r[0]);
+        y0 = std::max(y0, r[1]);
+        x1 = std::min(x1, r[0] + r[2]);
+        y1 = std::min(y1, r[1] + r[3]);
     }
     if (x1 <= x0 || y1 <= y0) return false;
     area[0] = x0;
@@ -692,19 +704,16 @@ bool SdlRenderBackend::rectangleClip(const std::vector<DrawCommand>& commands, s
     return rectanglePixels(xy, s.width, s.height, s.clip, rect);
 }
 
-bool SdlRenderBackend::rectangleCutsNothing(const std::vector<DrawCommand>& commands, size_t at,
-                                            const int (&rect)[4]) {
-    // Each quad of the content, or each clip group within it, lies wholly inside the
-    // rectangle (pixels are covered by their centres, so none beyond is) or wholly
-    // beyond it (then it is left out); a picture's quad across its edge is cut to it.
+void SdlRenderBackend::hideBeyond(const std::vector<DrawCommand>& commands, size_t at, const int (&rect)[4]) {
+    // Each quad of the content, or each clip group within it, that lies wholly beyond
+    // the rectangle (pixels are covered by their centres) is left out.
     std::vector<std::pair<size_t, size_t>> beyondAll;
-    std::vector<size_t> across;
-    size_t i = at + 3;
-    for (; i < commands.size() && commands[i].type != CommandType::ClipEnd; ++i) {
+    const size_t close = groupEnd(commands, at);
+    for (size_t i = at + 3; i < close; ++i) {
         size_t end = i;
         if (commands[i].type == CommandType::ClipBegin)
             end = groupEnd(commands, i);
-        else if (commands[i].type != CommandType::Quad) break;  // a render target: the scissor does it
+        else if (commands[i].type != CommandType::Quad) break;  // a render target: cut as it is drawn
         // A clip group shows nothing beyond its stencil (unless inverted): its plain
         // stencil alone tells where it draws.
         size_t last = end;
@@ -713,8 +722,8 @@ bool SdlRenderBackend::rectangleCutsNothing(const std::vector<DrawCommand>& comm
             while (k < end && commands[k].type == CommandType::Quad) ++k;
             if (k < end && commands[k].type == CommandType::ClipContent) last = k;
         }
-        bool inside = true, beyond = true;
-        for (size_t k = i; k <= last && k < commands.size(); ++k) {
+        bool beyond = true;
+        for (size_t k = i; beyond && k <= last && k < commands.size(); ++k) {
             if (commands[k].type != CommandType::Quad) continue;
             float xy[8];
             pixelCorners(commands[k], xy);
@@ -722,59 +731,40 @@ bool SdlRenderBackend::rectangleCutsNothing(const std::vector<DrawCommand>& comm
             // The columns and rows of the pixel centres its box holds, ends excluded.
             const int x0 = static_cast<int>(std::ceil(q.x0 - 0.5f)), x1 = static_cast<int>(std::ceil(q.x1 - 0.5f));
             const int y0 = static_cast<int>(std::ceil(q.y0 - 0.5f)), y1 = static_cast<int>(std::ceil(q.y1 - 0.5f));
-            const bool none = x1 <= x0 || y1 <= y0;
-            inside = inside && (none || (x0 >= rect[0] && y0 >= rect[1] && x1 <= rect[0] + rect[2] &&
-                                         y1 <= rect[1] + rect[3]));
-            beyond = beyond && (none || x1 <= rect[0] || x0 >= rect[0] + rect[2] || y1 <= rect[1] ||
-                                y0 >= rect[1] + rect[3]);
+            beyond = x1 <= x0 || y1 <= y0 || x1 <= rect[0] || x0 >= rect[0] + rect[2] || y1 <= rect[1] ||
+                     y0 >= rect[1] + rect[3];
         }
-        const DrawCommand& c = commands[i];
-        const Tex* tex = c.texture ? static_cast<const Tex*>(c.texture->getHandle()) : nullptr;
         if (beyond) beyondAll.emplace_back(i, end);
-        else if (!inside && i == end && !(tex && tex->target) &&
-                 (c.blend == BlendMode::Normal || c.blend == BlendMode::Additive))
-            across.push_back(i);
-        else if (!inside) break;
         i = end;
     }
-    if (i >= commands.size() || commands[i].type != CommandType::ClipEnd) return false;
-    // (An outer open group may have noted later commands already.)
+    // (An outer rectangle may have noted later commands already.)
     for (const auto& range : beyondAll) _hidden.insert(std::lower_bound(_hidden.begin(), _hidden.end(), range), range);
-    for (size_t at : across) {
-        const std::pair<size_t, PixelRect> cut{at, {rect[0], rect[1], rect[2], rect[3]}};
-        _cuts.insert(std::lower_bound(_cuts.begin(), _cuts.end(), cut), cut);
-    }
-    return true;
 }
 
-void SdlRenderBackend::beginScissor(const int (&rect)[4]) {
-    flush();
+void SdlRenderBackend::beginCut(const int (&rect)[4]) {
     Surface& s = _surfaces.back();
-    _scissorSaved.push_back({s.clip[0], s.clip[1], s.clip[2], s.clip[3]});
-    _scissorGroups.push_back(GroupKind::Scissor);
-    std::copy(rect, rect + 4, s.clip);
-    // An empty rectangle shows nothing: a one-pixel clip outside the surface.
-    if (s.clip[2] == 0 || s.clip[3] == 0) {
-        s.clip[0] = s.width + 1;
-        s.clip[1] = s.height + 1;
-        s.clip[2] = s.clip[3] = 1;
+    _cutSaved.push_back(CutState{s.cutting, {s.cut[0], s.cut[1], s.cut[2], s.cut[3]}});
+    _groups.push_back(GroupKind::Cut);
+    int x0 = rect[0], y0 = rect[1], x1 = rect[0] + rect[2], y1 = rect[1] + rect[3];
+    if (s.cutting) {
+        x0 = std::max(x0, s.cut[0]);
+        y0 = std::max(y0, s.cut[1]);
+        x1 = std::min(x1, s.cut[0] + s.cut[2]);
+        y1 = std::min(y1, s.cut[1] + s.cut[3]);
     }
-    const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
-    SDL_RenderSetClipRect(_renderer, &r);
+    s.cutting = true;
+    s.cut[0] = x0;
+    s.cut[1] = y0;
+    s.cut[2] = std::max(0, x1 - x0);
+    s.cut[3] = std::max(0, y1 - y0);
 }
 
-void SdlRenderBackend::endScissor() {
-    flush();
+void SdlRenderBackend::endCut() {
     Surface& s = _surfaces.back();
-    const std::array<int, 4> old = _scissorSaved.back();
-    _scissorSaved.pop_back();
-    std::copy(old.begin(), old.end(), s.clip);
-    if (s.clip[2] > 0) {
-        const SDL_Rect r{s.clip[0], s.clip[1], s.clip[2], s.clip[3]};
-        SDL_RenderSetClipRect(_renderer, &r);
-    } else {
-        SDL_RenderSetClipRect(_renderer, nullptr);
-    }
+    const CutState& old = _cutSaved.back();
+    s.cutting = old.cutting;
+    std::copy(old.rect.begin(), old.rect.end(), s.cut);
+    _cutSaved.pop_back();
 }
 
 void SdlRenderBackend::beginClip(const DrawCommand& c, const int (&area)[4]) {
@@ -1081,8 +1071,8 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     if (oneOff) {
         _surfaces.clear();
         _clips.clear();
-        _scissorGroups.clear();
-        _scissorSaved.clear();
+        _groups.clear();
+        _cutSaved.clear();
         _surfaces.push_back(_base.width ? _base : Surface::whole(_frameTexture, _frameWidth, _frameHeight, 1.f, 1.f));
     }
     // Drawn outside a frame, into whatever the commands aim at: the kept frame may change.
@@ -1091,18 +1081,22 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     size_t start = 0;
     if (_inFrame && _clearPending) {
         if (!startFrameDrawing(commands)) return;
-        // Over the kept frame: each changed part cleared and drawn again on its own.
+        // Over the kept frame: each changed part cleared and drawn again on its own (a
+        // scissor, not a cut: a cut polygon samples its texels a hair apart).
         for (const PixelRect& part : _damageRects) {
             std::copy(part.begin(), part.end(), _base.clip);
             _surfaces.back() = _base;
             setSurface(_base);
-            drawCommands(commands, clearFrame(commands), &part);
+            _onePart.assign(1, part);
+            _parts = &_onePart;
+            drawCommands(commands, clearFrame(commands));
             flush();
         }
+        _parts = nullptr;
         if (!_damageRects.empty()) return;
         start = clearFrame(commands);
     }
-    drawCommands(commands, start, nullptr);
+    drawCommands(commands, start);
     flush();
     if (oneOff) {
         _surfaces.clear();
@@ -1110,12 +1104,10 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     }
 }
 
-void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, size_t start, const PixelRect* part) {
+void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, size_t start) {
     float contentScale = FrameLoop::getInstance()->getContentScaleFactor();
     _hidden.clear();
     _hiddenAt = 0;
-    _cuts.clear();
-    _cutAt = 0;
     for (size_t i = start; i < commands.size(); ++i) {
         const DrawCommand& c = commands[i];
         if (_hiddenAt < _hidden.size() && _hidden[_hiddenAt].first == i) {
@@ -1123,12 +1115,12 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
             continue;
         }
         // Drawing one part: what lies beyond it is left out, a clip group whole or not at
-        // all (so it takes the same path as in the whole frame); inside a scissor alike.
-        if (part && std::find(_scissorGroups.begin(), _scissorGroups.end(), GroupKind::Layers) == _scissorGroups.end()) {
-            if (c.type == CommandType::Quad && !meetsPart(commands, i, i + 1, *part)) continue;
+        // all (so it takes the same path as in the whole frame); inside a rectangle alike.
+        if (_parts && std::find(_groups.begin(), _groups.end(), GroupKind::Layers) == _groups.end()) {
+            if (c.type == CommandType::Quad && !meetsParts(commands, i, i + 1)) continue;
             if (c.type == CommandType::ClipBegin) {
                 const size_t end = groupEnd(commands, i);
-                if (!meetsPart(commands, i + 1, end, *part)) {
+                if (!meetsParts(commands, i + 1, end)) {
                     i = end;
                     continue;
                 }
@@ -1136,9 +1128,7 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
         }
         switch (c.type) {
             case CommandType::Quad:
-                while (_cutAt < _cuts.size() && _cuts[_cutAt].first < i) ++_cutAt;
-                if (_cutAt < _cuts.size() && _cuts[_cutAt].first == i) addCutQuad(c, _cuts[_cutAt].second);
-                else if (_clips.empty() || !_clips.back().stencil) addQuad(c, QuadRole::Content);
+                if (_clips.empty() || !_clips.back().stencil) addQuad(c, QuadRole::Content);
                 else if (_clips.back().threshold >= 1.f) addQuad(c, QuadRole::StencilShape);
                 else addStencilTexels(c);
                 break;
@@ -1146,18 +1136,18 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
             {
                 int rect[4];
                 if (rectangleClip(commands, i, rect)) {
-                    // A rectangle that cuts nothing is no clip at all: its content batches
-                    // with what is around it. What it hides wholly is left out.
-                    if (rectangleCutsNothing(commands, i, rect)) _scissorGroups.push_back(GroupKind::Open);
-                    else beginScissor(rect);
-                    i += 2;  // the stencil is the scissor: on to the content
+                    // The content is cut to the rectangle as it is placed, so it batches with
+                    // what is around it. What lies wholly beyond is left out.
+                    hideBeyond(commands, i, rect);
+                    beginCut(rect);
+                    i += 2;  // the stencil is the cut: on to the content
                     break;
                 }
                 if (fastClip(commands, i, i)) break;
                 int area[4];
                 if (clipArea(commands, i, area)) {
                     beginClip(c, area);
-                    _scissorGroups.push_back(GroupKind::Layers);
+                    _groups.push_back(GroupKind::Layers);
                     break;
                 }
                 // Nothing of it can show: on to its end.
@@ -1166,10 +1156,10 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
             }
             case CommandType::ClipContent: beginClipContent(); break;
             case CommandType::ClipEnd:
-                if (_scissorGroups.empty()) break;
-                if (_scissorGroups.back() == GroupKind::Scissor) endScissor();
-                else if (_scissorGroups.back() == GroupKind::Layers) endClip();
-                _scissorGroups.pop_back();
+                if (_groups.empty()) break;
+                if (_groups.back() == GroupKind::Cut) endCut();
+                else endClip();
+                _groups.pop_back();
                 break;
             case CommandType::TargetBegin: {
                 const Tex* t = c.texture ? static_cast<const Tex*>(c.texture->getHandle()) : nullptr;
@@ -1385,8 +1375,8 @@ void SdlRenderBackend::loseDevice() {
     _frameTexture = nullptr;
     _surfaces.clear();
     _clips.clear();
-    _scissorGroups.clear();
-    _scissorSaved.clear();
+    _groups.clear();
+    _cutSaved.clear();
     _inFrame = false;
 }
 

@@ -92,7 +92,11 @@ private:
         SDL_Texture* texture;  // nullptr: the window
         int width, height;     // pixels in use (a layer's texture may be larger)
         float scaleX, scaleY;  // pixels per point
-        int clip[4] = {0, 0, 0, 0};  // x, y, w, h: drawing is cut to it when w > 0
+        int clip[4] = {0, 0, 0, 0};  // x, y, w, h: a scissor when w > 0
+        // x, y, w, h: while cutting, every polygon is cut to it as it is placed (a
+        // rectangle clip without a scissor, so its content batches with its neighbours).
+        bool cutting = false;
+        int cut[4] = {0, 0, 0, 0};
         // Points -> pixels: x * scaleX - originX, flipHeight - y * scaleY - originY (a
         // layer covers only its clip's area of the surface below it).
         float flipHeight = 0.f;
@@ -144,6 +148,8 @@ private:
                const Footprint* footprint = nullptr);
     void place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
                const float (&uv)[8], const Footprint* footprint = nullptr);
+    // place's polygon after its cuts, queued in a run.
+    void queue(SDL_Texture* texture, int blend, const ClipCorner* corners, int count, const Footprint* footprint);
     // The quad's passing stencil texels as a convex shape in pixels; false when they
     // touch the frame's border, or `nothing` passes.
     bool passingShape(ThresholdCopy& copy, const DrawCommand& c, ClipPolygon& shape, int& corners, bool& nothing) const;
@@ -174,24 +180,25 @@ private:
     bool clipArea(const std::vector<DrawCommand>& commands, size_t at, int (&area)[4]) const;
     void beginClip(const DrawCommand& c, const int (&area)[4]);
     // A clip whose stencil is one whole axis-aligned rectangle (not inverted, no
-    // threshold) is a scissor: the pixels whose centres it holds, x, y, w, h.
+    // threshold) is a cut: the pixels whose centres it holds, x, y, w, h.
     bool rectangleClip(const std::vector<DrawCommand>& commands, size_t at, int (&rect)[4]) const;
-    void beginScissor(const int (&rect)[4]);
-    void endScissor();
-    // Whether the content of the rectangle clip at commands[at] lies wholly inside the
-    // rectangle but for whole quads and groups beyond it, which are noted in _hidden.
-    bool rectangleCutsNothing(const std::vector<DrawCommand>& commands, size_t at, const int (&rect)[4]);
+    // Notes in _hidden the quads and groups of the rectangle clip at commands[at] that lie
+    // wholly beyond it.
+    void hideBeyond(const std::vector<DrawCommand>& commands, size_t at, const int (&rect)[4]);
     // Commands [first, last] left out of this pass, in order; the next one to meet.
     std::vector<std::pair<size_t, size_t>> _hidden;
     size_t _hiddenAt = 0;
-    // Quads across an open rectangle's edge, cut to it, in order; the next one to meet.
-    std::vector<std::pair<size_t, PixelRect>> _cuts;
-    size_t _cutAt = 0;
-    void addCutQuad(const DrawCommand& c, const PixelRect& rect);
+    // The current surface's cut narrowed to rect; endCut puts the one before back.
+    void beginCut(const int (&rect)[4]);
+    void endCut();
     // Per open clip group, bottom first: how it is drawn.
-    enum class GroupKind : uint8_t { Layers, Scissor, Open };
-    std::vector<GroupKind> _scissorGroups;
-    std::vector<std::array<int, 4>> _scissorSaved;  // the surface's clip before each scissor
+    enum class GroupKind : uint8_t { Layers, Cut };
+    std::vector<GroupKind> _groups;
+    struct CutState {
+        bool cutting;
+        std::array<int, 4> rect;
+    };
+    std::vector<CutState> _cutSaved;  // the surface's cut before each rectangle
     void beginClipContent();
     void endClip();
     // The layer pool keeps two textures (stencil, content) per nesting depth, each at
@@ -269,10 +276,16 @@ private:
     // The first commands of a frame: whether it can be drawn over the last one, and where
     // (_damageRects). Returns false when nothing at all needs drawing.
     bool startFrameDrawing(const std::vector<DrawCommand>& commands);
-    // Draws commands[start..] on the current surfaces; with a part, only what reaches it.
-    void drawCommands(const std::vector<DrawCommand>& commands, size_t start, const PixelRect* part);
-    // Whether a quad of commands[from, to) reaches the part (corners on the current surface).
-    bool meetsPart(const std::vector<DrawCommand>& commands, size_t from, size_t to, const PixelRect& part) const;
+    // Draws commands[start..] on the current surfaces; over the kept frame (_parts), only
+    // what reaches the parts.
+    void drawCommands(const std::vector<DrawCommand>& commands, size_t start);
+    // Whether a quad of commands[from, to) reaches a part (corners on the current surface).
+    bool meetsParts(const std::vector<DrawCommand>& commands, size_t from, size_t to) const;
+    // While a frame is drawn over the kept one: the part being drawn.
+    const std::vector<PixelRect>* _parts = nullptr;
+    std::vector<PixelRect> _onePart;
+    // The colour the frame is cleared with, and 1 when that is the first command's.
+    size_t backdrop(const std::vector<DrawCommand>& commands, Color4B& colour) const;
     std::vector<PixelRect> _damageRects;
     // The last frame's commands, and whether the base texture holds exactly what they drew.
     std::vector<DrawCommand> _lastCommands;
