@@ -50,7 +50,7 @@ void BM_DecodeAtlasPicture(benchmark::State& state) {
             state.SkipWithError("the atlas picture did not decode");
             return;
         }
-        benchmark::DoNotOptimize(picture.opaque.data());
+        benchmark::DoNotOptimize(picture.opaque.bytes());
     }
 }
 BENCHMARK(BM_DecodeAtlasPicture)->Unit(benchmark::kMillisecond);

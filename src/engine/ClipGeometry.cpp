@@ -128,7 +128,7 @@ int clipToRect(ClipPolygon& poly, int count, const float (&rect)[4]) {
     return count ? clipHalfPlane(poly, count, 0, 1, rect[1] + rect[3]) : 0;
 }
 
-int markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[4], float grow, ClipPolygon& out) {
+int markedTexels(const TexelMask& mask, const int (&rect)[4], float grow, ClipPolygon& out) {
     // A row's outermost marked texels bound it on every axis but y.
     Footprint f = Footprint::empty();
     bool any = false;
@@ -141,12 +141,8 @@ int markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[
         any = true;
     };
     for (int y = rect[1]; y < rect[3]; ++y) {
-        const uint8_t* row = mask.data() + static_cast<size_t>(y) * width;
-        int left = rect[0];
-        while (left < rect[2] && !row[left]) ++left;
-        if (left == rect[2]) continue;
-        int right = rect[2] - 1;
-        while (!row[right]) --right;
+        int left, right;
+        if (!mask.rowSpan(y, rect[0], rect[2], left, right)) continue;
         square(left, y);
         if (right != left) square(right, y);
     }

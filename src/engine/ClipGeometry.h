@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Renderer.h"
+#include "engine/TexelMask.h"
 #include "engine/Types.h"
 
 namespace engine {
@@ -52,10 +53,10 @@ int clipHalfPlane(ClipPolygon& poly, int count, float nx, float ny, float d);
 int clipToConvex(ClipPolygon& poly, int count, const ClipCorner* shape, int shapeCount);
 // Cuts a convex polygon to the box x, y, w, h.
 int clipToRect(ClipPolygon& poly, int count, const float (&rect)[4]);
-// Texels marked in `mask` (rows top first, `width` wide) within the texel rectangle
-// x0, y0, x1, y1 (end excluded), as a convex polygon in texel units bounded on the
-// footprint's four axes, each texel grown by `grow` on every side; 0 corners when none is.
-int markedTexels(const std::vector<uint8_t>& mask, int width, const int (&rect)[4], float grow, ClipPolygon& out);
+// Texels marked in `mask` within the texel rectangle x0, y0, x1, y1 (end excluded), as
+// a convex polygon in texel units bounded on the footprint's four axes, each texel grown
+// by `grow` on every side; 0 corners when none is.
+int markedTexels(const TexelMask& mask, const int (&rect)[4], float grow, ClipPolygon& out);
 // True when a shape of marked texels (markedTexels, no growth) keeps off the border of
 // its texel rectangle: then it lies inside a quad that shows that rectangle.
 bool keepsOffBorder(const ClipCorner* shape, int corners, const int (&rect)[4]);

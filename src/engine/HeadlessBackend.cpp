@@ -43,7 +43,7 @@ void HeadlessBackend::execute(const std::vector<DrawCommand>& commands) {
 
 void HeadlessBackend::endFrame() { ++_frames; }
 
-TextureInfo HeadlessBackend::createTexture(const unsigned char* bytes, size_t size) {
+TextureInfo HeadlessBackend::createTexture(const unsigned char* bytes, size_t size, const std::string&) {
     TextureInfo info;
     if (!readPngSize(bytes, size, info.width, info.height)) return info;
     info.handle = reinterpret_cast<void*>(_nextHandle++);

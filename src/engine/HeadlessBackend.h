@@ -16,7 +16,7 @@ public:
     void execute(const std::vector<DrawCommand>& commands) override;
     void endFrame() override;
     // Size from the file's PNG header; fails for missing files and non-PNG data.
-    TextureInfo createTexture(const unsigned char* bytes, size_t size) override;
+    TextureInfo createTexture(const unsigned char* bytes, size_t size, const std::string& source) override;
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;

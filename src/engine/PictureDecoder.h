@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/TexelMask.h"
+
 namespace engine {
 
 struct DecodedPicture {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4 bytes, straight alpha, rows top first
-    // width * height bytes, 1 where a texel's alpha is not 0, or empty (worked out by
-    // whoever needs it); filled where the decoding happens, off the game thread.
-    std::vector<uint8_t> opaque;
+    // The texels whose alpha is not 0, or empty (worked out by whoever needs it); filled
+    // where the decoding happens, off the game thread.
+    TexelMask opaque;
     // The file the pixels came from ("" when they came from bytes in memory): a back end
     // that must make its texture again decodes it anew rather than keep the pixels.
     std::string source;

@@ -155,7 +155,9 @@ public:
     virtual void execute(const std::vector<DrawCommand>& commands) = 0;
     virtual void endFrame() = 0;
     // From the bytes of a picture file (PNG); an empty TextureInfo when they are no picture.
-    virtual TextureInfo createTexture(const unsigned char* bytes, size_t size) = 0;
+    // `source` names the file they were read from ("" for none): a back end that must make
+    // the texture again may read it anew rather than keep the pixels.
+    virtual TextureInfo createTexture(const unsigned char* bytes, size_t size, const std::string& source) = 0;
     // width*height*4 bytes, RGBA, rows top first.
     virtual TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) = 0;
     // A picture decoded ahead; its buffers may be taken over.

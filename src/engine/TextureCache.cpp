@@ -24,7 +24,7 @@ Texture* TextureCache::loadTexture(const std::string& fullPath) {
     } else {
         Data bytes;
         if (FileUtils::readContent(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return nullptr;
-        info = backend->createTexture(bytes.data(), bytes.size());
+        info = backend->createTexture(bytes.data(), bytes.size(), fullPath);
     }
     if (!info) return nullptr;
     Texture* t = Texture::create(backend, info.handle, info.width, info.height, fullPath);

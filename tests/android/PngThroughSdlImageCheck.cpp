@@ -72,8 +72,11 @@ int main(int argc, char** argv) {
         check(got.width == w && got.height == h, std::string("the size of ") + name);
         check(got.rgba == expected, std::string("libpng's bytes for ") + name);
         size_t wrong = 0;
-        for (size_t i = 0; i < got.opaque.size(); ++i) wrong += got.opaque[i] != (got.rgba[i * 4 + 3] != 0);
-        check(got.opaque.size() == static_cast<size_t>(w) * h && wrong == 0, std::string("the visible texels of ") + name);
+        const bool sized = got.opaque.width() == w && got.opaque.height() == h;
+        for (int y = 0; sized && y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                wrong += got.opaque.at(x, y) != (got.rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] != 0);
+        check(sized && wrong == 0, std::string("the visible texels of ") + name);
     }
 
     const std::string whole = readAll(root + "/assets/data/hd/texture.png");

@@ -95,17 +95,17 @@ TEST(ClipGeometryTest, ConvexAndRectangleCutsAgreeWhateverTheShapesWinding) {
 TEST(ClipGeometryTest, MarkedTexelsHullHoldsADiscAndHugsIt) {
     // A disc of radius 10 in a 32 x 32 mask, centred at (16, 16).
     const int w = 32;
-    std::vector<uint8_t> mask(w * w, 0);
+    TexelMask mask(w, w);
     for (int y = 0; y < w; ++y)
         for (int x = 0; x < w; ++x)
-            mask[y * w + x] = std::hypot(x + 0.5f - 16.f, y + 0.5f - 16.f) < 10.f;
+            if (std::hypot(x + 0.5f - 16.f, y + 0.5f - 16.f) < 10.f) mask.mark(x, y);
     const int whole[4] = {0, 0, w, w};
     ClipPolygon hull;
-    const int n = markedTexels(mask, w, whole, 0.f, hull);
+    const int n = markedTexels(mask, whole, 0.f, hull);
     ASSERT_GE(n, 6);  // the diagonal axes cut the box's corners
     for (int y = 0; y < w; ++y)
         for (int x = 0; x < w; ++x)
-            if (mask[y * w + x]) {
+            if (mask.at(x, y)) {
                 ASSERT_TRUE(inside(hull, n, x + 0.5f, y + 0.5f)) << x << "," << y;
             }
     // Tighter than the disc's box, looser than the disc.
@@ -114,11 +114,11 @@ TEST(ClipGeometryTest, MarkedTexelsHullHoldsADiscAndHugsIt) {
     EXPECT_TRUE(keepsOffBorder(hull, n, whole));
     // Seen through a window that cuts the disc, the hull reaches the window's border.
     const int cutWindow[4] = {0, 0, 16, 32};
-    const int m = markedTexels(mask, w, cutWindow, 0.f, hull);
+    const int m = markedTexels(mask, cutWindow, 0.f, hull);
     EXPECT_FALSE(keepsOffBorder(hull, m, cutWindow));
     // Nothing marked: no corners.
     const int corner[4] = {0, 0, 3, 3};
-    EXPECT_EQ(markedTexels(mask, w, corner, 0.5f, hull), 0);
+    EXPECT_EQ(markedTexels(mask, corner, 0.5f, hull), 0);
 }
 
 TEST(ClipGeometryTest, FootprintsOfNeighbouringHexagonsPassWhereTheirBoxesMeet) {

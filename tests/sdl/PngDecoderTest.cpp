@@ -30,15 +30,15 @@ TEST(PngDecoder, APrefetchedPictureMatchesADecodeOnTheSpotAndIsTakenOnce) {
     EXPECT_EQ(now.width, 1024);
     EXPECT_EQ(now.height, 1024);
     ASSERT_EQ(now.rgba.size(), 1024u * 1024u * 4u);
-    ASSERT_EQ(now.opaque.size(), 1024u * 1024u);
-    size_t marked = 0, wrong = 0;
-    for (size_t i = 0; i < now.opaque.size(); ++i) {
-        marked += now.opaque[i];
-        wrong += now.opaque[i] != (now.rgba[i * 4 + 3] != 0);
-    }
+    ASSERT_EQ(now.opaque.width(), 1024);
+    ASSERT_EQ(now.opaque.height(), 1024);
+    size_t wrong = 0;
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x) wrong += now.opaque.at(x, y) != (now.rgba[(y * 1024u + x) * 4 + 3] != 0);
     EXPECT_EQ(wrong, 0u);
-    EXPECT_GT(marked, 0u);
-    EXPECT_LT(marked, now.opaque.size()) << "the atlas has clear texels between its frames";
+    EXPECT_GT(now.opaque.count(), 0u);
+    EXPECT_LT(now.opaque.count(), 1024u * 1024u) << "the atlas has clear texels between its frames";
+    EXPECT_EQ(now.opaque.bytes(), 1024u * 1024u / 8) << "a bit per texel";
 
     PngDecoder decoder;
     decoder.prefetch(kAtlas);

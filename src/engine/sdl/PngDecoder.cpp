@@ -56,8 +56,7 @@ bool PngDecoder::decodeAnyPicture(const unsigned char* bytes, size_t size, Decod
 }
 
 void PngDecoder::markOpaque(DecodedPicture& picture) {
-    picture.opaque.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (size_t i = 0; i < picture.opaque.size(); ++i) picture.opaque[i] = picture.rgba[i * 4 + 3] != 0;
+    picture.opaque = TexelMask::ofAlpha(picture.rgba.data(), picture.width, picture.height);
 }
 
 bool PngDecoder::decode(const unsigned char* bytes, size_t size, DecodedPicture& out) {

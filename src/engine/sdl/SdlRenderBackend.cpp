@@ -19,7 +19,7 @@ struct SdlRenderBackend::Tex {
     SDL_Texture* texture;
     int width, height;
     bool target;  // holds premultiplied colour
-    std::vector<uint8_t> opaque;  // 1 where a texel's alpha is not 0; empty for render targets
+    TexelMask opaque;  // the texels whose alpha is not 0; empty for render targets
     // What the texture shows, for making it again when the device loses it: the file the
     // picture was decoded from, else the picture's RGBA, or a target's last drawn content
     // (empty when it was never drawn into).
@@ -573,7 +573,7 @@ bool SdlRenderBackend::texelFootprint(Tex* tex, const DrawCommand& c, Footprint&
     if (!hull) {
         Tex::Hull h;
         std::copy(reach, reach + 4, h.rect);
-        h.corners = markedTexels(tex->opaque, tex->width, reach, 0.5f, h.poly);
+        h.corners = markedTexels(tex->opaque, reach, 0.5f, h.poly);
         tex->hulls.push_back(h);
         hull = &tex->hulls.back();
     }
@@ -878,8 +878,7 @@ SdlRenderBackend::ThresholdCopy* SdlRenderBackend::thresholdCopy(Tex* tex, int t
     SDL_UpdateTexture(copy, nullptr, px.data(), w * 4);
     // Nearest texels: filtering would bring back alphas between the two.
     SDL_SetTextureScaleMode(copy, SDL_ScaleModeNearest);
-    ThresholdCopy k{tex, t, copy, x0, y0, w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h), {}, -1, {}};
-    for (size_t i = 0; i < k.passing.size(); ++i) k.passing[i] = px[i * 4 + 3] != 0;
+    ThresholdCopy k{tex, t, copy, x0, y0, w, h, TexelMask::ofAlpha(px.data(), w, h), {}, -1, {}};
     const int local[4] = {rect[0] - x0, rect[1] - y0, rect[2] - x0, rect[3] - y0};
     std::copy(local, local + 4, k.quad);
     _thresholdCopies.push_back(std::move(k));
@@ -900,7 +899,7 @@ bool SdlRenderBackend::passingShape(ThresholdCopy& copy, const DrawCommand& c, C
     // Where the stencil's texels pass, found once (nearest sampling: each passing texel
     // counts as its own square).
     ThresholdCopy::Bounds* found = &copy.bounds;
-    if (copy.boundsCorners < 0) copy.boundsCorners = markedTexels(copy.passing, copy.width, copy.quad, 0.f, found->shape);
+    if (copy.boundsCorners < 0) copy.boundsCorners = markedTexels(copy.passing, copy.quad, 0.f, found->shape);
     found->corners = copy.boundsCorners;
     const int (&rect)[4] = copy.quad;
     if (found->corners == 0) {
@@ -1197,17 +1196,19 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
     }
 }
 
-TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t size) {
+TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t size, const std::string& source) {
     TextureInfo info;
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return info;
-    // A PNG straight to RGBA; other formats through SDL_image.
+    // A PNG straight to RGBA (a reset decodes its file again); other formats through
+    // SDL_image (their pixels are kept).
     DecodedPicture picture;
-    bool decoded = PngDecoder::decode(bytes, size, picture);
+    if (PngDecoder::decode(bytes, size, picture))
+        return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque, source);
 #ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
     // (Through SDL_image the decode above already tried every format.)
-    if (!decoded) decoded = PngDecoder::decodeAnyPicture(bytes, size, picture);
+    if (PngDecoder::decodeAnyPicture(bytes, size, picture))
+        return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
 #endif
-    if (decoded) return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque);
     return info;
 }
 
@@ -1219,7 +1220,7 @@ TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, con
     return makeTexture(width, height, rgba, nullptr);
 }
 
-TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque,
+TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* rgba, TexelMask* opaque,
                                           const std::string& source) {
     TextureInfo info;
     _texturesChanged = true;  // a new picture may sit where a released one was
@@ -1232,12 +1233,10 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     // Once on the GPU's side a decoded file's pixels are not kept: a reset decodes it again.
     if (source.empty()) tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
     _allTextures.push_back(tex);
-    if (opaque && opaque->size() == static_cast<size_t>(width) * height) {
+    if (opaque && opaque->width() == width && opaque->height() == height)
         tex->opaque = std::move(*opaque);
-    } else {
-        tex->opaque.resize(static_cast<size_t>(width) * height);
-        for (size_t i = 0; i < tex->opaque.size(); ++i) tex->opaque[i] = rgba[i * 4 + 3] != 0;
-    }
+    else
+        tex->opaque = TexelMask::ofAlpha(rgba, width, height);
     info.handle = tex;
     info.width = width;
     info.height = height;

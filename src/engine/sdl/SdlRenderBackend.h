@@ -29,6 +29,7 @@
 #include "engine/ClipGeometry.h"
 #include "engine/FrameDamage.h"
 #include "engine/Renderer.h"
+#include "engine/TexelMask.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -52,7 +53,7 @@ public:
     void beginFrame(const Size& designSize, const Color4B& clearColor) override;
     void execute(const std::vector<DrawCommand>& commands) override;
     void endFrame() override;
-    TextureInfo createTexture(const unsigned char* bytes, size_t size) override;
+    TextureInfo createTexture(const unsigned char* bytes, size_t size, const std::string& source) override;
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
     TextureInfo createTextureFromPicture(DecodedPicture& picture) override;
     TextureInfo createRenderTarget(int width, int height) override;
@@ -133,11 +134,11 @@ private:
         std::vector<float> uv;
         std::vector<int> indices;
     };
-    // A texture of RGBA pixels; `opaque` (1 where alpha is not 0), when given, is taken
-    // over instead of worked out here.
+    // A texture of RGBA pixels; `opaque` (the texels whose alpha is not 0), when given, is
+    // taken over instead of worked out here.
     // `source`: the file the pixels were decoded from, read again after a device reset
     // instead of keeping a copy of the pixels ("" keeps the copy).
-    TextureInfo makeTexture(int width, int height, const uint8_t* rgba, std::vector<uint8_t>* opaque,
+    TextureInfo makeTexture(int width, int height, const uint8_t* rgba, TexelMask* opaque,
                             const std::string& source = std::string());
     // Draws every waiting run in order (a barrier: targets switch, pixels are read).
     void flush();
@@ -246,7 +247,7 @@ private:
         int threshold8;
         SDL_Texture* texture;
         int x0, y0, width, height;     // where it lies in the source, in texels
-        std::vector<uint8_t> passing;  // 1 where a texel passes, rows top first
+        TexelMask passing;  // the texels that pass
         struct Bounds {
             ClipPolygon shape;  // the quad's passing texels, in the copy's texel units
             int corners;        // 0 when none passes
