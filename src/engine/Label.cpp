@@ -144,7 +144,16 @@ Texture* Label::getTexture() {
     TextureInfo info;
     if (service->rasterise(_text, _style, contentScale(), bitmap) && bitmap.width > 0 && bitmap.height > 0 &&
         bitmap.rgba.size() == static_cast<size_t>(bitmap.width) * bitmap.height * 4)
-        info = backend->createTextureFromPixels(bitmap.width, bitmap.height, bitmap.rgba.data());
+        // A lost texture is drawn again from the text rather than kept as a copy.
+        info = backend->createTextureFromPixelMaker(
+            bitmap.width, bitmap.height, bitmap.rgba.data(),
+            [text = _text, style = _style, scale = contentScale()](std::vector<uint8_t>& rgba) {
+                TextService* again = TextService::getCurrent();
+                TextBitmap b;
+                if (!again || !again->rasterise(text, style, scale, b)) return false;
+                rgba = std::move(b.rgba);
+                return true;
+            });
     if (bitmap.rgba.capacity() > kKeptBytes) bitmap = TextBitmap{};
     if (!info) return nullptr;
     _texture = Texture::create(backend, info.handle, info.width, info.height, "label:" + _text);

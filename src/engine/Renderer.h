@@ -11,6 +11,7 @@
 // uv: 0..1 over the whole texture, (0,0) = top-left of the image.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,14 @@ public:
     virtual TextureInfo createTexture(const unsigned char* bytes, size_t size, const std::string& source) = 0;
     // width*height*4 bytes, RGBA, rows top first.
     virtual TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) = 0;
+    // Makes a texture's RGBA again (as many bytes as it was made from); false when it cannot.
+    using PixelMaker = std::function<bool(std::vector<uint8_t>& rgba)>;
+    // The same, for pixels that `again` can make anew: a back end that must make the
+    // texture again asks it rather than keep a copy of the pixels.
+    virtual TextureInfo createTextureFromPixelMaker(int width, int height, const uint8_t* rgba, PixelMaker again) {
+        (void)again;
+        return createTextureFromPixels(width, height, rgba);
+    }
     // A picture decoded ahead; its buffers may be taken over.
     virtual TextureInfo createTextureFromPicture(DecodedPicture& picture) {
         return createTextureFromPixels(picture.width, picture.height, picture.rgba.data());

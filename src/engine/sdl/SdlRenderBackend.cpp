@@ -21,9 +21,10 @@ struct SdlRenderBackend::Tex {
     bool target;  // holds premultiplied colour
     TexelMask opaque;  // the texels whose alpha is not 0; empty for render targets
     // What the texture shows, for making it again when the device loses it: the file the
-    // picture was decoded from, else the picture's RGBA, or a target's last drawn content
-    // (empty when it was never drawn into).
+    // picture was decoded from, or what makes its pixels anew, else the picture's RGBA, or
+    // a target's last drawn content (empty when it was never drawn into).
     std::string source;
+    PixelMaker again;
     std::vector<uint8_t> pixels;
     bool smooth = true;
     // The non-transparent texels of each texel rectangle drawn so far, in texel units.
@@ -1220,8 +1221,13 @@ TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, con
     return makeTexture(width, height, rgba, nullptr);
 }
 
+TextureInfo SdlRenderBackend::createTextureFromPixelMaker(int width, int height, const uint8_t* rgba,
+                                                          PixelMaker again) {
+    return makeTexture(width, height, rgba, nullptr, std::string(), std::move(again));
+}
+
 TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* rgba, TexelMask* opaque,
-                                          const std::string& source) {
+                                          const std::string& source, PixelMaker again) {
     TextureInfo info;
     _texturesChanged = true;  // a new picture may sit where a released one was
     if (width <= 0 || height <= 0 || !rgba || !_usable) return info;
@@ -1229,9 +1235,10 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     if (!t) return info;
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    Tex* tex = new Tex{t, width, height, false, {}, source, {}, true, {}, whiteTexelOf(width, height, rgba)};
-    // Once on the GPU's side a decoded file's pixels are not kept: a reset decodes it again.
-    if (source.empty()) tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    Tex* tex = new Tex{t, width, height, false, {}, source, std::move(again), {}, true, {}, whiteTexelOf(width, height, rgba)};
+    // Once on the GPU's side, pixels that can be had again are not kept: a reset decodes
+    // the file or makes them anew.
+    if (source.empty() && !tex->again) tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
     _allTextures.push_back(tex);
     if (opaque && opaque->width() == width && opaque->height() == height)
         tex->opaque = std::move(*opaque);
@@ -1256,7 +1263,7 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
     SDL_SetRenderTarget(_renderer, previous);
-    Tex* tex = new Tex{t, width, height, true, {}, {}, {}, true, {}, -1};
+    Tex* tex = new Tex{t, width, height, true, {}, {}, {}, {}, true, {}, -1};
     _allTextures.push_back(tex);
     info.handle = tex;
     info.width = width;
@@ -1404,6 +1411,12 @@ bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
         if (!_usable || t->target) continue;
         if (!t->pixels.empty()) {
             SDL_UpdateTexture(t->texture, nullptr, t->pixels.data(), t->width * 4);
+            continue;
+        }
+        if (t->again) {
+            std::vector<uint8_t> made;
+            if (t->again(made) && made.size() == static_cast<size_t>(t->width) * t->height * 4)
+                SDL_UpdateTexture(t->texture, nullptr, made.data(), t->width * 4);
             continue;
         }
         DecodedPicture again;

@@ -55,6 +55,7 @@ public:
     void endFrame() override;
     TextureInfo createTexture(const unsigned char* bytes, size_t size, const std::string& source) override;
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
+    TextureInfo createTextureFromPixelMaker(int width, int height, const uint8_t* rgba, PixelMaker again) override;
     TextureInfo createTextureFromPicture(DecodedPicture& picture) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;
@@ -136,10 +137,10 @@ private:
     };
     // A texture of RGBA pixels; `opaque` (the texels whose alpha is not 0), when given, is
     // taken over instead of worked out here.
-    // `source`: the file the pixels were decoded from, read again after a device reset
-    // instead of keeping a copy of the pixels ("" keeps the copy).
+    // `source`: the file the pixels were decoded from, or `again`, what makes them anew:
+    // used after a device reset instead of keeping a copy of the pixels (neither keeps it).
     TextureInfo makeTexture(int width, int height, const uint8_t* rgba, TexelMask* opaque,
-                            const std::string& source = std::string());
+                            const std::string& source = std::string(), PixelMaker again = nullptr);
     // Draws every waiting run in order (a barrier: targets switch, pixels are read).
     void flush();
     void drawRun(Run& run);
