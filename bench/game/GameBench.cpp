@@ -9,7 +9,16 @@
 //    ends and the next builds its animation, or the next piece is dealt). With
 //    VEXEL_BENCH_FRAMES set, every frame's mean is printed to stderr. `allocs_per_frame` and
 //    `max_frame_allocs` count heap allocations (the counting operator new of bench/support).
-
+//  - The same frames for the moves that reach the other paths of a move, each with
+//    `later_allocs` (a move's allocations after its first frame, which should be none) and
+//    `max_later_allocs` at `max_later_frame`:
+//      BM_CountUpFrames     the chain, played on until its score has counted up;
+//      BM_GrowEightFrames   three 7s grow into an 8 (its glow, its tap listener);
+//      BM_FirstEightFrames  the same as the process's first 8, which brings the one-time hint;
+//      BM_ExplodeFrames     three 8s: the target explodes and clears its neighbours;
+//      BM_DealtEightFrames  the chain, with the tile engine seeded so the next piece holds an 8.
+//  - BM_FirstMoves (runs first, once): the chain's first three moves of the process, while
+//    the engine's pools are still empty; `moveN_later_allocs` as above.
 #include <benchmark/benchmark.h>
 
 #include "CountingNew.h"
@@ -21,11 +30,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "board/GameScene.h"
 #include "board/rules/Geometry.h"
+#include "board/rules/Merge.h"
+#include "board/rules/Random.h"
 #include "board/rules/SavedGame.h"
 #include "engine/AudioPlayer.h"
 #include "engine/AutoreleasePool.h"
@@ -35,6 +49,8 @@
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/Value.h"
+#include "pieces/MaxTileIntro.h"
 #include "services/InfoUtils.h"
 
 
@@ -47,16 +63,15 @@ constexpr int kDrop = 18;
 
 RecordingAudioPlayer g_audio;
 
-// 18 is left empty for the placed 1. Around it, alternating neighbours start pairs of 1s
-// (17-16, 12-6, 25-31) and of 2s (11-5, 19-20, 24-29): the 1 gathers seven 1s, grows to 2
-// and gathers seven 2s. Every other cell holds a number none of its neighbours has.
-rules::SavedGame chainGame() {
+// Every cell not given in `fixed` (nor `empty`) holds the highest of `fillers` that none of
+// its neighbours holds, so the fillers form no group of their own.
+std::vector<int> filledBoard(const std::vector<std::pair<int, int>>& fixed, std::initializer_list<int> fillers,
+                             int empty = kDrop) {
     std::vector<int> board(37, 0);
-    for (int c : {17, 16, 12, 6, 25, 31}) board[c] = 1;
-    for (int c : {11, 5, 19, 20, 24, 29}) board[c] = 2;
+    for (const auto& [cell, v] : fixed) board[cell] = v;
     for (int i = 0; i < 37; ++i) {
-        if (i == kDrop || board[i] != 0) continue;
-        for (int v = 8; v >= 4; --v) {
+        if (i == empty || board[i] != 0) continue;
+        for (int v : fillers) {
             bool clash = false;
             for (int n : rules::neighbours(i)) clash |= board[n] == v;
             if (!clash) {
@@ -65,11 +80,49 @@ rules::SavedGame chainGame() {
             }
         }
     }
+    return board;
+}
+
+rules::SavedGame gameWith(std::vector<int> board, int piece) {
     rules::SavedGame game;
-    game.nextNums = {1};
-    game.board = board;
+    game.nextNums = {piece};
+    game.board = std::move(board);
     return game;
 }
+
+// 18 is left empty for the placed 1. Around it, alternating neighbours start pairs of 1s
+// (17-16, 12-6, 25-31) and of 2s (11-5, 19-20, 24-29): the 1 gathers seven 1s, grows to 2
+// and gathers seven 2s. Every other cell holds a number none of its neighbours has.
+rules::SavedGame chainGame() {
+    std::vector<std::pair<int, int>> fixed;
+    for (int c : {17, 16, 12, 6, 25, 31}) fixed.emplace_back(c, 1);
+    for (int c : {11, 5, 19, 20, 24, 29}) fixed.emplace_back(c, 2);
+    return gameWith(filledBoard(fixed, {8, 7, 6, 5, 4}), 1);
+}
+
+// A 7 placed on 18 gathers the 7s of 17 and 16 (16 slides into 17 first) and grows into
+// an 8 after the first frame; no other 8 on the board.
+rules::SavedGame eightGame() { return gameWith(filledBoard({{17, 7}, {16, 7}}, {6, 5, 4, 3, 2}), 7); }
+
+// An 8 placed on 18 between the 8s of 17 and 19 explodes and clears the tiles around it.
+rules::SavedGame explosionGame() { return gameWith(filledBoard({{17, 8}, {19, 8}}, {6, 5, 4, 3, 2}), 8); }
+
+// A tile-engine seed whose first draw for a game with 8s is an 8.
+uint32_t eightSeed() {
+    for (uint32_t seed = 1;; ++seed) {
+        rules::MinStd engine(seed);
+        if (rules::randomNum(rules::kMaxNumber, engine) == rules::kMaxNumber) return seed;
+    }
+}
+
+enum class EightHint { Seen, First };
+
+struct Scenario {
+    rules::SavedGame game;
+    int tail = 0;             // frames played on after the move has ended
+    EightHint hint = EightHint::Seen;   // First: the hint neither tried in this process nor recorded
+    bool dealEight = false;   // the next piece's first number is an 8
+};
 
 void launch() {
     static bool once = false;
@@ -91,20 +144,29 @@ void launch() {
     g_audio.setKeepsHistory(false);
     AudioPlayer::setCurrent(&g_audio);
     SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+    GameApp::connectLayers();  // toasts and hints
     platform::setRandomSourceValues({12345u});
 }
 
-// A scene with the chain board restored and its piece at rest in the tray.
-GameScene* prepare() {
+// A scene with the scenario's board restored and its piece at rest in the tray.
+GameScene* prepare(const Scenario& scenario) {
     launch();
+    InfoUtils* store = InfoUtils::getInstance();
+    if (scenario.hint == EightHint::First) {
+        store->setValueForKey("Base", MaxTileIntro::kHintKey, engine::Value());
+        MaxTileIntro::resetHintTriedForTesting();
+    } else {
+        store->setStringForKey("Base", MaxTileIntro::kHintKey, "1766455200");
+    }
     // The recording player keeps every request: start each move with an empty log so the
     // figures are the scene's, not the log's.
     g_audio.clearRecords();
-    InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey,
-                                              rules::formatSavedGame(chainGame()));
+    store->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey, rules::formatSavedGame(scenario.game));
     GameScene* scene = GameScene::create();
     FrameLoop::getInstance()->runScene(scene);
     for (int i = 0; i < 30; ++i) FrameLoop::getInstance()->step(kFrame);
+    static const uint32_t seed = eightSeed();
+    if (scenario.dealEight) rules::sharedEngine().seed(seed);
     return scene;
 }
 
@@ -124,7 +186,7 @@ void BM_WholeMove(benchmark::State& state) {
     long long frames = 0, moves = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        GameScene* scene = prepare();
+        GameScene* scene = prepare(Scenario{chainGame()});
         state.ResumeTiming();
         drop(scene);
         while (scene->isMoveResolving()) {
@@ -137,27 +199,16 @@ void BM_WholeMove(benchmark::State& state) {
     state.counters["frames_per_move"] = moves ? double(frames) / double(moves) : 0.0;
     FrameLoop::getInstance()->reset();
 }
-BENCHMARK(BM_WholeMove)->Unit(benchmark::kMicrosecond);
 
-void BM_BusiestChainFrame(benchmark::State& state) {
-    GameScene* scene = nullptr;
+// Each frame of a move, its time and allocations averaged over every move played.
+struct MoveFrames {
     std::vector<double> sums;
     std::vector<int> counts;
     std::vector<long long> allocs;  // heap allocations inside the frames, per frame of the move
-    size_t frame = 0;
-    for (auto _ : state) {
-        if (!scene || !scene->isMoveResolving()) {
-            state.PauseTiming();
-            scene = prepare();
-            drop(scene);
-            frame = 0;
-            state.ResumeTiming();
-        }
-        const long long a0 = bench::allocationCount();
-        const auto t0 = std::chrono::steady_clock::now();
-        FrameLoop::getInstance()->step(kFrame);
-        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-        const long long made = bench::allocationCount() - a0;
+    int moves = 0;
+    int movesDealingEight = 0;
+
+    void add(size_t frame, double us, long long made) {
         if (frame >= sums.size()) {
             sums.resize(frame + 1, 0.0);
             counts.resize(frame + 1, 0);
@@ -166,33 +217,133 @@ void BM_BusiestChainFrame(benchmark::State& state) {
         sums[frame] += us;
         allocs[frame] += made;
         ++counts[frame];
-        ++frame;
     }
-    double slowest = 0.0;
-    size_t slowestFrame = 0;
-    long long allFrames = 0, allAllocs = 0;
-    const bool print = std::getenv("VEXEL_BENCH_FRAMES") != nullptr;
-    for (size_t i = 0; i < sums.size(); ++i) {
-        if (counts[i] == 0) continue;
-        const double mean = sums[i] / counts[i];
-        allFrames += counts[i];
-        allAllocs += allocs[i];
-        if (print)
-            std::fprintf(stderr, "frame %zu: %.1f us, %.1f allocations, over %d moves\n", i, mean,
-                         double(allocs[i]) / counts[i], counts[i]);
-        if (mean > slowest) {
-            slowest = mean;
-            slowestFrame = i;
+    double meanAllocs(size_t i) const { return counts[i] ? double(allocs[i]) / counts[i] : 0.0; }
+
+    void report(benchmark::State& state, const char* name) const {
+        double slowest = 0.0, later = 0.0, mostLater = 0.0;
+        size_t slowestFrame = 0, mostLaterFrame = 0;
+        long long allFrames = 0, allAllocs = 0;
+        const bool print = std::getenv("VEXEL_BENCH_FRAMES") != nullptr;
+        for (size_t i = 0; i < sums.size(); ++i) {
+            if (counts[i] == 0) continue;
+            const double mean = sums[i] / counts[i];
+            allFrames += counts[i];
+            allAllocs += allocs[i];
+            if (print)
+                std::fprintf(stderr, "%s frame %zu: %.1f us, %.1f allocations, over %d moves\n", name, i, mean,
+                             meanAllocs(i), counts[i]);
+            if (mean > slowest) {
+                slowest = mean;
+                slowestFrame = i;
+            }
+            if (i == 0) continue;
+            later += meanAllocs(i);
+            if (meanAllocs(i) > mostLater) {
+                mostLater = meanAllocs(i);
+                mostLaterFrame = i;
+            }
         }
+        state.counters["max_frame_us"] = slowest;
+        state.counters["max_frame"] = static_cast<double>(slowestFrame);
+        state.counters["allocs_per_frame"] = allFrames ? double(allAllocs) / double(allFrames) : 0.0;
+        state.counters["max_frame_allocs"] = sums.empty() ? 0.0 : meanAllocs(slowestFrame);
+        state.counters["first_frame_allocs"] = sums.empty() ? 0.0 : meanAllocs(0);
+        state.counters["later_allocs"] = later;
+        state.counters["max_later_allocs"] = mostLater;
+        state.counters["max_later_frame"] = static_cast<double>(mostLaterFrame);
+        if (moves) state.counters["moves_dealing_8"] = double(movesDealingEight) / moves;
     }
-    state.counters["max_frame_us"] = slowest;
-    state.counters["max_frame"] = static_cast<double>(slowestFrame);
-    state.counters["allocs_per_frame"] = allFrames ? double(allAllocs) / double(allFrames) : 0.0;
-    state.counters["max_frame_allocs"] =
-        counts.empty() || counts[slowestFrame] == 0 ? 0.0 : double(allocs[slowestFrame]) / counts[slowestFrame];
+};
+
+bool dealtEight(GameScene* scene) {
+    GameScene::TrayInfo tray;
+    if (!scene->trayInfo(&tray)) return false;
+    for (int n : tray.nums)
+        if (n == rules::kMaxNumber) return true;
+    return false;
+}
+
+// Plays the scenario's move over and over, one frame per iteration, from the drop (frame 0)
+// until `tail` frames after the move has ended.
+void playMoveFrames(benchmark::State& state, const Scenario& scenario, const char* name) {
+    GameScene* scene = nullptr;
+    MoveFrames frames;
+    size_t frame = 0;
+    int after = 0;
+    for (auto _ : state) {
+        if (!scene || (!scene->isMoveResolving() && after >= scenario.tail)) {
+            state.PauseTiming();
+            if (scene) {
+                ++frames.moves;
+                frames.movesDealingEight += dealtEight(scene);
+            }
+            scene = prepare(scenario);
+            drop(scene);
+            frame = 0;
+            after = 0;
+            state.ResumeTiming();
+        }
+        const long long a0 = bench::allocationCount();
+        const auto t0 = std::chrono::steady_clock::now();
+        FrameLoop::getInstance()->step(kFrame);
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        frames.add(frame++, us, bench::allocationCount() - a0);
+        if (!scene->isMoveResolving()) ++after;
+    }
+    frames.report(state, name);
     FrameLoop::getInstance()->reset();
 }
+
+// The move, then long enough for its gain to rise, count the score up and fade.
+constexpr int kCountUpTail = 72;
+// The move, then long enough for a grown 8 to show its glow and an explosion to end.
+constexpr int kEightTail = 45;
+
+void BM_FirstMoves(benchmark::State& state) {
+    for (auto _ : state) {
+        for (int move = 1; move <= 3; ++move) {
+            GameScene* scene = prepare(Scenario{chainGame()});
+            drop(scene);
+            long long later = 0;
+            for (bool first = true; first || scene->isMoveResolving(); first = false) {
+                const long long a0 = bench::allocationCount();
+                FrameLoop::getInstance()->step(kFrame);
+                        if (!first) later += bench::allocationCount() - a0;
+            }
+            state.counters["move" + std::to_string(move) + "_later_allocs"] = double(later);
+        }
+    }
+    FrameLoop::getInstance()->reset();
+}
+// First, so that its moves are the process's first.
+BENCHMARK(BM_FirstMoves)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_WholeMove)->Unit(benchmark::kMicrosecond);
+
+void BM_BusiestChainFrame(benchmark::State& state) { playMoveFrames(state, Scenario{chainGame()}, "chain"); }
 BENCHMARK(BM_BusiestChainFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_CountUpFrames(benchmark::State& state) {
+    playMoveFrames(state, Scenario{chainGame(), kCountUpTail}, "count-up");
+}
+BENCHMARK(BM_CountUpFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_GrowEightFrames(benchmark::State& state) { playMoveFrames(state, Scenario{eightGame(), kEightTail}, "grow-8"); }
+BENCHMARK(BM_GrowEightFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstEightFrames(benchmark::State& state) {
+    playMoveFrames(state, Scenario{eightGame(), kEightTail, EightHint::First}, "first-8");
+}
+BENCHMARK(BM_FirstEightFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_ExplodeFrames(benchmark::State& state) { playMoveFrames(state, Scenario{explosionGame(), kEightTail}, "explode"); }
+BENCHMARK(BM_ExplodeFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_DealtEightFrames(benchmark::State& state) {
+    playMoveFrames(state, Scenario{chainGame(), 0, EightHint::Seen, true}, "dealt-8");
+}
+BENCHMARK(BM_DealtEightFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -44,7 +44,7 @@ void GameApp::forgetLaunch() {
 }
 
 void GameApp::connectLayers() {
-    CommonUtils::setOverlays({&Toast::show, &Hint::show});
+    CommonUtils::setOverlays({&Toast::show, &Hint::show, &Hint::create, &Hint::showMade});
     MenuScene::Scenes scenes;
     scenes.game = []() -> engine::Scene* { return GameScene::create(); };
     scenes.tutorial = []() -> engine::Scene* { return CourseScene::create(); };

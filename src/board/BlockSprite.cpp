@@ -108,6 +108,8 @@ bool BlockSprite::init() {
     numSprite = Sprite::createOrEmpty(numberFrame(num));
     numSprite->setNormalizedPosition(Vec2(0.5f, 0.5f));
     addChild(numSprite, 1);
+    // Room for an 8's glow, so that becoming an 8 later allocates nothing for it.
+    numSprite->reserveChildren(2);
 
     numAnimate();
 
@@ -120,20 +122,38 @@ bool BlockSprite::init() {
     return true;
 }
 
-void BlockSprite::numAnimate() {
-    if (num != kMaxNumber) return;
+BlockSprite::Glow BlockSprite::makeGlow() {
+    Glow glow;
     Sprite* light = Sprite::createOrEmpty("game-square-8-light.png");
     // 60 degrees a second, in steps of 1/24 s: a still board with 8s redraws 24 times a
-    // second, in the same frames as a waiting double's spin.
-    light->runAction(TurnInSteps::create(60.f, 24.f));
+    // second, in the same frames as a waiting double's spin. Started when the glow is shown:
+    // its steps count from then.
+    glow.turn = TurnInSteps::create(60.f, 24.f);
     ClippingNode* clip = ClippingNode::create(Sprite::createOrEmpty("game-square-8-mask.png"));
     clip->setAlphaThreshold(0.01f);
     clip->setNormalizedPosition(Vec2(0.5f, 0.5f));
     clip->addChild(light);
-    numSprite->addChild(clip);
+    glow.clip = clip;
+    glow.light = light;
     Sprite* shade = Sprite::createOrEmpty("game-square-8-shade.png");
     shade->setNormalizedPosition(Vec2(0.5f, 0.5f));
-    numSprite->addChild(shade);
+    glow.shade = shade;
+    return glow;
+}
+
+void BlockSprite::giveGlow(Glow glow) {
+    readyGlow = std::move(glow);
+    // The glow's clip and shade join the number picture.
+    numSprite->reserveChildren(numSprite->getChildCount() + 2);
+}
+
+void BlockSprite::numAnimate() {
+    if (num != kMaxNumber) return;
+    Glow glow = readyGlow ? std::move(readyGlow) : makeGlow();
+    readyGlow = Glow();
+    glow.light->runAction(glow.turn.get());
+    numSprite->addChild(glow.clip.get());
+    numSprite->addChild(glow.shade.get());
 }
 
 bool BlockSprite::addOne() {
@@ -171,6 +191,7 @@ FiniteAction* BlockSprite::makeReveal() {
 void BlockSprite::prepareGrowth(int n) {
     if (n < 1 || n >= kGrowthSlots) return;
     if (!reveal) reveal = makeReveal();
+    if (n == kMaxNumber && !readyGlow) giveGlow(makeGlow());
     Growth& g = growths[n];
     if (g.tint) return;
     const Color3B c = getBGColor(n);
@@ -194,29 +215,29 @@ FiniteAction* BlockSprite::slideConnector(float seconds, const Vec2& by) {
 void BlockSprite::showBurningEight() {
     numSprite->stopAllActions();
     numSprite->removeAllChildren();
-    numSprite->setFrame("game-square-8-color.png");
+    showBurningFrame();
+}
+
+void BlockSprite::showBurningFrame() {
+    if (explosion.burning)
+        numSprite->setFrame(explosion.burning.get());
+    else
+        numSprite->setFrame("game-square-8-color.png");
 }
 
 void BlockSprite::setNumRotation(float degrees) { numSprite->setRotation(degrees); }
 
 void BlockSprite::turnNum(float seconds, float degrees) { numSprite->runAction(RotateBy::create(seconds, degrees)); }
 
-void BlockSprite::explode() {
-    setOpacity(0);
-    extSprite->setVisible(false);
-    numSprite->removeAllChildren();
-    numSprite->setFrame("game-square-8-color.png");
-    numSprite->setScale(1.2f);
-
+void BlockSprite::prepareExplosion() {
+    if (explosion.motion) return;
     const float beat = 1.f / 12.f;
-    runAction(Sequence::create(
+    explosion.motion = Sequence::create(
         AimedAction::create(numSprite,
-                               Sequence::create(ScaleTo::create(beat, 1.f), ScaleTo::create(beat, 1.2f),
-                                                ScaleTo::create(beat, 1.f), Wait::create(0.25f),
-                                                nullptr)),
-        ScaleTo::create(0.125f, 0.f), RemoveFromParent::create(), nullptr));
-
-    for (int i = 0; i < 3; ++i) {
+                            Sequence::create(ScaleTo::create(beat, 1.f), ScaleTo::create(beat, 1.2f),
+                                             ScaleTo::create(beat, 1.f), Wait::create(0.25f), nullptr)),
+        ScaleTo::create(0.125f, 0.f), RemoveFromParent::create(), nullptr);
+    for (int i = 0; i < kFlashes; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "game-bomb-%d.png", i + 1);
         Sprite* flash = Sprite::createOrEmpty(name);
@@ -224,11 +245,30 @@ void BlockSprite::explode() {
         flash->setVisible(false);
         flash->setScale(0.3f);
         FiniteAction* last = i < 2 ? static_cast<FiniteAction*>(ScaleTo::create(1.f / 24.f, 1.6f))
-                                       : static_cast<FiniteAction*>(ScaleTo::create(0.125f, 0.8f));
-        flash->runAction(Sequence::create(Wait::create(i / 12.f), Show::create(),
-                                          ScaleTo::create(5.f / 24.f, 2.f), Wait::create((2 - i) / 12.f),
-                                          last, RemoveFromParent::create(), nullptr));
-        addChild(flash);
+                                   : static_cast<FiniteAction*>(ScaleTo::create(0.125f, 0.8f));
+        explosion.flashes[i] = flash;
+        explosion.flashMotions[i] =
+            Sequence::create(Wait::create(i / 12.f), Show::create(), ScaleTo::create(5.f / 24.f, 2.f),
+                             Wait::create((2 - i) / 12.f), last, RemoveFromParent::create(), nullptr);
+    }
+    explosion.burning = SpriteFrameCache::getInstance()->findFrame("game-square-8-color.png");
+    reserveChildren(getChildCount() + kFlashes);
+}
+
+void BlockSprite::explode() {
+    setOpacity(0);
+    extSprite->setVisible(false);
+    numSprite->removeAllChildren();
+    showBurningFrame();
+    numSprite->setScale(1.2f);
+
+    prepareExplosion();
+    Explosion ready = std::move(explosion);
+    explosion = Explosion();
+    runAction(ready.motion.get());
+    for (int i = 0; i < kFlashes; ++i) {
+        ready.flashes[i]->runAction(ready.flashMotions[i].get());
+        addChild(ready.flashes[i].get());
     }
 
     AudioEngine::getInstance()->playEffect("bomb", 1.f, false);

@@ -4,6 +4,7 @@
 // Tiles are autoreleased nodes owned by whatever they are added to.
 
 #include "engine/Action.h"
+#include "engine/Node.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
@@ -35,9 +36,25 @@ public:
     // Shows rules::addOne on the tile: grows by one and returns true, or, for an 8, starts
     // its explosion (the tile removes itself 0.625 s later) and returns false.
     bool addOne();
-    // Makes ahead what addOne needs to show the tile growing into n, so that the frame
-    // it grows in allocates nothing (an 8's glow excepted).
+    // Makes ahead what addOne needs to show the tile growing into n (an 8's glow too), so
+    // that the frames it grows in allocate nothing.
     void prepareGrowth(int n);
+    // Makes ahead what addOne needs to show the tile exploding (its flashes, their motions,
+    // the tiles it clears excepted), and showBurningEight's picture.
+    void prepareExplosion();
+
+    // The 8's glow, made apart from any tile: a tile given one shows it when it next
+    // becomes an 8 (setNum, addOne) instead of making its own.
+    struct Glow {
+        engine::RefPtr<engine::Node> clip;
+        engine::RefPtr<engine::Node> light;
+        engine::RefPtr<engine::Action> turn;
+        engine::RefPtr<engine::Node> shade;
+        explicit operator bool() const { return clip != nullptr; }
+    };
+    static Glow makeGlow();
+    void giveGlow(Glow glow);
+    bool hasGlowReady() const { return static_cast<bool>(readyGlow); }
     // Starts (on) or stops the blinking hammer mark; off hides it at once.
     void inBreakMode(bool on);
 
@@ -75,6 +92,17 @@ private:
     };
     Growth growths[kGrowthSlots];
     engine::RefPtr<engine::FiniteAction> reveal;
+    Glow readyGlow;
+    // What prepareExplosion made.
+    static constexpr int kFlashes = 3;
+    struct Explosion {
+        engine::RefPtr<engine::FiniteAction> motion;
+        engine::RefPtr<engine::Node> flashes[kFlashes];
+        engine::RefPtr<engine::FiniteAction> flashMotions[kFlashes];
+        engine::RefPtr<engine::SpriteFrame> burning;
+    };
+    Explosion explosion;
+    void showBurningFrame();
 
     int num = 1;
     engine::Sprite* extSprite = nullptr;   // connector, behind the square

@@ -5,6 +5,7 @@
 #include "engine/InstantAction.h"
 #include "engine/IntervalAction.h"
 #include "engine/Sprite.h"
+#include "pieces/rules/Tray.h"
 #include "services/AudioEngine.h"
 #include "services/CommonUtils.h"
 
@@ -158,6 +159,7 @@ void BoardView::playSteps(std::vector<rules::MergeStep> moveSteps, const StepLoo
     // tiles), so the whole move is made now and each step only started when its turn comes.
     preparedSteps.clear();
     preparedSteps.reserve(steps.size());
+    stockGlows();
     for (size_t i = 0; i < steps.size(); ++i)
         preparedSteps.push_back(prepareStep(
             steps[i],
@@ -188,7 +190,15 @@ BoardView::PreparedStep BoardView::prepareStep(const rules::MergeStep& step, std
                                                std::function<void()> next) {
     PreparedStep prepared;
     const int v = step.number;
-    if (BlockSprite* target = blocks.at(step.target).tile) target->prepareGrowth(step.newNumber);
+    if (BlockSprite* target = blocks.at(step.target).tile) {
+        if (step.explodes)
+            target->prepareExplosion();
+        else
+            target->prepareGrowth(step.newNumber);
+    }
+    if (step.explodes)
+        for (int c : step.cleared)
+            if (blocks.at(c).tile) prepared.vanishing.emplace_back(c, makeVanishing());
     std::vector<FiniteAction*> actions;
     buildActions(step.phases, v, actions, &prepared.connectors);
 
@@ -230,13 +240,31 @@ BlockSprite* BoardView::finishStepTiles(const rules::MergeStep& step) {
     t->addOne();
     if (!step.explodes) return t;
     blocks[step.target].tile = nullptr;  // the 8 removes itself at the end of its explosion
+    PreparedStep* prepared = preparedFor(step);
     for (int c : step.cleared) {
         BlockSprite* victim = takeTile(c);
         if (!victim) continue;
-        victim->runAction(Sequence::create(Wait::create(0.125f), ScaleTo::create(0.125f, 0.f),
-                                           RemoveFromParent::create(), nullptr));
+        FiniteAction* vanish = nullptr;
+        if (prepared)
+            for (auto& [cell, action] : prepared->vanishing)
+                if (cell == c && action && !action->isRunning()) vanish = action.get();
+        victim->runAction(vanish ? vanish : makeVanishing());
     }
     return nullptr;
+}
+
+FiniteAction* BoardView::makeVanishing() {
+    return Sequence::create(Wait::create(0.125f), ScaleTo::create(0.125f, 0.f), RemoveFromParent::create(), nullptr);
+}
+
+BoardView::PreparedStep* BoardView::preparedFor(const rules::MergeStep& step) {
+    for (size_t i = 0; i < steps.size() && i < preparedSteps.size(); ++i)
+        if (&steps[i] == &step) return &preparedSteps[i];
+    return nullptr;
+}
+
+void BoardView::stockGlows() {
+    while (spareGlows.size() < static_cast<size_t>(rules::kMostPieceTiles)) spareGlows.push_back(BlockSprite::makeGlow());
 }
 
 void BoardView::breakTile(int cell) {
@@ -256,7 +284,14 @@ void BoardView::breakTile(int cell) {
 Node* BoardView::makeTile(int n) { return BlockSprite::createWithNum(n); }
 
 // The tray's tiles come from makeTile, so each one is a BlockSprite.
-bool BoardView::renumberTile(Node* tile, int n) { return static_cast<BlockSprite*>(tile)->setNum(n); }
+bool BoardView::renumberTile(Node* tile, int n) {
+    auto* sprite = static_cast<BlockSprite*>(tile);
+    if (n >= rules::kMaxNumber && !sprite->hasGlowReady() && !spareGlows.empty()) {
+        sprite->giveGlow(std::move(spareGlows.back()));
+        spareGlows.pop_back();
+    }
+    return sprite->setNum(n);
+}
 
 void BoardView::setTileNumberRotation(Node* tile, float degrees) {
     static_cast<BlockSprite*>(tile)->setNumRotation(degrees);

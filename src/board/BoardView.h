@@ -4,8 +4,10 @@
 // decides nothing about the game. The layer's origin is the board's lower-left corner.
 
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "board/BlockSprite.h"
 #include "board/rules/Merge.h"
 #include "engine/Layer.h"
 #include "engine/Ref.h"
@@ -16,7 +18,6 @@ namespace engine {
 class FiniteAction;
 }
 
-class BlockSprite;
 
 class BoardView : public engine::Layer, public TileBoard {
 public:
@@ -102,7 +103,13 @@ private:
     struct PreparedStep {
         engine::RefPtr<engine::FiniteAction> actions;
         std::vector<Connector> connectors;
+        // An explosion's vanishing of the tiles it clears, by the cell they stand in.
+        std::vector<std::pair<int, engine::RefPtr<engine::FiniteAction>>> vanishing;
     };
+    static engine::FiniteAction* makeVanishing();
+    PreparedStep* preparedFor(const rules::MergeStep& step);
+    // Glows for tray tiles renumbered to 8, made when a move starts.
+    void stockGlows();
     PreparedStep prepareStep(const rules::MergeStep& step, std::function<void()> finish,
                              std::function<void()> next);
     void startStep(const rules::MergeStep& step, const StepLook& look, PreparedStep& prepared);
@@ -116,4 +123,5 @@ private:
     StepLook stepLook;
     std::function<void(const rules::MergeStep&)> stepFinish;
     std::function<void()> movePlayed;
+    std::vector<BlockSprite::Glow> spareGlows;
 };

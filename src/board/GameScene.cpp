@@ -23,6 +23,12 @@
 
 using namespace engine;
 
+namespace {
+
+constexpr size_t kBusiestNodes = 128;
+
+}  // namespace
+
 GameScene* GameScene::create() {
     return engine::autoreleaseIfInit(new (std::nothrow) GameScene(), &GameScene::init);
 }
@@ -33,6 +39,8 @@ GameScene::~GameScene() { VideoAds::removeDelegate(this); }
 
 bool GameScene::init() {
     if (!Scene::init()) return false;
+    // A full board's tiles and the move's banners, gain and piece, with room to spare.
+    FrameLoop::getInstance()->reserve(kBusiestNodes);
 
     // The tile engine takes the first random-source value of the process, the scene the next.
     BlockSprite::seedSharedEngine();

@@ -34,6 +34,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Types.h"
+#include "pieces/MaxTileIntro.h"
 #include "pieces/PieceTray.h"
 #include "pieces/rules/Tray.h"
 #include "screens/PlayingGame.h"
@@ -203,6 +204,7 @@ private:
     std::vector<Shown> moveBanners;  // the move's banners in the order its steps show them
     size_t bannersShown = 0;
     Shown moveGain;  // the move's gain, for its payout
+    std::vector<MaxTileIntro::Prepared> moveIntros;  // for the tiles the move grows into 8s
     unsigned long long moveGainPoints = 0;
     bool recyclePending = false;  // a recycle reward came while no piece waited
     int savedNextTag = 0;

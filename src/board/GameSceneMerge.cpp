@@ -32,6 +32,12 @@ void GameScene::complexCheck(std::vector<int> cells) {
     bannersShown = 0;
     for (const rules::MergeStep& step : move.steps)
         if (step.banner != rules::kNoBanner) moveBanners.push_back(makeComboBanner(step.explodes, step.comboCount));
+    moveIntros.clear();
+    for (const rules::MergeStep& step : move.steps)
+        if (step.newNumber == rules::kMaxNumber)
+            if (BlockSprite* tile = boardLayer->tileAt(step.target))
+                moveIntros.push_back(
+                    MaxTileIntro::prepare(tile, [this] { showIntroForMaxBlock(); }, moveIntros.empty()));
     moveGainPoints = move.full ? 0 : move.payout;
     moveGain = moveGainPoints ? makeScoreGain(moveGainPoints) : Shown();
     if (!move.full) tray->prepareNextPiece();
@@ -78,6 +84,7 @@ void GameScene::showComboBanner(bool explosion) {
 }
 
 void GameScene::endMove() {
+    moveIntros.clear();
     board = move.board;
     maxNum = move.maxNum;
     moveResolving = false;

@@ -160,6 +160,11 @@ void GameScene::breakBtnTouchUpInside(Ref*, Button::EventType) {
 
 void GameScene::introForMaxBlock(BlockSprite* tile) {
     // The hammer's listener came first on every tile, so an armed hammer keeps its band.
+    for (MaxTileIntro::Prepared& ready : moveIntros)
+        if (ready.tile == tile && ready.taps && !ready.taps->isRegistered()) {
+            MaxTileIntro::introduce(tile, tile->getNum(), [this] { showIntroForMaxBlock(); }, ready);
+            return;
+        }
     MaxTileIntro::introduce(tile, tile->getNum(), [this] { showIntroForMaxBlock(); });
 }
 

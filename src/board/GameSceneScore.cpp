@@ -1,5 +1,8 @@
 // The score label, the floating gain and the count-up.
 
+#include <array>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "engine/InstantAction.h"
 #include "engine/IntervalAction.h"
 #include "engine/Label.h"
+#include "engine/Ref.h"
 #include "services/CommonUtils.h"
 
 using namespace engine;
@@ -15,6 +19,18 @@ using namespace engine;
 namespace {
 
 constexpr int kCountSteps = 6;
+constexpr size_t kLongestScore = 20;  // digits of the largest unsigned 64-bit value
+
+// The count-up's texts: one per step, then the score it ends on.
+using CountTexts = std::array<std::string, kCountSteps + 1>;
+
+// Writes the score's digits into text, within its room.
+const std::string& formatScore(std::string& text, unsigned long long value) {
+    char digits[kLongestScore + 1];
+    std::snprintf(digits, sizeof digits, "%llu", value);
+    text.assign(digits);
+    return text;
+}
 
 }  // namespace
 
@@ -39,23 +55,33 @@ GameScene::Shown GameScene::makeScoreGain(unsigned long long points) {
     gain->setAnchorPoint(currentScoreLabel->getAnchorPoint());
     gain->setPosition(currentScoreLabel->getPosition() + Vec2(-10, -220));
 
-    auto display = Callback::create([this, points] {
-        const unsigned long long step = points / kCountSteps;
-        if (step == 0) {
-            showScore(std::to_string(score));
+    // The count-up's steps are made now; its texts are written when it runs, from the score
+    // of that moment, into strings with room for any score.
+    auto texts = std::make_shared<CountTexts>();
+    for (std::string& text : *texts) text.reserve(kLongestScore);
+    const unsigned long long step = points / kCountSteps;
+    RefPtr<FiniteAction> countUp;
+    if (step != 0) {
+        std::vector<FiniteAction*> steps;
+        for (int k = 0; k < kCountSteps; ++k) {
+            steps.push_back(Callback::create([this, texts, k] { showScore((*texts)[k]); }));
+            steps.push_back(Wait::create(1.f / 24.f));
+        }
+        // Ends on the score of that moment, so overlapping gains settle on the exact value.
+        steps.push_back(Callback::create([this, texts] { showScore(formatScore(texts->back(), score)); }));
+        countUp = Sequence::create(steps);
+    }
+
+    auto display = Callback::create([this, points, step, texts, countUp] {
+        if (!countUp) {
+            showScore(formatScore(texts->back(), score));
             return;
         }
         const unsigned long long base = score - points;
         currentScoreLabel->stopAllActions();
-        std::vector<FiniteAction*> countUp;
-        for (int k = 1; k <= kCountSteps; ++k) {
-            const std::string text = std::to_string(base + step * static_cast<unsigned long long>(k));
-            countUp.push_back(Callback::create([this, text] { showScore(text); }));
-            countUp.push_back(Wait::create(1.f / 24.f));
-        }
-        // Ends on the score of that moment, so overlapping gains settle on the exact value.
-        countUp.push_back(Callback::create([this] { showScore(std::to_string(score)); }));
-        currentScoreLabel->runAction(Sequence::create(countUp));
+        for (int k = 0; k < kCountSteps; ++k)
+            formatScore((*texts)[k], base + step * static_cast<unsigned long long>(k + 1));
+        currentScoreLabel->runAction(countUp.get());
     });
     FiniteAction* motion = Sequence::create(MoveBy::create(0.5f, Vec2(0, 120)), display, Wait::create(0.25f),
                                             FadeOut::create(0.25f), RemoveFromParent::create(), nullptr);

@@ -7,6 +7,10 @@
 
 namespace engine {
 
+namespace {
+constexpr size_t kActionsPerTarget = 4;
+}  // namespace
+
 ActionManager::~ActionManager() {
     removeAllActions();
     for (Element* e : _spare) delete e;
@@ -23,7 +27,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         if (_spare.empty()) {
             e = new Element();
             // Room for a few actions, so that a reused element seldom has to grow.
-            e->actions.reserve(4);
+            e->actions.reserve(kActionsPerTarget);
         } else {
             e = _spare.back();
             _spare.pop_back();
@@ -120,8 +124,22 @@ void ActionManager::pauseTarget(Node* target) {
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (Element* e = elementFor(target)) {
-        e->paused = false;
+    Element* e = elementFor(target);
+    if (!e || !e->paused) return;
+    e->paused = false;
+    if (_inUpdate)
+        for (Action* a : e->actions)
+            if (a) a->_startSerial = _serial;
+}
+
+void ActionManager::reserve(size_t targets) {
+    _elements.reserve(targets);
+    _spare.reserve(targets);
+    _released.reserve(targets);
+    while (_elements.size() + _spare.size() < targets) {
+        auto* e = new Element();
+        e->actions.reserve(kActionsPerTarget);
+        _spare.push_back(e);
     }
 }
 

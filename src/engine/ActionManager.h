@@ -33,6 +33,9 @@ public:
     size_t getFiniteActionCount(const Node* target) const;
 
     void pauseTarget(Node* target);
+    // Resumed during an update, the target's actions first advance in the next one, as
+    // actions added then do: when it joins the running scene never depends on where its
+    // actions stand in the walk.
     void resumeTarget(Node* target);
     bool isTargetPaused(const Node* target) const;
 
@@ -40,6 +43,10 @@ public:
     bool hasRunningActions() const;
 
     void update(float dt);
+
+    // Room for `targets` targets with actions at once, each with a few actions, so that a
+    // process's first busy frames allocate no more than later ones.
+    void reserve(size_t targets);
 
 private:
     struct Element {

@@ -18,6 +18,11 @@ public:
     void drain();
     bool contains(const Ref* object) const;
     size_t size() const { return _objects.size(); }
+    // Room for n objects pooled in one frame, so that pooling up to that many allocates nothing.
+    void reserve(size_t n) {
+        _objects.reserve(n);
+        _draining.reserve(n);
+    }
 
 private:
     AutoreleasePool() = default;

@@ -145,6 +145,11 @@ void FrameLoop::setRenderBackend(RenderBackend* backend) {
     markDirty();
 }
 
+void FrameLoop::reserve(size_t nodes) {
+    _actionManager->reserve(nodes);
+    AutoreleasePool::getInstance().reserve(nodes);
+}
+
 void FrameLoop::reset() {
     _eventDispatcher->cancelAllTouches();
     endScene();

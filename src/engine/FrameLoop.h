@@ -7,6 +7,7 @@
 // and height * frame.width / frame.height wide, down to a narrowest width below which
 // the width stays and the height follows the frame instead; its origin is (0, 0).
 
+#include <cstddef>
 #include <memory>
 
 #include "engine/Types.h"
@@ -93,6 +94,11 @@ public:
         _clearColor = color;
         markDirty();
     }
+
+    // Room for `nodes` nodes with actions at once and as many autoreleased in one frame: a
+    // scene that knows its busiest frames calls it, so that its first ones allocate no
+    // more than later ones.
+    void reserve(size_t nodes);
 
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actionManager.get(); }

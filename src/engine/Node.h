@@ -55,6 +55,8 @@ public:
     virtual void removeAllChildren();
     void removeFromParent(bool cleanup = true);
 
+    // Room for n children in all, so that adding up to that many allocates nothing.
+    void reserveChildren(size_t n) { _children.reserve(n); }
     const std::vector<Node*>& getChildren() const { return _children; }
     size_t getChildCount() const { return _children.size(); }
     Node* getChildByName(const std::string& name) const;

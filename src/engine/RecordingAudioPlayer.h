@@ -20,6 +20,9 @@ public:
         bool stopped = false;  // by stopEffect or stopAllEffects
     };
 
+    // Room for the effects of a few moves, so that the first ones allocate no more than later.
+    RecordingAudioPlayer() { effects_.reserve(64); }
+
     void preloadEffect(const char* path) override;
     void unloadEffect(const char* path) override;
     unsigned playEffect(const char* path, bool loop, float gain) override;

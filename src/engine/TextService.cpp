@@ -23,7 +23,8 @@ Size TextService::fallbackMeasure(const std::string& text, const TextStyle& styl
     int lines = 1;
     int column = 0;
     int widest = 0;
-    for (char32_t c : decodeUtf8(text)) {
+    for (size_t at = 0; at < text.size();) {
+        const char32_t c = nextCodePoint(text, at);
         if (c == U'\n') {
             ++lines;
             column = 0;

@@ -19,11 +19,7 @@ bool onTile(const Node* tile, const Touch* touch) {
     return Rect(Vec2::ZERO, tile->getContentSize()).containsPoint(tile->convertToNodeSpace(touch->getLocation()));
 }
 
-}  // namespace
-
-void MaxTileIntro::introduce(Node* tile, int number, const std::function<void()>& open) {
-    if (!tile || number != rules::kMaxNumber) return;
-
+TouchListener* makeTaps(Node* tile, const std::function<void()>& open) {
     auto* taps = TouchListener::create();
     taps->setSwallowTouches(true);
     taps->onTouchBegan = [tile](Touch* touch, Event*) {
@@ -33,15 +29,47 @@ void MaxTileIntro::introduce(Node* tile, int number, const std::function<void()>
     taps->onTouchEnded = [tile, open](Touch* touch, Event*) {
         if (onTile(tile, touch) && open) open();
     };
+    return taps;
+}
+
+Rect hintTarget(const Node* tile) {
+    const Size size = tile->getContentSize();
+    return Rect(tile->convertToWorldSpace(Vec2(size.width / 2, size.height / 2)), size);
+}
+
+}  // namespace
+
+MaxTileIntro::Prepared::~Prepared() {
+    if (hint && !hint->getParent()) hint->cleanup();
+}
+
+MaxTileIntro::Prepared MaxTileIntro::prepare(Node* tile, const std::function<void()>& open, bool withHint) {
+    Prepared ready;
+    if (!tile) return ready;
+    ready.tile = tile;
+    ready.taps = makeTaps(tile, open);
+    if (withHint && !g_hintTried) ready.hint = CommonUtils::makeCourseTap(kHintKey, hintTarget(tile), open);
+    return ready;
+}
+
+void MaxTileIntro::introduce(Node* tile, int number, const std::function<void()>& open) {
+    Prepared none;
+    introduce(tile, number, open, none);
+}
+
+void MaxTileIntro::introduce(Node* tile, int number, const std::function<void()>& open, Prepared& ready) {
+    if (!tile || number != rules::kMaxNumber) return;
+    const bool mine = ready.tile == tile;
+    TouchListener* taps = mine && ready.taps && !ready.taps->isRegistered() ? ready.taps.get() : makeTaps(tile, open);
     FrameLoop::getInstance()->getEventDispatcher()->addNodeListener(taps, tile);
 
     if (g_hintTried) return;
     g_hintTried = true;
-    auto showHint = [tile, open] {
-        const Size size = tile->getContentSize();
-        const Vec2 centre = tile->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
-        CommonUtils::showCourseTap(kHintKey, Rect(centre, size), open);
-    };
+    if (mine && ready.hint && tile->isRunning()) {
+        CommonUtils::showCourseTap(ready.hint.get());
+        return;
+    }
+    auto showHint = [tile, open] { CommonUtils::showCourseTap(kHintKey, hintTarget(tile), open); };
     // The hint goes on the running scene. A tile of a scene still being built (a restored
     // board) waits until its scene runs, so the hint neither lands on the scene that is
     // being replaced nor points at where the tile is not yet.

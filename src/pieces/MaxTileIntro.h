@@ -5,9 +5,9 @@
 
 #include <functional>
 
-namespace engine {
-class Node;
-}
+#include "engine/EventListener.h"
+#include "engine/Node.h"
+#include "engine/Ref.h"
 
 class MaxTileIntro {
 public:
@@ -18,6 +18,25 @@ public:
     // gets here in this process, the hint over it, whose tap calls open too (a tile not yet
     // on the running scene gets it in the first frame after it is).
     static void introduce(engine::Node* tile, int number, const std::function<void()>& open);
+
+    // What introduce needs for a tile that becomes an 8 later (its tap listener, and, given
+    // withHint, the hint when it would be the first), made while the tile already stands
+    // where it will be.
+    struct Prepared {
+        engine::Node* tile = nullptr;
+        engine::RefPtr<engine::TouchListener> taps;
+        engine::RefPtr<engine::Node> hint;
+
+        Prepared() = default;
+        Prepared(Prepared&&) = default;
+        Prepared& operator=(Prepared&&) = default;
+        // A hint never shown stops its finger, whose actions would keep it alive.
+        ~Prepared();
+    };
+    static Prepared prepare(engine::Node* tile, const std::function<void()>& open, bool withHint);
+    // introduce, using what prepare made for this tile (a wrong tile's is not used), so
+    // that the frame the tile becomes an 8 in allocates nothing.
+    static void introduce(engine::Node* tile, int number, const std::function<void()>& open, Prepared& ready);
 
     // Whether the hint was tried in this process; tests start each case afresh.
     static bool hintTried();

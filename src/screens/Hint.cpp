@@ -30,11 +30,14 @@ Hint* Hint::create(const std::string& key, const Rect& target, std::function<voi
 }
 
 bool Hint::show(const std::string& key, const Rect& target, std::function<void()> callback) {
+    if (!FrameLoop::getInstance()->getRunningScene()) return false;
+    return showMade(create(key, target, std::move(callback)));
+}
+
+bool Hint::showMade(Node* made) {
     Scene* scene = FrameLoop::getInstance()->getRunningScene();
-    if (!scene) return false;
-    Hint* hint = create(key, target, std::move(callback));
-    if (!hint) return false;
-    scene->addChild(hint, kHintZ);
+    if (!scene || !made || made->getParent()) return false;
+    scene->addChild(made, kHintZ);
     return true;
 }
 

@@ -23,6 +23,8 @@ public:
     // no running scene or the hint cannot be made. CommonUtils::showCourseTap shows its
     // hints through this, once it has checked the key.
     static bool show(const std::string& key, const engine::Rect& target, std::function<void()> callback);
+    // Shows a hint made by create as show would; false (nothing shown) as show.
+    static bool showMade(engine::Node* made);
 
     // The square that takes the tap, in the hint's (the screen's) coordinates.
     const engine::Rect& getTapSquare() const { return square; }

@@ -1,6 +1,7 @@
 #include "services/AudioEngine.h"
 
 #include <memory>
+#include <vector>
 
 #include "engine/AudioPlayer.h"
 #include "engine/Platform.h"
@@ -10,7 +11,16 @@ using engine::AudioPlayer;
 namespace {
 
 std::unique_ptr<AudioEngine> g_instance;
-std::deque<unsigned> g_playingEffects;
+// At most kMaxTrackedEffects ids, oldest first, in room made once: playing an effect never
+// allocates for it.
+std::vector<unsigned>& trackedEffects() {
+    static std::vector<unsigned> ids = [] {
+        std::vector<unsigned> made;
+        made.reserve(AudioEngine::kMaxTrackedEffects);
+        return made;
+    }();
+    return ids;
+}
 
 // A muted effect still starts (and counts towards the cap), just inaudibly.
 constexpr float kMutedEffectsVolume = 0.001f;
@@ -26,10 +36,10 @@ AudioEngine* AudioEngine::getInstance() {
 
 void AudioEngine::destroyInstance() {
     g_instance.reset();
-    g_playingEffects.clear();
+    trackedEffects().clear();
 }
 
-const std::deque<unsigned>& AudioEngine::playingEffects() { return g_playingEffects; }
+const std::vector<unsigned>& AudioEngine::playingEffects() { return trackedEffects(); }
 
 void AudioEngine::preloadBackgroundMusic(const std::string& name) {
     AudioPlayer::current()->preloadMusic(fileFor(name).c_str());
@@ -62,12 +72,13 @@ void AudioEngine::unloadEffect(const std::string& name) {
 
 unsigned AudioEngine::playEffect(const std::string& name, float gain, bool untracked) {
     AudioPlayer* p = AudioPlayer::current();
-    if (g_playingEffects.size() >= kMaxTrackedEffects) {
-        p->stopEffect(g_playingEffects.front());
-        g_playingEffects.pop_front();
+    std::vector<unsigned>& tracked = trackedEffects();
+    if (tracked.size() >= kMaxTrackedEffects) {
+        p->stopEffect(tracked.front());
+        tracked.erase(tracked.begin());
     }
     unsigned id = p->playEffect(fileFor(name).c_str(), false, gain);
-    if (!untracked) g_playingEffects.push_back(id);
+    if (!untracked) tracked.push_back(id);
     return id;
 }
 

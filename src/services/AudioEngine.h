@@ -4,7 +4,7 @@
 // per-name rate limit on the processor clock. Game thread only.
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <string>
 #include <unordered_map>
 
@@ -39,7 +39,7 @@ public:
 
     float getMusicVolume() const { return musicVolume_; }
     // Tracked effect ids, oldest first.
-    static const std::deque<unsigned>& playingEffects();
+    static const std::vector<unsigned>& playingEffects();
 
     static constexpr size_t kMaxTrackedEffects = 16;
     static constexpr int64_t kOneByOneTicks = 500000;

@@ -54,12 +54,20 @@ public:
     // nothing, when "Base" already holds the key; tapping through stores it and calls back.
     static bool showCourseTap(const std::string& key, const engine::Rect& target,
                               std::function<void()> callback);
+    // The same hint made now and shown later by showCourseTap(hint): nullptr when "Base"
+    // holds the key or no hint can be made. Showing it then allocates nothing.
+    static engine::Node* makeCourseTap(const std::string& key, const engine::Rect& target,
+                                       std::function<void()> callback);
+    static bool showCourseTap(engine::Node* made);
     // What shows the toasts and hints above: the screens' nodes, which build on these
     // services and so are handed in (the launch does it before the first scene). Until
     // then showMsg shows nothing and showCourseTap returns false.
     struct Overlays {
         std::function<void(const std::string& text, float seconds, std::function<void()> callback)> toast;
         std::function<bool(const std::string& key, const engine::Rect& target, std::function<void()> callback)> hint;
+        std::function<engine::Node*(const std::string& key, const engine::Rect& target, std::function<void()> callback)>
+            makeHint;
+        std::function<bool(engine::Node* made)> showMadeHint;
     };
     static void setOverlays(Overlays overlays);
     // Frames "name_1.png" .. "name_<count>.png" (then back down to 2 with reverse), cached

@@ -22,3 +22,13 @@ bool CommonUtils::showCourseTap(const std::string& key, const engine::Rect& targ
     if (!InfoUtils::getInstance()->valueForKey("Base", key).isNull()) return false;
     return overlays().hint && overlays().hint(key, target, std::move(callback));
 }
+
+engine::Node* CommonUtils::makeCourseTap(const std::string& key, const engine::Rect& target,
+                                         std::function<void()> callback) {
+    if (!InfoUtils::getInstance()->valueForKey("Base", key).isNull() || !overlays().makeHint) return nullptr;
+    return overlays().makeHint(key, target, std::move(callback));
+}
+
+bool CommonUtils::showCourseTap(engine::Node* made) {
+    return made && overlays().showMadeHint && overlays().showMadeHint(made);
+}

@@ -11,6 +11,7 @@
 #include "engine/InstantAction.h"
 #include "engine/IntervalAction.h"
 #include "engine/Node.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
 
 using namespace engine;
@@ -131,26 +132,36 @@ TEST_F(ActionTest, NestedParallelAndSequence) {
     EXPECT_EQ(node->getRunningActionCount(), 0u);
 }
 
+// Actions started during a step first advance in the next one; so do those of nodes that
+// join the scene during the step (run while they were off it), wherever they stand in the walk.
 TEST_F(ActionTest, ActionsStartedDuringAStepAdvanceFromTheNextStep) {
     Node* early = Node::create();  // its actions are walked before the callback's
     Node* late = Node::create();   // first action comes from the callback
+    RefPtr<Node> joinsBefore = Node::create();
+    RefPtr<Node> joinsAfter = Node::create();
     scene->addChild(early);
     scene->addChild(late);
     early->runAction(Wait::create(10.f));
+    joinsBefore->runAction(MoveBy::create(0.1f, Vec2(60.f, 0.f)));
     node->runAction(Sequence::create(Wait::create(0.05f), Callback::create([&] {
                                          early->runAction(MoveBy::create(0.1f, Vec2(60.f, 0.f)));
                                          late->runAction(MoveBy::create(0.1f, Vec2(60.f, 0.f)));
+                                         scene->addChild(joinsBefore.get());
+                                         scene->addChild(joinsAfter.get());
                                      }),
                                      nullptr));
-    frameLoop()->step(0.05f);
-    EXPECT_EQ(early->getPositionX(), 0.f);
-    EXPECT_EQ(late->getPositionX(), 0.f);
-    frameLoop()->step(0.05f);
-    EXPECT_NEAR(early->getPositionX(), 30.f, 1e-3f);
-    EXPECT_NEAR(late->getPositionX(), 30.f, 1e-3f);
-    frameLoop()->step(0.05f);
-    EXPECT_EQ(early->getPositionX(), 60.f);
-    EXPECT_EQ(late->getPositionX(), 60.f);
+    joinsAfter->runAction(MoveBy::create(0.1f, Vec2(60.f, 0.f)));
+    const Node* moved[] = {early, late, joinsBefore.get(), joinsAfter.get()};
+    for (float expected : {0.f, 30.f, 60.f}) {
+        frameLoop()->step(0.05f);
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            if (expected == 30.f)
+                EXPECT_NEAR(moved[i]->getPositionX(), expected, 1e-3f);
+            else
+                EXPECT_EQ(moved[i]->getPositionX(), expected);
+        }
+    }
 
     // Run between steps: the whole next dt counts.
     node->runAction(MoveBy::create(0.1f, Vec2(0.f, 60.f)));

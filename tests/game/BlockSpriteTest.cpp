@@ -6,7 +6,9 @@
 #include "board/BlockSprite.h"
 #include "board/rules/Random.h"
 #include "engine/ClippingNode.h"
+#include "engine/Ref.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 
 using namespace engine;
@@ -30,6 +32,25 @@ void expectSameLook(const BlockSprite* a, const BlockSprite* b) {
     EXPECT_FLOAT_EQ(a->getNumSprite()->getScale(), b->getNumSprite()->getScale());
     EXPECT_EQ(a->getNumSprite()->getChildCount(), b->getNumSprite()->getChildCount());
     EXPECT_EQ(a->getChildCount(), b->getChildCount());
+}
+
+// The same, for the whole subtree: the glow's turn, each flash's scale and visibility.
+void expectSameTree(const Node* a, const Node* b) {
+    ASSERT_EQ(a->getChildCount(), b->getChildCount());
+    EXPECT_EQ(a->isVisible(), b->isVisible());
+    EXPECT_EQ(a->getPosition(), b->getPosition());
+    EXPECT_FLOAT_EQ(a->getScaleX(), b->getScaleX());
+    EXPECT_FLOAT_EQ(a->getScaleY(), b->getScaleY());
+    EXPECT_FLOAT_EQ(a->getRotation(), b->getRotation());
+    EXPECT_EQ(a->getOpacity(), b->getOpacity());
+    EXPECT_EQ(a->getRunningActionCount(), b->getRunningActionCount());
+    const auto* sa = dynamic_cast<const Sprite*>(a);
+    const auto* sb = dynamic_cast<const Sprite*>(b);
+    ASSERT_EQ(sa == nullptr, sb == nullptr);
+    if (sa) {
+        EXPECT_EQ(sa->getFrame(), sb->getFrame());
+    }
+    for (size_t i = 0; i < a->getChildCount(); ++i) expectSameTree(a->getChildren()[i], b->getChildren()[i]);
 }
 
 }  // namespace
@@ -148,10 +169,52 @@ TEST_F(BlockSpriteTest, PreparedGrowthLooksLikeGrowthMadeOnTheSpot) {
         for (int f = 0; f < 24; ++f) {
             SCOPED_TRACE(testing::Message() << "growth " << grows << ", frame " << f);
             expectSameLook(ready, plain);
+            expectSameTree(ready, plain);
             step(1);
         }
     }
     EXPECT_EQ(ready->getNum(), 8);
+    for (int f = 0; f < 12; ++f) {
+        SCOPED_TRACE(testing::Message() << "glowing, frame " << f);
+        expectSameTree(ready, plain);
+        step(1);
+    }
+}
+
+// What a move makes ahead for the other ways a tile shows an 8 must look, frame by frame,
+// like what is made on the spot: a tray tile renumbered to 8 with a glow handed to it, and
+// an explosion (its burning picture, flashes and shrinking) prepared when the move starts.
+TEST_F(BlockSpriteTest, PreparedGlowAndExplosionLookLikeOnesMadeOnTheSpot) {
+    BlockSprite* plain = tileOnScene(1);
+    RefPtr<BlockSprite> keepPlain = plain;
+    BlockSprite* ready = tileOnScene(1);
+    RefPtr<BlockSprite> keepReady = ready;
+    ready->giveGlow(BlockSprite::makeGlow());
+    EXPECT_TRUE(ready->hasGlowReady());
+    step(3);  // the glow's turn counts from when it is shown, not from when it was made
+    ASSERT_TRUE(plain->setNum(8));
+    ASSERT_TRUE(ready->setNum(8));
+    EXPECT_FALSE(ready->hasGlowReady());
+    for (int f = 0; f < 12; ++f) {
+        SCOPED_TRACE(testing::Message() << "renumbered, frame " << f);
+        expectSameTree(ready, plain);
+        step(1);
+    }
+
+    ready->prepareExplosion();
+    step(3);
+    plain->showBurningEight();
+    ready->showBurningEight();
+    expectSameTree(ready, plain);
+    EXPECT_FALSE(plain->addOne());
+    EXPECT_FALSE(ready->addOne());
+    for (int f = 0; plain->getParent() || ready->getParent(); ++f) {
+        SCOPED_TRACE(testing::Message() << "exploding, frame " << f);
+        ASSERT_LT(f, 60);
+        EXPECT_EQ(ready->getParent(), plain->getParent());
+        expectSameTree(ready, plain);
+        step(1);
+    }
 }
 
 TEST_F(BlockSpriteTest, AnEightExplodesWithThreeFlashesAndLeaves) {

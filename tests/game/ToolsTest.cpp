@@ -197,3 +197,31 @@ TEST_F(ToolsTest, TheFirstEightOfARunGetsTheHintAndEveryEightOpensItsWindow) {
     tapCell(scene, 2);
     EXPECT_NE(findNode<MaxIntroLayer>(scene), nullptr);
 }
+
+// The first 8 of a run made by a merge: its hint is made when the move starts and shows
+// over it in the frame its step finishes, not before.
+TEST_F(ToolsTest, AnEightGrownByAMoveGetsTheHintWhenItsStepFinishes) {
+    introduceEverything(false);
+    storeBoard({{0, 7}, {1, 7}}, {7}, 0, 0);
+    GameScene* scene = startGame();
+    waitForTray(scene);
+    ASSERT_EQ(findNode<Hint>(scene), nullptr);
+    ASSERT_TRUE(dropOn(scene, {2}));
+    int frames = 0;
+    while (scene->boardNumbers()[2] != 8 && frames < 60) {
+        EXPECT_EQ(findNode<Hint>(scene), nullptr) << "frame " << frames;
+        step();
+        ++frames;
+    }
+    ASSERT_EQ(scene->boardNumbers()[2], 8);
+    EXPECT_GT(frames, 1) << "a slide comes first";
+    Hint* hint = findNode<Hint>(scene);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->getTapSquare().containsPoint(scene->cellWorldCentre(2)));
+    EXPECT_FLOAT_EQ(hint->getTapSquare().getMidX(), scene->cellWorldCentre(2).x);
+    advance(2.f);
+    tapCell(scene, 2);
+    EXPECT_EQ(findNode<Hint>(scene), nullptr);
+    EXPECT_NE(findNode<MaxIntroLayer>(scene), nullptr);
+    EXPECT_FALSE(InfoUtils::getInstance()->valueForKey("Base", MaxTileIntro::kHintKey).isNull());
+}

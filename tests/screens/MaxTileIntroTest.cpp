@@ -159,3 +159,62 @@ TEST_F(MaxTileIntroTest, AnEightOfASceneStillBeingBuiltGetsItsHintOnceThatSceneR
     ASSERT_EQ(hints.size(), 1u);
     EXPECT_EQ(hints[0]->getTapSquare().origin + Vec2(60.5f, 60.5f), centreOf(eight));
 }
+
+// A move that grows an 8 prepares its introduction when it starts: nothing shows until the
+// tile is introduced, then the same hint and tap as made on the spot. A preparation made for
+// another tile is not used, and one never used leaves nothing running behind.
+TEST_F(MaxTileIntroTest, APreparedIntroductionShowsOnlyWhenItsTileBecomesAnEight) {
+    BlockSprite* tile = tileAt(7, 300, 400);
+    BlockSprite* other = tileAt(7, 500, 400);
+    MaxTileIntro::Prepared ready = MaxTileIntro::prepare(tile, opener(), true);
+    MaxTileIntro::Prepared unused = MaxTileIntro::prepare(other, opener(), false);
+    EXPECT_EQ(unused.hint, nullptr);
+    ASSERT_NE(ready.hint, nullptr);
+    auto* hint = static_cast<Hint*>(ready.hint.get());
+    step(10);
+    EXPECT_FALSE(MaxTileIntro::hintTried());
+    EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
+    const Vec2 fingerAtRest = hint->getFinger()->getPosition();
+    tapOn(tile);
+    EXPECT_EQ(opened, 0);
+
+    // Handed the other tile's preparation, the 8 is introduced as on the spot.
+    ASSERT_TRUE(other->addOne());
+    MaxTileIntro::introduce(other, 8, opener(), ready);
+    std::vector<Hint*> hints = childrenOfType<Hint>(scene);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_NE(hints[0], hint);
+    EXPECT_EQ(hints[0]->getTapSquare().origin + Vec2(60.5f, 60.5f), centreOf(other));
+    hints[0]->removeFromParent();
+
+    MaxTileIntro::resetHintTriedForTesting();
+    ASSERT_TRUE(tile->addOne());
+    MaxTileIntro::introduce(tile, 8, opener(), ready);
+    hints = childrenOfType<Hint>(scene);
+    ASSERT_EQ(hints.size(), 1u);
+    EXPECT_EQ(hints[0], hint);
+    EXPECT_EQ(hint->getTapSquare().origin + Vec2(60.5f, 60.5f), centreOf(tile));
+    EXPECT_EQ(hint->getFinger()->getPosition(), fingerAtRest) << "the finger starts tapping once shown";
+    step(6);
+    EXPECT_NE(hint->getFinger()->getPosition(), fingerAtRest);
+    advance(1.f);  // the tile's growth is over: its tap is live
+    tapOn(tile);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
+    closeWindows();
+    tapOn(tile);
+    EXPECT_EQ(opened, 2);
+
+    // Never shown, a prepared hint stops its finger when dropped.
+    MaxTileIntro::resetHintTriedForTesting();
+    ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value()));
+    RefPtr<Node> dropped;
+    {
+        MaxTileIntro::Prepared never = MaxTileIntro::prepare(tileAt(7, 100, 400), opener(), true);
+        dropped = never.hint;
+        ASSERT_NE(dropped, nullptr);
+        EXPECT_GT(static_cast<Hint*>(dropped.get())->getFinger()->getRunningActionCount(), 0u);
+    }
+    EXPECT_EQ(static_cast<Hint*>(dropped.get())->getFinger()->getRunningActionCount(), 0u);
+    EXPECT_EQ(dropped->getParent(), nullptr);
+}
