@@ -18,7 +18,6 @@ namespace engine {
 class FiniteAction;
 }
 
-
 class BoardView : public engine::Layer, public TileBoard {
 public:
     // One cell of the board. `tile` is not owning: tiles are children of the view.
