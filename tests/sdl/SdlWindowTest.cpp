@@ -214,6 +214,53 @@ TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTex
     EXPECT_EQ(window_->backend()->drawCallsLastFrame(), 4);
 }
 
+// A window that keeps its pixels between presents (this one, off screen or on a
+// virtual display) is found out, and then frames drawn over the kept one are copied
+// onto it only where they changed: it still shows every frame exactly.
+TEST_F(SdlWindowTest, AWindowThatKeepsItsPixelsGetsOnlyTheChangedPartsAndShowsEveryFrame) {
+    FrameLoop* d = FrameLoop::getInstance();
+    Scene* scene = d->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    scene->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
+    std::vector<uint8_t> px(20 * 20 * 4, 255);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) px[(y * 20 + x) * 4 + 3] = (x - 10) * (x - 10) + (y - 10) * (y - 10) < 64 ? 255 : 0;
+    Texture* disc = d->getTextureCache()->addTextureFromPixels("window-disc", 20, 20, px.data());
+    std::vector<uint8_t> bar(16 * 4 * 4, 0);
+    for (size_t i = 0; i < bar.size(); i += 4) bar[i] = 255, bar[i + 1] = static_cast<uint8_t>(i), bar[i + 3] = 200;
+    Texture* light = d->getTextureCache()->addTextureFromPixels("window-bar", 16, 4, bar.data());
+    ASSERT_NE(disc, nullptr);
+    ASSERT_NE(light, nullptr);
+    std::vector<Sprite*> lights;
+    for (Vec2 at : {Vec2(20, 40), Vec2(70, 150)}) {  // two parts far apart
+        Sprite* stencil = Sprite::createWithTexture(disc);
+        stencil->setPosition(at);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(0.01f);
+        Sprite* content = Sprite::createWithTexture(light);
+        content->setPosition(at);
+        content->setScale(1.5f);
+        clip->addChild(content);
+        scene->addChild(clip);
+        lights.push_back(content);
+    }
+    std::vector<uint8_t> frame, window;
+    int fw = 0, fh = 0, ww = 0, wh = 0;
+    for (int i = 0; i < 10; ++i) {
+        for (Sprite* s : lights) s->setRotation(s->getRotation() + 7.5f);
+        d->drawScene();
+        ASSERT_TRUE(window_->backend()->readFrame(frame, fw, fh));
+        ASSERT_TRUE(window_->backend()->readWindow(window, ww, wh));
+        ASSERT_EQ(fw, ww);
+        ASSERT_EQ(fh, wh);
+        ASSERT_EQ(frame, window) << "frame " << i;
+    }
+    ASSERT_TRUE(window_->backend()->copiesChangedPartsOnly())
+        << "this window was expected to keep its pixels between presents";
+    // The parts alone were drawn and copied: far less than the frame's pixels once.
+    EXPECT_LT(window_->backend()->pixelsFilledLastFrame(), 0.5 * fw * fh);
+}
+
 TEST_F(SdlWindowTest, AFrameCountClosesTheWindowThroughTheBackgroundAfterDrawingOnce) {
     FrameLoop::getInstance()->setRenderBackend(nullptr);
     window_.reset();

@@ -198,6 +198,7 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     _cutSaved.clear();
     _executes = 0;
     std::fill(_damage, _damage + 4, 0);
+    _frameKind = FrameKind::Whole;
     int w = _frameWidth, h = _frameHeight;
     SDL_Texture* base = _frameTexture;
     if (!_offscreen) {
@@ -213,6 +214,7 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
             if (f.texture && (f.width != w || f.height != h)) {
                 SDL_DestroyTexture(f.texture);
                 f.texture = nullptr;
+                _windowShowsFrame = false;
             }
             if (!f.texture) {
                 f.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -302,10 +304,13 @@ bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& command
     }
     if (_damageRects.empty()) {
         _clearPending = false;  // the kept frame is this one
+        _frameKind = FrameKind::Same;
         return false;
     }
     const PixelRect all = enclosing(_damageRects);
     std::copy(all.begin(), all.end(), _damage);
+    _frameKind = FrameKind::Parts;
+    if (!_offscreen) checkWindowKeeps(all);
     return true;
 }
 
@@ -322,6 +327,43 @@ bool SdlRenderBackend::meetsParts(const std::vector<DrawCommand>& commands, size
         }
     }
     return false;
+}
+
+void SdlRenderBackend::checkWindowKeeps(const PixelRect& part) {
+#ifdef __ANDROID__
+    // A phone's EGL surface does not keep its pixels unless asked to, and SDL does not ask.
+    (void)part;
+    _windowKeeps = WindowKeeps::No;
+#else
+    if (_windowKeeps != WindowKeeps::Unknown || !_windowShowsFrame) return;
+    // Before this frame is drawn, the window shows the last one if it keeps its pixels;
+    // a window that swaps between buffers shows the one before, which differs where the
+    // last frame changed (a part like this one, on a screen that keeps changing).
+    constexpr int kChecks = 3;
+    const SDL_Rect r{part[0], part[1], part[2], part[3]};
+    const size_t size = static_cast<size_t>(r.w) * r.h * 4;
+    std::vector<uint8_t> frame(size), window(size);
+    SDL_SetRenderTarget(_renderer, _base.texture);
+    const bool readFrame = SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, frame.data(), r.w * 4) == 0;
+    SDL_SetRenderTarget(_renderer, nullptr);
+    const bool readWindow = SDL_RenderReadPixels(_renderer, &r, SDL_PIXELFORMAT_RGBA32, window.data(), r.w * 4) == 0;
+    setSurface(_surfaces.back());
+    bool same = readFrame && readWindow;
+    for (size_t i = 0; same && i < size; i += 4)
+        same = frame[i] == window[i] && frame[i + 1] == window[i + 1] && frame[i + 2] == window[i + 2];
+    if (!same) {
+        _windowKeeps = WindowKeeps::No;
+        return;
+    }
+    // Only checks over pixels that changed since the check before tell the two apart.
+    if (_keepCheckRect == part && _keepCheckPixels != frame) ++_keepChecks;
+    _keepCheckRect = part;
+    _keepCheckPixels.swap(frame);
+    if (_keepChecks >= kChecks) {
+        _windowKeeps = WindowKeeps::Yes;
+        _keepCheckPixels = std::vector<uint8_t>();
+    }
+#endif
 }
 
 void SdlRenderBackend::endFrame() {
@@ -347,13 +389,31 @@ void SdlRenderBackend::endFrame() {
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
         SDL_RenderSetClipRect(_renderer, nullptr);
-        if (_base.texture) {
+        // A window that keeps its pixels already shows the last frame: only what changed
+        // is copied onto it.
+        const bool over = _windowKeeps == WindowKeeps::Yes && _windowShowsFrame && _executes <= 1;
+        if (_base.texture && over && _frameKind == FrameKind::Parts) {
+            _surfaces.assign(1, Surface::whole(nullptr, _base.width, _base.height, 1.f, 1.f));
+            const Color4B white(255, 255, 255, 255);
+            const float tw = static_cast<float>(_windowFrame.width), th = static_cast<float>(_windowFrame.height);
+            for (const PixelRect& r : _damageRects) {
+                const float x0 = static_cast<float>(r[0]), y0 = static_cast<float>(r[1]);
+                const float x1 = x0 + r[2], y1 = y0 + r[3];
+                const ClipCorner corners[4] = {{x0, y0, x0 / tw, y0 / th, white},
+                                               {x1, y0, x1 / tw, y0 / th, white},
+                                               {x1, y1, x1 / tw, y1 / th, white},
+                                               {x0, y1, x0 / tw, y1 / th, white}};
+                place(_base.texture, _blendOpaqueCopy, corners, 4);
+            }
+            flush();
+        } else if (_base.texture && !(over && _frameKind == FrameKind::Same)) {
             SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
             SDL_RenderClear(_renderer);
             copyWhole(_base.texture, _blendOpaqueCopy);
             _pixels += static_cast<double>(_base.width) * _base.height;  // the clear
         }
         SDL_RenderPresent(_renderer);
+        _windowShowsFrame = _base.texture != nullptr;
     }
     _drawCallsLast = _drawCalls;
     _pixelsLast = _pixels;
@@ -1320,6 +1380,22 @@ bool SdlRenderBackend::readFrame(std::vector<uint8_t>& rgba, int& width, int& he
     return true;
 }
 
+bool SdlRenderBackend::readWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!_usable || _offscreen || _frames == 0) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_renderer, &w, &h);
+    rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    const int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    SDL_SetRenderTarget(_renderer, previous);
+    if (rc != 0) return false;
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    width = w;
+    height = h;
+    return true;
+}
+
 bool SdlRenderBackend::writeFramePng(const std::string& path, std::string* error) {
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
@@ -1365,6 +1441,7 @@ void SdlRenderBackend::dropScratch() {
     _layers.clear();
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
     _windowFrame = Layer{};
+    _windowShowsFrame = false;
     _lastFrameTexture = nullptr;
     _lastFrameKept = false;
 }

@@ -73,6 +73,12 @@ public:
     double pixelsFilledLastFrame() const { return _pixelsLast; }
     // The last drawn frame as opaque RGBA rows, top first; false when nothing was drawn.
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // In a window: its pixels as the last present showed them (read from its back buffer,
+    // so only meaningful where the window keeps it, see copiesChangedPartsOnly).
+    bool readWindow(std::vector<uint8_t>& rgba, int& width, int& height);
+    // In a window: whether it was found to keep its pixels between presents, so that a
+    // frame drawn over the kept one is copied onto it only where it changed.
+    bool copiesChangedPartsOnly() const { return _windowKeeps == WindowKeeps::Yes; }
     // readFrame written as a PNG file.
     bool writeFramePng(const std::string& path, std::string* error);
 
@@ -240,6 +246,21 @@ private:
     std::vector<Layer> _layers;
     // In a window: the frame texture, used while the frames have clips it makes cheap.
     Layer _windowFrame;
+    // What the frame being drawn is: drawn whole, only its changed parts over the kept
+    // frame, or the kept frame itself.
+    enum class FrameKind : uint8_t { Whole, Parts, Same };
+    FrameKind _frameKind = FrameKind::Whole;
+    // Whether the window's back buffer keeps its pixels from one present to the next, so
+    // that only a frame's changed parts need copying onto it: found by reading it back
+    // over a few frames that change (never assumed on a phone).
+    enum class WindowKeeps : uint8_t { Unknown, Yes, No };
+    WindowKeeps _windowKeeps = WindowKeeps::Unknown;
+    bool _windowShowsFrame = false;  // the last present showed the frame texture whole
+    int _keepChecks = 0;
+    PixelRect _keepCheckRect{};
+    std::vector<uint8_t> _keepCheckPixels;
+    // Before a frame's parts are drawn: compares the window with the kept frame there.
+    void checkWindowKeeps(const PixelRect& part);
     bool _clipsWantAlpha = false;
     SDL_Texture* _lastFrameTexture = nullptr;
     // The texels of one stencil quad (and one around them) of a picture, thresholded.
