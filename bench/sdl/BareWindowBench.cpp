@@ -24,18 +24,7 @@ int main(int argc, char** argv) {
     WindowConfig config;
     config.reportFirstFrame = true;
     if (argc > 1) config.quitAfterFrames = std::atoi(argv[1]);
-    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &config.frameWidth, &config.frameHeight) != 2) {
-        std::fprintf(stderr, "sdl_bare_window_bench: the frame size is WIDTHxHEIGHT, not %s\n", argv[2]);
-        return 2;
-    }
-    if (argc > 3) {
-        const char* driver = rendererDriverName(argv[3]);
-        if (!driver) {
-            std::fprintf(stderr, "sdl_bare_window_bench: the renderer is gl or gles2, not %s\n", argv[3]);
-            return 2;
-        }
-        config.renderer = driver;
-    }
+    if (!bench::frameAndRenderer("sdl_bare_window_bench", argc, argv, 2, config)) return 2;
     FrameLoop* frameLoop = FrameLoop::getInstance();
     frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
     std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_bare_window_bench", config);

@@ -1,11 +1,13 @@
 // Where the time to the first frame goes: the launch of the desktop window replayed
-// step by step (the front end's window and sound device, while the atlas picture
-// decodes, then the launch sequence's sound preloads, atlas, first scene, and the
-// first drawn and presented frame), each step timed on the game thread. "process
-// start and libraries" runs from the moment the parent started this program
-// (VEXEL_SPAWNED_NS, CLOCK_MONOTONIC nanoseconds) to main. idle_and_launch.py --split-bench runs it several times and prints the medians.
+// step by step as the window front end does it (SDL's video, then the atlas picture
+// decoding while the window opens, then the launch sequence's sound preloads, atlas, first
+// scene, and the first drawn and presented frame; the sound device opens after it), each
+// step timed on the game thread. "process start and libraries" runs from the moment the
+// parent started this program (VEXEL_SPAWNED_NS, CLOCK_MONOTONIC nanoseconds) to main.
+// idle_and_launch.py --split-bench runs it several times and prints the medians.
 //
-// usage: VEXEL_SPAWNED_NS=... sdl_launch_bench   (one run, milliseconds; needs a display)
+// usage: VEXEL_SPAWNED_NS=... sdl_launch_bench [WIDTHxHEIGHT [gl|gles2]]
+//        (one run, milliseconds; needs a display)
 #include <SDL.h>
 #include <unistd.h>
 
@@ -46,7 +48,7 @@ const char* const kEffects[] = {"bomb",   "click",  "coin_in", "coin_out",   "co
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     double t0 = monotonicMs();
     const char* spawned = std::getenv("VEXEL_SPAWNED_NS");
     double start = spawned ? std::atof(spawned) / 1e6 : t0;
@@ -56,6 +58,10 @@ int main() {
     std::filesystem::create_directories(data);
 
     WindowConfig config;
+    if (!bench::frameAndRenderer("sdl_launch_bench", argc, argv, 1, config)) return 2;
+    SdlVideo video;
+    video.start(nullptr);
+    double tVideo = monotonicMs();
     // As the window front end does: the application names its pictures before the
     // window opens, and they decode meanwhile.
     PngDecoder decoder;
@@ -69,9 +75,10 @@ int main() {
     app.beforeSurfaceCreated();
     std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_launch_bench", config);
     if (!window) return 1;
+    double tOpen = monotonicMs();
     TtfTextService text;
     TextService::setCurrent(&text);
-    SdlAudioPlayer audio;
+    SdlAudioPlayer audio(SdlAudioPlayer::Opening::Later);
     AudioPlayer::setCurrent(&audio);
     double tWindow = monotonicMs();
 
@@ -102,15 +109,18 @@ int main() {
 
     frameLoop->step(0.f);
     double tDraw = monotonicMs();
+    audio.openDevice();
+    double tDevice = monotonicMs();
     // The same frame again: what the first draw spends once (uploads, the GL driver's
     // first use of its drawing states) is the difference.
+    double tBeforeAgain = monotonicMs();
     frameLoop->drawScene();
     double tAgain = monotonicMs();
 
-    std::printf("process start and libraries %.1f\nwindow and sound device %.1f\nsounds %.1f\natlas %.1f\n"
-                "first scene %.1f\nfirst draw %.1f\nfirst frame %.1f\nsecond draw %.1f\n",
-                t0 - start, tWindow - t0, tSounds - tSetup, tAtlas - tSounds, tScene - tAtlas, tDraw - tScene,
-                tDraw - start, tAgain - tDraw);
+    std::printf("process start and libraries %.1f\nvideo %.1f\nwindow %.1f\ntext service %.1f\nsounds %.1f\natlas %.1f\n"
+                "first scene %.1f\nfirst draw %.1f\nfirst frame %.1f\nsound device after it %.1f\nsecond draw %.1f\n",
+                t0 - start, tVideo - t0, tOpen - tVideo, tWindow - tOpen, tSounds - tSetup, tAtlas - tSounds,
+                tScene - tAtlas, tDraw - tScene, tDraw - start, tDevice - tDraw, tAgain - tBeforeAgain);
     frameLoop->reset();
     SpriteFrameCache::getInstance()->removeAllFrames();
     AudioPlayer::setCurrent(nullptr);

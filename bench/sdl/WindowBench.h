@@ -27,6 +27,25 @@ inline std::unique_ptr<engine::SdlWindow> openWindow(const char* program, const 
     return window;
 }
 
+// The optional frame size (WIDTHxHEIGHT) and renderer (gl|gles2) at argv[at] and
+// argv[at + 1], as `vexel play --frame --renderer` take them; false after one line on
+// standard error.
+inline bool frameAndRenderer(const char* program, int argc, char** argv, int at, engine::WindowConfig& config) {
+    if (argc > at && std::sscanf(argv[at], "%dx%d", &config.frameWidth, &config.frameHeight) != 2) {
+        std::fprintf(stderr, "%s: the frame size is WIDTHxHEIGHT, not %s\n", program, argv[at]);
+        return false;
+    }
+    if (argc > at + 1) {
+        const char* driver = engine::rendererDriverName(argv[at + 1]);
+        if (!driver) {
+            std::fprintf(stderr, "%s: the renderer is gl or gles2, not %s\n", program, argv[at + 1]);
+            return false;
+        }
+        config.renderer = driver;
+    }
+    return true;
+}
+
 // Asks the window's loop to end; safe from a timer's thread.
 inline void endLoop() {
     SDL_Event e{};

@@ -13,10 +13,19 @@
   and prints the median of each step.
 - floor: --floor-bench runs sdl_bare_window_bench (the same window and frame loop with
   nothing of the game) as often as the game, alternating with it, and prints its median
-  first frame: what the display, GL and process start cost before any of the game's work.
+  first frame: what the display, GL and process start cost before any of the game's work,
+  and the median of the game's first frame over the floor run next to it.
+- before and after: --vs VEXEL_B launches a second build in turn with the first (A, floor,
+  B, floor, ...), so both are timed against the same floor in one run.
+- --frame WxH and --renderer gl|gles2 go to every program launched (the game, the floor and
+  the split); the virtual display is made large enough to show the frame at full size.
+  --pin CPUS runs every program under taskset on those processors. --launch-only stops
+  after the launch figures.
 
 usage: idle_and_launch.py VEXEL [--runs N] [--idle-seconds S] [--idle-bench PATH]
                           [--still-bench PATH] [--split-bench PATH] [--floor-bench PATH]
+                          [--vs VEXEL_B] [--frame WxH] [--renderer gl|gles2] [--pin CPUS]
+                          [--launch-only]
 """
 import argparse
 import os
@@ -29,9 +38,9 @@ import tempfile
 import time
 
 
-def start_xvfb():
+def start_xvfb(screen):
     r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "800x1400x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", screen + "x24", "-nolisten", "tcp"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     number = b""
@@ -44,9 +53,11 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
-def launch(vexel, env, data_dir, command=None):
+def launch(vexel, env, data_dir, command=None, extra=(), pin=None):
+    command = command or [vexel, "play", "--no-java", "--report-first-frame", "--data-dir", data_dir] + list(extra)
+    if pin:
+        command = ["taskset", "-c", pin] + command
     t0 = time.monotonic()
-    command = command or [vexel, "play", "--no-java", "--report-first-frame", "--data-dir", data_dir]
     p = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
     for line in p.stderr:
         if "first frame shown" in line:
@@ -79,37 +90,70 @@ def main():
     ap.add_argument("--still-bench")
     ap.add_argument("--split-bench")
     ap.add_argument("--floor-bench")
+    ap.add_argument("--vs")
+    ap.add_argument("--frame")
+    ap.add_argument("--renderer", choices=("gl", "gles2"))
+    ap.add_argument("--pin")
+    ap.add_argument("--launch-only", action="store_true")
     args = ap.parse_args()
-    xvfb, display = start_xvfb()
+    extra, floor_args, screen = [], ["0"], "800x1400"
+    if args.frame:
+        w, h = (int(v) for v in args.frame.split("x"))
+        extra += ["--frame", args.frame]
+        floor_args.append(args.frame)
+        # Room for the whole frame: the window shrinks to 92% of the usable screen otherwise.
+        screen = "%dx%d" % (max(800, int(w / 0.9) + 8), max(1400, int(h / 0.9) + 8))
+    if args.renderer:
+        extra += ["--renderer", args.renderer]
+        if not args.frame:
+            floor_args.append("1080x1920")
+        floor_args.append(args.renderer)
+    xvfb, display = start_xvfb(screen)
     data = tempfile.mkdtemp(prefix="vexel-bench-")
     env = dict(os.environ, DISPLAY=display)
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     env.setdefault("XDG_RUNTIME_DIR", "/tmp")
     try:
-        times, floor = [], []
+        builds = [("A", args.vexel)] + ([("B", args.vs)] if args.vs else [])
+        times = {name: [] for name, _ in builds}
+        over = {name: [] for name, _ in builds}
+        floor = []
         for _ in range(args.runs):
-            p, ms = launch(args.vexel, env, data)
-            times.append(ms)
-            stop(p)
-            if args.floor_bench:
-                p, ms = launch(args.vexel, env, data, [args.floor_bench])
-                floor.append(ms)
+            for name, vexel in builds:
+                p, ms = launch(vexel, env, data, extra=extra, pin=args.pin)
+                times[name].append(ms)
                 stop(p)
-        print("launch to first frame: median %.0f ms (min %.0f, max %.0f, %d runs; target < 150 ms)"
-              % (statistics.median(times), min(times), max(times), len(times)))
+                if args.floor_bench:
+                    p, floor_ms = launch(vexel, env, data, [args.floor_bench] + floor_args, pin=args.pin)
+                    floor.append(floor_ms)
+                    over[name].append(ms - floor_ms)
+                    stop(p)
+        shown = " ".join(extra)
+        for name, vexel in builds:
+            t = times[name]
+            print("%s%s launch to first frame%s: median %.0f ms (min %.0f, max %.0f, %d runs; target < 150 ms)"
+                  % (name + " " if args.vs else "", vexel, " (" + shown + ")" if shown else "",
+                     statistics.median(t), min(t), max(t), len(t)))
+            if over[name]:
+                print("  over the floor run next to it: median %+.1f ms (min %+.1f, max %+.1f)"
+                      % (statistics.median(over[name]), min(over[name]), max(over[name])))
         if floor:
             print("the same window with nothing of the game: median %.0f ms (min %.0f, max %.0f)"
                   % (statistics.median(floor), min(floor), max(floor)))
         if args.split_bench:
             steps = {}
+            split = ["taskset", "-c", args.pin] if args.pin else []
+            split += [args.split_bench] + floor_args[1:]
             for _ in range(args.runs):
                 run_env = dict(env, VEXEL_SPAWNED_NS=str(time.monotonic_ns()))
-                out = subprocess.run([args.split_bench], env=run_env, capture_output=True, text=True, timeout=60)
+                out = subprocess.run(split, env=run_env, capture_output=True, text=True, timeout=60)
                 for line in out.stdout.splitlines():
                     name, _, ms = line.rpartition(" ")
                     steps.setdefault(name, []).append(float(ms))
             print("launch split, median ms over %d runs: %s" % (args.runs, ", ".join(
                 "%s %.1f" % (name, statistics.median(v)) for name, v in steps.items())))
+        if args.launch_only:
+            return
 
         p, _ = launch(args.vexel, env, data)
         # Drain stderr so the process never blocks on it.

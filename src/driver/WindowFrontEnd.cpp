@@ -153,6 +153,10 @@ int runSdlWindow(const Options& given) {
     if (options.dataDir.empty()) options.dataDir = engine::sdlPrefPath("vexelgames", "vexel");
     if (options.lang.empty()) options.lang = engine::sdlPreferredLanguage();
     std::string error;
+    // Started before the pictures begin to decode; when it cannot start, opening the
+    // window says why, as it did before.
+    engine::SdlVideo video;
+    video.start(nullptr);
     if (options.fullscreen && !options.frameGiven &&
         !engine::SdlWindow::displayPixels(&options.frameWidth, &options.frameHeight, &error)) {
         std::fprintf(stderr, "vexel: cannot open the window: %s.\n", error.c_str());
@@ -184,7 +188,9 @@ int runSdlWindow(const Options& given) {
     engine::PictureDecoder::setCurrent(&decoder);
     std::unique_ptr<engine::SdlWindow> window;
     TextScope text;
-    engine::SdlAudioPlayer audio;
+    // Nothing sounds before the first frame: the device opens after it, and what the
+    // launch preloaded and started then loads and plays.
+    engine::SdlAudioPlayer audio(engine::SdlAudioPlayer::Opening::Later);
     int status = 0;
     {
         Session session(options);
@@ -199,7 +205,9 @@ int runSdlWindow(const Options& given) {
             session.useRenderBackend(window->backend());
             session.useAudioPlayer(&audio);
             if (session.launch(&error)) {
-                window->run(sessionHooks(session));
+                engine::WindowHooks hooks = sessionHooks(session);
+                hooks.firstFrameShown = [&audio] { audio.openDevice(); };
+                window->run(hooks);
             } else {
                 std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());
                 status = kLaunchFailedStatus;

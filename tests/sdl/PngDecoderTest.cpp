@@ -1,11 +1,16 @@
 // Pictures decoded ahead on worker threads: the same pixels as a decode on the spot,
-// taken once, and damaged or missing files decode to nothing either way.
+// taken once, and damaged or missing files decode to nothing either way. Every kind of
+// PNG gives the texels libpng's own reading gives.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/PngDecoder.h"
 
@@ -22,7 +27,115 @@ std::string writeFile(const std::string& name, const std::string& bytes) {
     return path;
 }
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What libpng's simplified reading makes of a file, as straight RGBA.
+std::vector<uint8_t> libpngTexels(const std::string& bytes) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
+    return rgba;
+}
+
+struct Written {
+    int colourType = PNG_COLOR_TYPE_RGBA;
+    int filters = PNG_ALL_FILTERS;
+    int width = 37, height = 23;
+    double gamma = 0.0;          // a gAMA chunk when not 0
+    size_t idatBytes = 8192;     // the most image data in one chunk
+};
+
+void appendBytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), n);
+}
+
+// A picture of gradients, noise and clear texels, written with the given filters.
+std::string writePng(const Written& w) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return "";
+    }
+    png_set_write_fn(png, &out, &appendBytes, nullptr);
+    png_set_IHDR(png, info, w.width, w.height, 8, w.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (w.gamma > 0.0) png_set_gAMA(png, info, w.gamma);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, w.filters);
+    png_set_compression_buffer_size(png, w.idatBytes);
+    png_write_info(png, info);
+    const int channels = w.colourType == PNG_COLOR_TYPE_RGBA ? 4 : 3;
+    std::vector<png_byte> row(static_cast<size_t>(w.width) * channels);
+    uint32_t noise = 12345;
+    for (int y = 0; y < w.height; ++y) {
+        for (int x = 0; x < w.width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            png_byte* p = &row[static_cast<size_t>(x) * channels];
+            p[0] = static_cast<png_byte>(x * 7 + y);
+            p[1] = static_cast<png_byte>(noise >> 24);
+            p[2] = static_cast<png_byte>(255 - y * 5);
+            if (channels == 4) p[3] = (x + y) % 5 == 0 ? 0 : static_cast<png_byte>(noise >> 16);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 }  // namespace
+
+TEST(PngDecoder, EveryKindOfPngGivesTheTexelsLibpngReads) {
+    struct Case {
+        const char* name;
+        Written w;
+    };
+    const Case cases[] = {
+        {"no filter", {PNG_COLOR_TYPE_RGBA, PNG_FILTER_NONE}},
+        {"sub", {PNG_COLOR_TYPE_RGBA, PNG_FILTER_SUB}},
+        {"up", {PNG_COLOR_TYPE_RGBA, PNG_FILTER_UP}},
+        {"average", {PNG_COLOR_TYPE_RGBA, PNG_FILTER_AVG}},
+        {"paeth", {PNG_COLOR_TYPE_RGBA, PNG_FILTER_PAETH}},
+        {"one texel wide, paeth", {PNG_COLOR_TYPE_RGBA, PNG_FILTER_PAETH, 1, 9}},
+        {"one row, average", {PNG_COLOR_TYPE_RGBA, PNG_FILTER_AVG, 40, 1}},
+        {"image data in many chunks", {PNG_COLOR_TYPE_RGBA, PNG_ALL_FILTERS, 37, 23, 0.0, 64}},
+        {"RGB", {PNG_COLOR_TYPE_RGB, PNG_ALL_FILTERS}},
+        {"RGBA with a gamma", {PNG_COLOR_TYPE_RGBA, PNG_ALL_FILTERS, 37, 23, 0.7}},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = writePng(c.w);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        const std::vector<uint8_t> expected = libpngTexels(bytes);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(c.w.width) * c.w.height * 4) << c.name;
+        DecodedPicture p;
+        ASSERT_TRUE(PngDecoder::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p))
+            << c.name;
+        EXPECT_EQ(p.width, c.w.width) << c.name;
+        EXPECT_EQ(p.height, c.w.height) << c.name;
+        EXPECT_TRUE(p.rgba == expected) << c.name;
+        ASSERT_EQ(p.opaque.width(), c.w.width) << c.name;
+        ASSERT_EQ(p.opaque.height(), c.w.height) << c.name;
+        for (int y = 0; y < c.w.height; ++y)
+            for (int x = 0; x < c.w.width; ++x)
+                ASSERT_EQ(p.opaque.at(x, y), p.rgba[(static_cast<size_t>(y) * c.w.width + x) * 4 + 3] != 0) << c.name;
+    }
+    // The game's own pictures.
+    for (const char* folder : {"hd", "fhd"}) {
+        const std::string bytes = readFile(std::string(VEXEL_SOURCE_DIR) + "/assets/data/" + folder + "/texture.png");
+        DecodedPicture p;
+        ASSERT_TRUE(PngDecoder::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p));
+        EXPECT_TRUE(p.rgba == libpngTexels(bytes)) << folder;
+    }
+}
 
 TEST(PngDecoder, APrefetchedPictureMatchesADecodeOnTheSpotAndIsTakenOnce) {
     DecodedPicture now;
@@ -52,13 +165,26 @@ TEST(PngDecoder, APrefetchedPictureMatchesADecodeOnTheSpotAndIsTakenOnce) {
 }
 
 TEST(PngDecoder, DamagedOrMissingFilesDecodeToNothing) {
-    std::ifstream in(kAtlas, std::ios::binary);
-    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string whole = readFile(kAtlas);
     ASSERT_GT(whole.size(), 1000u);
+    // A byte changed inside the image data: first as it is (the chunk's checksum fails),
+    // then with the checksum made right again (the inflated data's own check fails).
+    const size_t idat = whole.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string flipped = whole;
+    flipped[idat + 40] = static_cast<char>(flipped[idat + 40] ^ 0x5a);
+    std::string resealed = flipped;
+    const auto* type = reinterpret_cast<const unsigned char*>(resealed.data() + idat);
+    const uint32_t length = static_cast<uint32_t>(type[-4]) << 24 | static_cast<uint32_t>(type[-3]) << 16 |
+                            static_cast<uint32_t>(type[-2]) << 8 | type[-1];
+    const uLong crc = crc32(0, type, length + 4);
+    for (int i = 0; i < 4; ++i) resealed[idat + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
     const std::string cases[] = {
         writeFile("vexel-png-cut.png", whole.substr(0, whole.size() / 2)),
         writeFile("vexel-png-header.png", whole.substr(0, 33)),
         writeFile("vexel-png-text.png", "not a picture"),
+        writeFile("vexel-png-flipped.png", flipped),
+        writeFile("vexel-png-resealed.png", resealed),
         (std::filesystem::temp_directory_path() / "vexel-png-none.png").string(),
     };
     PngDecoder decoder;

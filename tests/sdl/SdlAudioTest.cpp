@@ -118,6 +118,52 @@ TEST_F(SdlAudioTest, MusicLoopsUntilPausedOrStoppedAndKeepsItsVolume) {
     EXPECT_TRUE(player.isMusicPlaying());
 }
 
+TEST_F(SdlAudioTest, ADeviceOpenedLaterLoadsAndStartsWhatWasAskedBeforeAndAnEffectOpensItAtOnce) {
+    {
+        SdlAudioPlayer player(SdlAudioPlayer::Opening::Later);
+        EXPECT_FALSE(player.hasDevice());
+        player.setMusicVolume(0.25f);
+        player.preloadEffect("sound/bomb.mp3");
+        player.preloadMusic("sound/coin_out.mp3");
+        player.playMusic("sound/bomb.mp3", false);  // once: playing means the mixer plays it
+        EXPECT_TRUE(player.isMusicPlaying()) << "the game sees what it asked for";
+        EXPECT_FALSE(player.hasDevice());
+        player.openDevice();
+        ASSERT_TRUE(player.hasDevice());
+        EXPECT_TRUE(player.isMusicPlaying());
+        EXPECT_FLOAT_EQ(player.getMusicVolume(), 0.25f);
+        player.openDevice();  // a second call changes nothing
+        EXPECT_TRUE(player.isMusicPlaying());
+        EXPECT_NE(player.playEffect("sound/bomb.mp3", false, 1.f), 0u);
+    }
+    {
+        // Paused before the device opened: it opens paused and resumes on request.
+        SdlAudioPlayer player(SdlAudioPlayer::Opening::Later);
+        player.playMusic("sound/bomb.mp3", false);
+        player.pauseMusic();
+        player.openDevice();
+        ASSERT_TRUE(player.hasDevice());
+        EXPECT_FALSE(player.isMusicPlaying());
+        player.resumeMusic();
+        EXPECT_TRUE(player.isMusicPlaying());
+    }
+    {
+        // Stopped and released before: nothing starts.
+        SdlAudioPlayer player(SdlAudioPlayer::Opening::Later);
+        player.playMusic("sound/bomb.mp3", true);
+        player.stopMusic(true);
+        player.openDevice();
+        EXPECT_FALSE(player.isMusicPlaying());
+    }
+    {
+        SdlAudioPlayer player(SdlAudioPlayer::Opening::Later);
+        const unsigned id = player.playEffect("sound/click.mp3", true, 1.f);
+        EXPECT_TRUE(player.hasDevice());
+        EXPECT_NE(id, 0u);
+        EXPECT_TRUE(player.isEffectPlaying(id));
+    }
+}
+
 TEST_F(SdlAudioTest, WithNoDeviceEveryCallIsHarmlessAndVolumesAreKept) {
     const char* saved = std::getenv("SDL_AUDIODRIVER");
     std::string before = saved ? saved : "";

@@ -3,12 +3,15 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
+#include <libdeflate.h>
 #include <png.h>
 #endif
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <system_error>
 
 #include "engine/FileUtils.h"
@@ -59,11 +62,132 @@ void PngDecoder::markOpaque(DecodedPicture& picture) {
     picture.opaque = TexelMask::ofAlpha(picture.rgba.data(), picture.width, picture.height);
 }
 
+#ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes one row's filter (4 bytes a texel) from `in` into `out`; `prior` is the row above,
+// already undone, or nullptr for the first row. `out` may sit up to a row before `in` in the
+// same buffer: each byte is written only after the input bytes at or before it were read.
+bool unfilterRow(int filter, const uint8_t* in, uint8_t* out, const uint8_t* prior, size_t n) {
+    constexpr size_t kTexel = 4;
+    switch (filter) {
+        case 0: std::memmove(out, in, n); return true;
+        case 1:
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + (i >= kTexel ? out[i - kTexel] : 0));
+            return true;
+        case 2:
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + (prior ? prior[i] : 0));
+            return true;
+        case 3:
+            for (size_t i = 0; i < n; ++i) {
+                const int left = i >= kTexel ? out[i - kTexel] : 0, up = prior ? prior[i] : 0;
+                out[i] = static_cast<uint8_t>(in[i] + ((left + up) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                const int left = i >= kTexel ? out[i - kTexel] : 0, up = prior ? prior[i] : 0;
+                const int corner = prior && i >= kTexel ? prior[i - kTexel] : 0;
+                out[i] = static_cast<uint8_t>(in[i] + paeth(left, up, corner));
+            }
+            return true;
+        default: return false;
+    }
+}
+
+enum class Fast { Decoded, Damaged, NotThisKind };
+
+// The common case of the game's own pictures: 8-bit RGBA, not interlaced, nothing that
+// changes colours (gamma, colour profiles). Inflating the whole image data at once with
+// libdeflate is several times quicker than libpng's streaming; every other file goes
+// through libpng, so both give the same texels.
+Fast decodePlainRgba(const unsigned char* bytes, size_t size, DecodedPicture& out) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 + 25 || std::memcmp(bytes, kSignature, 8) != 0) return Fast::NotThisKind;
+    const unsigned char* ihdr = bytes + 8;
+    if (bigEndian32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return Fast::NotThisKind;
+    const uint32_t width = bigEndian32(ihdr + 8), height = bigEndian32(ihdr + 12);
+    // bit depth 8, colour type 6 (RGBA), deflate, adaptive filters, no interlacing
+    if (ihdr[16] != 8 || ihdr[17] != 6 || ihdr[18] != 0 || ihdr[19] != 0 || ihdr[20] != 0) return Fast::NotThisKind;
+    if (width == 0 || height == 0 || width > 16384 || height > 16384) return Fast::NotThisKind;
+    std::vector<unsigned char> joined;
+    const unsigned char* data = nullptr;
+    size_t dataSize = 0, pieces = 0;
+    bool ended = false;
+    for (size_t at = 8; !ended;) {
+        if (size - at < 12) return Fast::Damaged;
+        const uint32_t length = bigEndian32(bytes + at);
+        if (length > size - at - 12) return Fast::Damaged;
+        const unsigned char* type = bytes + at + 4;
+        const bool critical = !(type[0] & 0x20);
+        // As libpng: a damaged critical chunk fails the picture, a damaged ancillary one is skipped.
+        if (critical && libdeflate_crc32(0, type, length + 4) != bigEndian32(type + 4 + length)) return Fast::Damaged;
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            // Usually one run of chunks; copied together only when there are several.
+            if (pieces == 1) joined.assign(data, data + dataSize);
+            if (pieces >= 1) joined.insert(joined.end(), type + 4, type + 4 + length);
+            if (pieces == 0) data = type + 4;
+            dataSize += length;
+            ++pieces;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            ended = true;
+        } else if (critical && std::memcmp(type, "IHDR", 4) != 0) {
+            return Fast::NotThisKind;  // PLTE, or a kind not known here
+        } else if (!std::memcmp(type, "gAMA", 4) || !std::memcmp(type, "sRGB", 4) || !std::memcmp(type, "iCCP", 4) ||
+                   !std::memcmp(type, "cHRM", 4) || !std::memcmp(type, "tRNS", 4)) {
+            return Fast::NotThisKind;  // colours libpng would convert
+        }
+        at += 12 + length;
+    }
+    if (pieces == 0) return Fast::Damaged;
+    if (pieces > 1) data = joined.data();
+    const size_t row = static_cast<size_t>(width) * 4;
+    DecodedPicture picture;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    // Inflated into the picture's own buffer, each row behind its filter byte; the rows are
+    // undone in place, one byte forward each, and the buffer then loses the filter bytes.
+    picture.rgba.resize((row + 1) * height);
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater) return Fast::NotThisKind;
+    const libdeflate_result inflated =
+        libdeflate_zlib_decompress(inflater, data, dataSize, picture.rgba.data(), picture.rgba.size(), nullptr);
+    libdeflate_free_decompressor(inflater);
+    if (inflated != LIBDEFLATE_SUCCESS) return Fast::Damaged;
+    uint8_t* buffer = picture.rgba.data();
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* in = buffer + y * (row + 1);
+        uint8_t* line = buffer + y * row;
+        if (!unfilterRow(in[0], in + 1, line, y ? line - row : nullptr, row)) return Fast::Damaged;
+    }
+    picture.rgba.resize(row * height);
+    out = std::move(picture);
+    return Fast::Decoded;
+}
+
+}  // namespace
+#endif
+
 bool PngDecoder::decode(const unsigned char* bytes, size_t size, DecodedPicture& out) {
     if (!bytes || size == 0) return false;
 #ifdef VEXEL_PNG_THROUGH_SDL_IMAGE
     return decodeAnyPicture(bytes, size, out);
 #else
+    switch (decodePlainRgba(bytes, size, out)) {
+        case Fast::Decoded: markOpaque(out); return true;
+        case Fast::Damaged: return false;
+        case Fast::NotThisKind: break;
+    }
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

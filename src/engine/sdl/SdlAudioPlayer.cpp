@@ -35,7 +35,31 @@ SDL_RWops* memoryOf(const Data& bytes) {
 
 }  // namespace
 
-SdlAudioPlayer::SdlAudioPlayer() {
+SdlAudioPlayer::SdlAudioPlayer(Opening opening) {
+    if (opening == Opening::Later) _waiting = true;
+    else open();
+}
+
+void SdlAudioPlayer::openDevice() {
+    if (!_waiting) return;
+    _waiting = false;
+    open();
+    std::vector<std::string> effects = std::move(_notedEffects);
+    _notedEffects.clear();
+    for (const std::string& effect : effects) preloadEffect(effect.c_str());
+    const std::string music = std::move(_notedMusic);
+    _notedMusic.clear();
+    if (music.empty()) return;
+    if (!_musicStarted) {
+        preloadMusic(music.c_str());
+        return;
+    }
+    const bool paused = _musicPaused;
+    playMusic(music.c_str(), _musicLoop);
+    if (paused) pauseMusic();
+}
+
+void SdlAudioPlayer::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
@@ -119,6 +143,12 @@ void SdlAudioPlayer::decodeQueued() {
 }
 
 void SdlAudioPlayer::preloadEffect(const char* path) {
+    if (_waiting) {
+        const std::string full = resolve(path);
+        if (!full.empty() && std::find(_notedEffects.begin(), _notedEffects.end(), full) == _notedEffects.end())
+            _notedEffects.push_back(full);
+        return;
+    }
     if (!_open) return;
     std::string full = resolve(path);
     if (full.empty()) return;
@@ -139,6 +169,11 @@ void SdlAudioPlayer::preloadEffect(const char* path) {
 }
 
 void SdlAudioPlayer::unloadEffect(const char* path) {
+    if (_waiting) {
+        const std::string full = resolve(path);
+        _notedEffects.erase(std::remove(_notedEffects.begin(), _notedEffects.end(), full), _notedEffects.end());
+        return;
+    }
     if (!_open) return;
     const std::string full = resolve(path);
     std::unique_lock<std::mutex> hold(_lock);
@@ -158,6 +193,7 @@ void SdlAudioPlayer::unloadEffect(const char* path) {
 }
 
 unsigned SdlAudioPlayer::playEffect(const char* path, bool loop, float gain) {
+    openDevice();  // nothing that was asked for is lost by waiting
     if (!_open) return 0;
     std::string full = resolve(path);
     if (full.empty()) return 0;
@@ -220,6 +256,11 @@ void SdlAudioPlayer::setEffectsVolume(float volume) {
 }
 
 void SdlAudioPlayer::preloadMusic(const char* path) {
+    if (_waiting) {
+        const std::string full = resolve(path);
+        if (!full.empty()) _notedMusic = full;
+        return;
+    }
     if (!_open) return;
     std::string full = resolve(path);
     if (full.empty() || full == _musicPath) return;
@@ -245,6 +286,11 @@ void SdlAudioPlayer::playMusic(const char* path, bool loop) {
     _musicStarted = true;
     _musicPaused = false;
     _musicLoop = loop;
+    if (_waiting) {
+        _notedMusic = resolve(path);
+        if (_notedMusic.empty()) _musicStarted = false;
+        return;
+    }
     if (!_open) return;
     std::string full = resolve(path);
     if (full.empty()) {
@@ -285,6 +331,7 @@ void SdlAudioPlayer::resumeMusic() {
 void SdlAudioPlayer::stopMusic(bool release) {
     _musicStarted = false;
     _musicPaused = false;
+    if (release) _notedMusic.clear();
     if (!_open) return;
     Mix_HaltMusic();
     if (release && _music) {

@@ -3,6 +3,10 @@
 // every call then does nothing but keep the volumes and the music state it reports.
 // Preloaded effects are decoded on a worker thread, in the order asked; playing one
 // that is not decoded yet decodes it at once (or waits for the worker's decode of it).
+// A launch that plays nothing before its first frame opens the device after it
+// (Opening::Later): until openDevice, preloads and the music asked for are only noted,
+// and they load (and the music starts) when the device opens; an effect played before
+// that opens it at once.
 
 #include <condition_variable>
 #include <deque>
@@ -22,13 +26,17 @@ namespace engine {
 
 class SdlAudioPlayer : public AudioPlayer {
 public:
-    SdlAudioPlayer();
+    enum class Opening { Now, Later };
+    explicit SdlAudioPlayer(Opening opening = Opening::Now);
     ~SdlAudioPlayer() override;
     SdlAudioPlayer(const SdlAudioPlayer&) = delete;
     SdlAudioPlayer& operator=(const SdlAudioPlayer&) = delete;
 
-    // False when the device could not be opened (the silent fallback).
+    // False when the device could not be opened (the silent fallback), or before
+    // openDevice with Opening::Later.
     bool hasDevice() const { return _open; }
+    // Opens the device now if it waits to be opened; a second call does nothing.
+    void openDevice();
 
     void preloadEffect(const char* path) override;
     void unloadEffect(const char* path) override;
@@ -61,7 +69,13 @@ private:
     int channelOf(unsigned id) const;
     void applyChannelVolume(int channel);
 
+    void open();
+
     bool _open = false;
+    // Opening::Later before openDevice: the preloads and the music path asked for.
+    bool _waiting = false;
+    std::vector<std::string> _notedEffects;
+    std::string _notedMusic;
     float _effectsVolume = 1.f;
     float _musicVolume = 1.f;
     std::unordered_map<std::string, Mix_Chunk*> _chunks;  // guarded by _lock

@@ -21,6 +21,9 @@ struct WindowHooks {
     std::function<void()> lowMemory;        // drop what can be loaded again
     // A back key release that no listener stopped: the platform's own back follows.
     std::function<void()> systemBack;
+    // Once, right after the first frame is presented (the window's loop only): work that
+    // nothing before it needs waits for it.
+    std::function<void()> firstFrameShown;
 };
 
 enum class RenderLoss { TargetsReset, DeviceReset, LowMemory };

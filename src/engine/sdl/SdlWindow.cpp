@@ -69,6 +69,16 @@ bool initVideo(std::string* error) {
 
 }  // namespace
 
+bool SdlVideo::start(std::string* error) {
+    if (_started) return true;
+    _started = initVideo(error);
+    return _started;
+}
+
+SdlVideo::~SdlVideo() {
+    if (_started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
 std::unique_ptr<SdlOffscreen> SdlOffscreen::open(int frameWidth, int frameHeight, std::string* error,
                                                   const std::string& driver) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -231,6 +241,7 @@ void SdlWindow::run(const WindowHooks& hooks) {
                 std::fprintf(stderr, "vexel: first frame shown\n");
                 std::fflush(stderr);
             }
+            if (hooks.firstFrameShown) hooks.firstFrameShown();
         }
         if (_config.quitAfterFrames > 0 && frames >= _config.quitAfterFrames) break;
 

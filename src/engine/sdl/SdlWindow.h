@@ -42,6 +42,22 @@ private:
     std::unique_ptr<SdlRenderBackend> _backend;
 };
 
+// Keeps SDL's video (and events) up while it lives, so that what opens and closes in
+// between (the display query, the window) finds it started. A launch starts it before
+// anything else: the display's set-up then does not run beside the picture decodes.
+class SdlVideo {
+public:
+    SdlVideo() = default;
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    // False with *error when SDL's video cannot start.
+    bool start(std::string* error);
+
+private:
+    bool _started = false;
+};
+
 struct WindowConfig {
     int frameWidth = 1080;
     int frameHeight = 1920;
