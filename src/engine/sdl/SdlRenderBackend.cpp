@@ -21,11 +21,14 @@ struct SdlRenderBackend::Tex {
     bool target;  // holds premultiplied colour
     TexelMask opaque;  // the texels whose alpha is not 0; empty for render targets
     // What the texture shows, for making it again when the device loses it: the file the
-    // picture was decoded from, or what makes its pixels anew, else the picture's RGBA, or
-    // a target's last drawn content (empty when it was never drawn into).
+    // picture was decoded from, or what makes its pixels anew, else the picture's RGBA; a
+    // target's commands that drew it, or else its content read back (both empty when it
+    // was never drawn into).
     std::string source;
     PixelMaker again;
     std::vector<uint8_t> pixels;
+    std::vector<DrawCommand> drawn;
+    std::vector<Tex*> drawnFrom;  // the pictures `drawn` shows
     bool smooth = true;
     // The non-transparent texels of each texel rectangle drawn so far, in texel units.
     struct Hull {
@@ -1130,6 +1133,7 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     bool oneOff = !_inFrame;
     if (oneOff) {
         _surfaces.clear();
+        _targetStarts.clear();
         _clips.clear();
         _groups.clear();
         _cutSaved.clear();
@@ -1223,6 +1227,7 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
                 break;
             case CommandType::TargetBegin: {
                 const Tex* t = c.texture ? static_cast<const Tex*>(c.texture->getHandle()) : nullptr;
+                _targetStarts.push_back(t && t->target ? i : commands.size());
                 if (!t || !t->target) {
                     // Not a render target: the group draws where it stands.
                     flush();
@@ -1245,14 +1250,17 @@ void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, si
                 }
                 break;
             }
-            case CommandType::TargetEnd:
+            case CommandType::TargetEnd: {
                 flush();
+                const size_t begin = _targetStarts.empty() ? commands.size() : _targetStarts.back();
+                if (!_targetStarts.empty()) _targetStarts.pop_back();
                 if (_surfaces.size() > 1) {
-                    keepTargetContent(_surfaces.back().texture);
+                    keepTargetContent(_surfaces.back().texture, commands, begin, i);
                     _surfaces.pop_back();
                 }
                 setSurface(_surfaces.back());
                 break;
+            }
         }
     }
 }
@@ -1295,7 +1303,8 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     if (!t) return info;
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    Tex* tex = new Tex{t, width, height, false, {}, source, std::move(again), {}, true, {}, whiteTexelOf(width, height, rgba)};
+    Tex* tex = new Tex{t, width, height, false, {}, source, std::move(again), {}, {}, {}, true, {},
+                       whiteTexelOf(width, height, rgba)};
     // Once on the GPU's side, pixels that can be had again are not kept: a reset decodes
     // the file or makes them anew.
     if (source.empty() && !tex->again) tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
@@ -1323,7 +1332,7 @@ TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
     SDL_SetRenderTarget(_renderer, previous);
-    Tex* tex = new Tex{t, width, height, true, {}, {}, {}, {}, true, {}, -1};
+    Tex* tex = new Tex{t, width, height, true, {}, {}, {}, {}, {}, {}, true, {}, -1};
     _allTextures.push_back(tex);
     info.handle = tex;
     info.width = width;
@@ -1352,6 +1361,11 @@ void SdlRenderBackend::releaseTexture(void* handle) {
         SDL_DestroyTexture(_thresholdCopies[i].texture);
         _thresholdCopies.erase(_thresholdCopies.begin() + static_cast<long>(i));
     }
+    // A target kept as the commands that drew it can no longer draw this picture again:
+    // its content is read back while it is still there.
+    for (Tex* k : _allTextures)
+        if (k->target && k->texture && std::find(k->drawnFrom.begin(), k->drawnFrom.end(), t) != k->drawnFrom.end())
+            readBackTarget(k);
     if (t->texture) SDL_DestroyTexture(t->texture);
     _allTextures.erase(std::remove(_allTextures.begin(), _allTextures.end(), t), _allTextures.end());
     delete t;
@@ -1422,14 +1436,51 @@ void SdlRenderBackend::makeFrameTexture() {
                                       std::max(1, _frameWidth), std::max(1, _frameHeight));
 }
 
-void SdlRenderBackend::keepTargetContent(SDL_Texture* target) {
+void SdlRenderBackend::keepTargetContent(SDL_Texture* target, const std::vector<DrawCommand>& commands, size_t begin,
+                                         size_t end) {
+    if (_replaying) return;  // drawing again what is already kept
     for (Tex* t : _allTextures) {
         if (!t->target || t->texture != target) continue;
+        // A one-off drawing that clears the target and shows only pictures is kept as its
+        // commands; anything else (drawn on earlier content, or from other targets) is read
+        // back.
+        std::vector<Tex*> from;
+        bool replayable = !_inFrame && begin < end && end < commands.size() && commands[begin].clear;
+        for (size_t k = begin + 1; replayable && k < end; ++k) {
+            const DrawCommand& c = commands[k];
+            if (c.type == CommandType::TargetBegin) replayable = false;
+            if (c.type != CommandType::Quad || !c.texture) continue;
+            Tex* used = static_cast<Tex*>(c.texture->getHandle());
+            if (!used || used->target) replayable = false;
+            else if (std::find(from.begin(), from.end(), used) == from.end()) from.push_back(used);
+        }
+        if (replayable) {
+            t->drawn.assign(commands.begin() + static_cast<long>(begin), commands.begin() + static_cast<long>(end) + 1);
+            t->drawnFrom = std::move(from);
+            t->pixels.clear();
+            t->pixels.shrink_to_fit();
+            return;
+        }
+        t->drawn.clear();
+        t->drawnFrom.clear();
         t->pixels.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
         if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, t->pixels.data(), t->width * 4) != 0)
             t->pixels.clear();
         return;
     }
+}
+
+void SdlRenderBackend::readBackTarget(Tex* t) {
+    flush();
+    t->drawn.clear();
+    t->drawnFrom.clear();
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, t->texture);
+    t->pixels.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, t->pixels.data(), t->width * 4) != 0)
+        t->pixels.clear();
+    SDL_SetRenderTarget(_renderer, previous);
+    if (!_surfaces.empty()) setSurface(_surfaces.back());
 }
 
 void SdlRenderBackend::dropScratch() {
@@ -1457,6 +1508,7 @@ void SdlRenderBackend::loseDevice() {
     if (_frameTexture) SDL_DestroyTexture(_frameTexture);
     _frameTexture = nullptr;
     _surfaces.clear();
+    _targetStarts.clear();
     _clips.clear();
     _groups.clear();
     _cutSaved.clear();
@@ -1482,8 +1534,7 @@ bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
         }
         SDL_SetTextureScaleMode(t->texture, t->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
-    if (_usable) restoreTargets();
-    // Pictures too: restoreTargets only puts back the targets' content.
+    // Pictures first: a target kept as its commands draws them.
     for (Tex* t : _allTextures) {
         if (!_usable || t->target) continue;
         if (!t->pixels.empty()) {
@@ -1501,6 +1552,7 @@ bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
             again.height == t->height)
             SDL_UpdateTexture(t->texture, nullptr, again.rgba.data(), t->width * 4);
     }
+    if (_usable) restoreTargets();
     return _usable;
 }
 
@@ -1519,6 +1571,15 @@ void SdlRenderBackend::restoreTargets() {
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
         SDL_RenderClear(_renderer);
     }
+    // Targets kept as commands are drawn again (after every picture is back: they may
+    // show any of them), onto a base that is surely alive.
+    const Surface base = _base;
+    _base = Surface::whole(_offscreen ? _frameTexture : nullptr, _frameWidth, _frameHeight, 1.f, 1.f);
+    _replaying = true;
+    for (Tex* t : _allTextures)
+        if (t->target && t->texture && !t->drawn.empty()) execute(t->drawn);
+    _replaying = false;
+    _base = base;
     SDL_SetRenderTarget(_renderer, previous);
 }
 

@@ -225,8 +225,13 @@ private:
 
     // Every picture and target handed out, for making them again after a device reset.
     std::vector<Tex*> _allTextures;
-    // A render target's content just drawn is read back, to be put back after a reset.
-    void keepTargetContent(SDL_Texture* target);
+    // A render target just drawn by commands[begin..end] (TargetBegin to TargetEnd) keeps
+    // what puts its content back after a reset: those commands, or its pixels read back.
+    void keepTargetContent(SDL_Texture* target, const std::vector<DrawCommand>& commands, size_t begin, size_t end);
+    // The target's content read back now, instead of the commands that drew it.
+    void readBackTarget(Tex* t);
+    bool _replaying = false;  // targets being drawn again from their kept commands
+    std::vector<size_t> _targetStarts;  // per open TargetBegin: its index (the list's size: not a target)
     void makeFrameTexture();
 
     SDL_Renderer* _renderer;
