@@ -13,6 +13,7 @@
 //    `later_allocs` (a move's allocations after its first frame, which should be none) and
 //    `max_later_allocs` at `max_later_frame`:
 //      BM_CountUpFrames     the chain, played on until its score has counted up;
+//      BM_CountUpFramesTtf  the same with the labels laid out by SDL2_ttf, as in the window;
 //      BM_GrowEightFrames   three 7s grow into an 8 (its glow, its tap listener);
 //      BM_FirstEightFrames  the same as the process's first 8, which brings the one-time hint;
 //      BM_ExplodeFrames     three 8s: the target explodes and clears its neighbours;
@@ -49,6 +50,10 @@
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/TextService.h"
+#ifdef VEXEL_BENCH_TTF
+#include "engine/sdl/TtfTextService.h"
+#endif
 #include "engine/Value.h"
 #include "pieces/MaxTileIntro.h"
 #include "services/InfoUtils.h"
@@ -328,6 +333,16 @@ void BM_CountUpFrames(benchmark::State& state) {
     playMoveFrames(state, Scenario{chainGame(), kCountUpTail}, "count-up");
 }
 BENCHMARK(BM_CountUpFrames)->Unit(benchmark::kMicrosecond);
+
+#ifdef VEXEL_BENCH_TTF
+void BM_CountUpFramesTtf(benchmark::State& state) {
+    TtfTextService text;
+    TextService::setCurrent(&text);
+    playMoveFrames(state, Scenario{chainGame(), kCountUpTail}, "count-up-ttf");
+    TextService::setCurrent(nullptr);
+}
+BENCHMARK(BM_CountUpFramesTtf)->Unit(benchmark::kMicrosecond);
+#endif
 
 void BM_GrowEightFrames(benchmark::State& state) { playMoveFrames(state, Scenario{eightGame(), kEightTail}, "grow-8"); }
 BENCHMARK(BM_GrowEightFrames)->Unit(benchmark::kMicrosecond);
