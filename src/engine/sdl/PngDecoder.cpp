@@ -5,6 +5,7 @@
 #ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/mman.h>
 #endif
 
 #include <algorithm>
@@ -105,6 +106,21 @@ bool unfilterRow(int filter, const uint8_t* in, uint8_t* out, const uint8_t* pri
     }
 }
 
+// Asks for the kernel's 2 MB pages where a large buffer not yet touched allows them:
+// a whole atlas then takes a few page faults instead of thousands, and the decode thread
+// spends less of its time, and of the launch's, in the kernel.
+void adviseLargePages(void* start, size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + size) & ~(kLarge - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)size;
+#endif
+}
+
 enum class Fast { Decoded, Damaged, NotThisKind };
 
 // The common case of the game's own pictures: 8-bit RGBA, not interlaced, nothing that
@@ -157,6 +173,8 @@ Fast decodePlainRgba(const unsigned char* bytes, size_t size, DecodedPicture& ou
     picture.height = static_cast<int>(height);
     // Inflated into the picture's own buffer, each row behind its filter byte; the rows are
     // undone in place, one byte forward each, and the buffer then loses the filter bytes.
+    picture.rgba.reserve((row + 1) * height);
+    adviseLargePages(picture.rgba.data(), (row + 1) * height);
     picture.rgba.resize((row + 1) * height);
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     if (!inflater) return Fast::NotThisKind;

@@ -15,6 +15,48 @@ namespace {
 
 constexpr int kChannels = 32;
 
+// The mixer's functions. On the desktop its library (with the codecs and synthesisers it
+// pulls in, some dozen more) loads when the device first opens instead of at process
+// start: nothing sounds before the first frame, and loading it is milliseconds of every
+// launch. Where the mixer is linked in (the phone's library) they are its own.
+#define VEXEL_MIXER_FUNCTIONS(X)                                                                                  \
+    X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(AllocateChannels) X(LoadWAV_RW) X(LoadMUS_RW) X(FreeChunk)     \
+    X(FreeMusic) X(PlayChannelTimed) X(PlayMusic) X(HaltChannel) X(HaltMusic) X(Playing) X(PlayingMusic)         \
+    X(Volume) X(VolumeMusic) X(Pause) X(Resume) X(PauseMusic) X(ResumeMusic)
+
+struct Mixer {
+#define VEXEL_MIXER_FIELD(name) decltype(&::Mix_##name) name = nullptr;
+    VEXEL_MIXER_FUNCTIONS(VEXEL_MIXER_FIELD)
+#undef VEXEL_MIXER_FIELD
+};
+
+// nullptr when the library or one of its functions cannot be had (then no device opens).
+const Mixer* loadMixer() {
+    static const Mixer loaded = [] {
+        Mixer m;
+        bool all = true;
+#ifdef VEXEL_MIXER_LIBRARY
+        void* library = SDL_LoadObject(VEXEL_MIXER_LIBRARY);
+        if (!library) return Mixer{};
+#define VEXEL_MIXER_LOAD(name)                                                              \
+    m.name = reinterpret_cast<decltype(m.name)>(SDL_LoadFunction(library, "Mix_" #name)); \
+    all = all && m.name;
+        VEXEL_MIXER_FUNCTIONS(VEXEL_MIXER_LOAD)
+#undef VEXEL_MIXER_LOAD
+#else
+#define VEXEL_MIXER_LINK(name) m.name = &::Mix_##name;
+        VEXEL_MIXER_FUNCTIONS(VEXEL_MIXER_LINK)
+#undef VEXEL_MIXER_LINK
+#endif
+        return all ? m : Mixer{};
+    }();
+    return loaded.Init ? &loaded : nullptr;
+}
+
+// Only once a device is open, so loaded.
+const Mixer& mix() { return *loadMixer(); }
+
+
 int mixerVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
 
 std::string resolve(const char* path) {
@@ -60,15 +102,15 @@ void SdlAudioPlayer::openDevice() {
 }
 
 void SdlAudioPlayer::open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Mix_Quit();
+    if (!loadMixer() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    mix().Init(MIX_INIT_MP3);
+    if (mix().OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        mix().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
     _open = true;
-    int n = Mix_AllocateChannels(kChannels);
+    int n = mix().AllocateChannels(kChannels);
     _channels.resize(static_cast<size_t>(std::max(0, n)));
 }
 
@@ -82,12 +124,12 @@ SdlAudioPlayer::~SdlAudioPlayer() {
         _worker.join();
     }
     if (!_open) return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    if (_music) Mix_FreeMusic(_music);
-    for (auto& entry : _chunks) Mix_FreeChunk(entry.second);
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix().HaltChannel(-1);
+    mix().HaltMusic();
+    if (_music) mix().FreeMusic(_music);
+    for (auto& entry : _chunks) mix().FreeChunk(entry.second);
+    mix().CloseAudio();
+    mix().Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -97,7 +139,7 @@ Mix_Chunk* SdlAudioPlayer::load(const std::string& path) {
     std::lock_guard<std::mutex> decoding(_decodeLock);
     Data bytes;
     // A chunk is decoded whole, so the bytes may go at once.
-    return readSound(path, &bytes) ? Mix_LoadWAV_RW(memoryOf(bytes), 1) : nullptr;
+    return readSound(path, &bytes) ? mix().LoadWAV_RW(memoryOf(bytes), 1) : nullptr;
 }
 
 Mix_Chunk* SdlAudioPlayer::chunk(const std::string& path) {
@@ -184,11 +226,11 @@ void SdlAudioPlayer::unloadEffect(const char* path) {
     if (it == _chunks.end()) return;
     for (size_t ch = 0; ch < _channels.size(); ++ch) {
         if (_channels[ch].chunk == it->second) {
-            Mix_HaltChannel(static_cast<int>(ch));
+            mix().HaltChannel(static_cast<int>(ch));
             _channels[ch] = Channel();
         }
     }
-    Mix_FreeChunk(it->second);
+    mix().FreeChunk(it->second);
     _chunks.erase(it);
 }
 
@@ -199,7 +241,7 @@ unsigned SdlAudioPlayer::playEffect(const char* path, bool loop, float gain) {
     if (full.empty()) return 0;
     Mix_Chunk* c = chunk(full);
     if (!c) return 0;
-    int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    int ch = mix().PlayChannelTimed(-1, c, loop ? -1 : 0, -1);
     if (ch < 0 || static_cast<size_t>(ch) >= _channels.size()) return 0;
     unsigned id = _nextId++;
     _channels[static_cast<size_t>(ch)] = Channel{id, std::clamp(gain, 0.f, 1.f), c};
@@ -210,12 +252,12 @@ unsigned SdlAudioPlayer::playEffect(const char* path, bool loop, float gain) {
 int SdlAudioPlayer::channelOf(unsigned id) const {
     if (id == 0) return -1;
     for (size_t ch = 0; ch < _channels.size(); ++ch)
-        if (_channels[ch].id == id && Mix_Playing(static_cast<int>(ch))) return static_cast<int>(ch);
+        if (_channels[ch].id == id && mix().Playing(static_cast<int>(ch))) return static_cast<int>(ch);
     return -1;
 }
 
 void SdlAudioPlayer::applyChannelVolume(int channel) {
-    Mix_Volume(channel, mixerVolume(_channels[static_cast<size_t>(channel)].gain * _effectsVolume));
+    mix().Volume(channel, mixerVolume(_channels[static_cast<size_t>(channel)].gain * _effectsVolume));
 }
 
 bool SdlAudioPlayer::isEffectPlaying(unsigned id) const { return _open && channelOf(id) >= 0; }
@@ -223,29 +265,29 @@ bool SdlAudioPlayer::isEffectPlaying(unsigned id) const { return _open && channe
 int SdlAudioPlayer::effectChannelVolume(unsigned id) const {
     if (!_open) return -1;
     int ch = channelOf(id);
-    return ch < 0 ? -1 : Mix_Volume(ch, -1);
+    return ch < 0 ? -1 : mix().Volume(ch, -1);
 }
 
 void SdlAudioPlayer::stopEffect(unsigned id) {
     if (!_open) return;
     int ch = channelOf(id);
     if (ch < 0) return;
-    Mix_HaltChannel(ch);
+    mix().HaltChannel(ch);
     _channels[static_cast<size_t>(ch)].id = 0;
 }
 
 void SdlAudioPlayer::stopAllEffects() {
     if (!_open) return;
-    Mix_HaltChannel(-1);
+    mix().HaltChannel(-1);
     for (Channel& c : _channels) c.id = 0;
 }
 
 void SdlAudioPlayer::pauseAllEffects() {
-    if (_open) Mix_Pause(-1);
+    if (_open) mix().Pause(-1);
 }
 
 void SdlAudioPlayer::resumeAllEffects() {
-    if (_open) Mix_Resume(-1);
+    if (_open) mix().Resume(-1);
 }
 
 void SdlAudioPlayer::setEffectsVolume(float volume) {
@@ -268,12 +310,12 @@ void SdlAudioPlayer::preloadMusic(const char* path) {
     Data bytes;
     {
         std::lock_guard<std::mutex> decoding(_decodeLock);
-        m = readSound(full, &bytes) ? Mix_LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
+        m = readSound(full, &bytes) ? mix().LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
     }
     if (!m) return;
     if (_music) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(_music);
+        mix().HaltMusic();
+        mix().FreeMusic(_music);
         _musicStarted = false;
     }
     _music = m;
@@ -298,34 +340,34 @@ void SdlAudioPlayer::playMusic(const char* path, bool loop) {
         return;
     }
     if (full != _musicPath || !_music) {
-        Mix_HaltMusic();
-        if (_music) Mix_FreeMusic(_music);
+        mix().HaltMusic();
+        if (_music) mix().FreeMusic(_music);
         std::lock_guard<std::mutex> decoding(_decodeLock);
         _music = nullptr;
         _musicData.clear();
         Data bytes;
-        _music = readSound(full, &bytes) ? Mix_LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
+        _music = readSound(full, &bytes) ? mix().LoadMUS_RW(memoryOf(bytes), 1) : nullptr;
         // Music streams from its bytes while it plays: they stay with it.
         if (_music) _musicData = std::move(bytes);
         _musicPath = _music ? full : "";
     }
-    if (!_music || Mix_PlayMusic(_music, loop ? -1 : 1) != 0) {
+    if (!_music || mix().PlayMusic(_music, loop ? -1 : 1) != 0) {
         _musicStarted = false;
         return;
     }
-    Mix_VolumeMusic(mixerVolume(_musicVolume));
+    mix().VolumeMusic(mixerVolume(_musicVolume));
 }
 
 void SdlAudioPlayer::pauseMusic() {
     if (!_musicStarted) return;
     _musicPaused = true;
-    if (_open) Mix_PauseMusic();
+    if (_open) mix().PauseMusic();
 }
 
 void SdlAudioPlayer::resumeMusic() {
     if (!_musicStarted) return;
     _musicPaused = false;
-    if (_open) Mix_ResumeMusic();
+    if (_open) mix().ResumeMusic();
 }
 
 void SdlAudioPlayer::stopMusic(bool release) {
@@ -333,9 +375,9 @@ void SdlAudioPlayer::stopMusic(bool release) {
     _musicPaused = false;
     if (release) _notedMusic.clear();
     if (!_open) return;
-    Mix_HaltMusic();
+    mix().HaltMusic();
     if (release && _music) {
-        Mix_FreeMusic(_music);
+        mix().FreeMusic(_music);
         _music = nullptr;
         _musicData.clear();
         _musicPath.clear();
@@ -345,13 +387,13 @@ void SdlAudioPlayer::stopMusic(bool release) {
 bool SdlAudioPlayer::isMusicPlaying() const {
     if (!_musicStarted || _musicPaused) return false;
     // A track played once ends by itself.
-    if (_open && !_musicLoop && !Mix_PlayingMusic()) return false;
+    if (_open && !_musicLoop && !mix().PlayingMusic()) return false;
     return true;
 }
 
 void SdlAudioPlayer::setMusicVolume(float volume) {
     _musicVolume = std::clamp(volume, 0.f, 1.f);
-    if (_open) Mix_VolumeMusic(mixerVolume(_musicVolume));
+    if (_open) mix().VolumeMusic(mixerVolume(_musicVolume));
 }
 
 }  // namespace engine
