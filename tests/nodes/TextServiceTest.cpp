@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/FileUtils.h"
 #include "engine/TextService.h"
@@ -116,6 +118,30 @@ TEST_F(TtfText, MetricsFollowTextAndStyle) {
     const Size hd2 = ttf.measure("Score Score", style(32), 2.f);
     EXPECT_NEAR(hd2.width, longer.width, 3.f);
     EXPECT_NEAR(hd2.height, longer.height, 2.f);
+
+    // Each layout is made in the room the last one left: a text lays out and draws the same
+    // whichever texts came before it, as a fresh service draws it.
+    TextStyle bold = style(32);
+    bold.fontName = "fonts/DejaVuSans-Bold.ttf";
+    const std::vector<std::pair<std::string, TextStyle>> texts = {
+        {"Score\nScore", style(32)}, {sentence, style(32, Size(300, 0))}, {"7", style(32)},
+        {zh, style(32, Size(300, 0))}, {"Score", outlined},   {"1234", bold},
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        TtfTextService fresh;
+        TextBitmap expected;
+        ASSERT_TRUE(fresh.rasterise(texts[i].first, texts[i].second, 1.f, expected));
+        for (size_t before : {i, texts.size() - 1 - i}) {
+            EXPECT_EQ(ttf.measure(texts[before].first, texts[before].second, 1.f),
+                      fresh.measure(texts[before].first, texts[before].second, 1.f));
+            TextBitmap again;
+            ASSERT_TRUE(ttf.rasterise(texts[i].first, texts[i].second, 1.f, again));
+            EXPECT_EQ(again.width, expected.width);
+            EXPECT_EQ(again.height, expected.height);
+            EXPECT_TRUE(again.rgba == expected.rgba);
+        }
+    }
 
     EXPECT_EQ(ttf.measure("", style(32), 1.f), Size::ZERO);
     TextBitmap none;

@@ -49,7 +49,32 @@ struct Laid {
     int outline = 0;
     int width = 0;   // whole box in pixels, outline included
     int height = 0;
+
+    // Empty again, keeping the room of its lists: a text that changes every frame is laid
+    // out without allocating.
+    void clear() {
+        lines.clear();
+        widths.clear();
+        lineSkip = fontHeight = outline = width = height = 0;
+    }
 };
+
+// The face chooseFont picks: a name that is itself a font file, or one of the content's.
+const char* chosenFile(const std::string& fontName, const std::string& text) {
+    if ((endsWith(fontName, ".ttf") || endsWith(fontName, ".otf") || endsWith(fontName, ".ttc")) &&
+        FileUtils::getInstance()->fileExists(fontName)) {
+        return fontName.c_str();
+    }
+    // Plain ASCII (every score and count) holds no CJK: no need to decode it.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        for (size_t at = 0; at < text.size();)
+            if (isCjkCodePoint(nextCodePoint(text, at))) return kCjk;
+    }
+    const bool bold = containsNoCase(fontName, "bold") || containsNoCase(fontName, "heavy") ||
+                      containsNoCase(fontName, "black");
+    return bold ? kLatinBold : kLatinRegular;
+}
 
 }  // namespace
 
@@ -58,7 +83,8 @@ struct TtfTextService::Impl {
     // Keyed by the file the name resolved to, so a change of content folder opens its own
     // fonts, then by face, pixel size and outline: a font keeps its outline for life, since
     // changing it empties the font's glyph cache.
-    std::map<std::tuple<std::string, long, int, int>, TTF_Font*> fonts;
+    // Found by a key of references (std::less<>), so that a lookup copies no path.
+    std::map<std::tuple<std::string, long, int, int>, TTF_Font*, std::less<>> fonts;
     std::map<std::string, Data> files;  // outlive every font opened from them
 
     // The whole file, read once through the engine's file layer: FreeType streaming from
@@ -112,8 +138,7 @@ struct TtfTextService::Impl {
         pixels = std::max(1, pixels);
         const std::string& path = resolve(choice.file);
         if (path.empty()) return nullptr;
-        auto key = std::make_tuple(path, choice.index, pixels, outline);
-        auto it = fonts.find(key);
+        auto it = fonts.find(std::forward_as_tuple(path, choice.index, pixels, outline));
         if (it != fonts.end()) return it->second;
         makeRoom(1);
         const Data* bytes = fileBytes(path);
@@ -122,7 +147,7 @@ struct TtfTextService::Impl {
         TTF_Font* f = rw ? TTF_OpenFontIndexRW(rw, 1, pixels, choice.index) : nullptr;
         if (!f) return nullptr;
         if (outline > 0) TTF_SetFontOutline(f, outline);
-        fonts.emplace(key, f);
+        fonts.emplace(std::make_tuple(path, choice.index, pixels, outline), f);
         return f;
     }
 
@@ -134,9 +159,10 @@ struct TtfTextService::Impl {
     }
 
     // Greedy wrapping: a line may break after spaces, and between any two CJK characters.
+    // `units` is room the caller keeps between calls.
     static void wrapParagraph(TTF_Font* f, const std::vector<char32_t>& cps, int maxWidth,
-                              std::vector<std::string>& lines) {
-        std::vector<std::string> units;
+                              std::vector<std::string>& lines, std::vector<std::string>& units) {
+        units.clear();
         std::string unit;
         for (size_t i = 0; i < cps.size(); ++i) {
             char32_t c = cps[i];
@@ -211,7 +237,7 @@ struct TtfTextService::Impl {
     const Laid* layout(const std::string& text, const TextStyle& style, float scale) {
         if (last.valid && last.scale == scale && last.text == text && last.style == style) return &last.laid;
         last.valid = false;
-        last.laid = Laid{};
+        last.laid.clear();
         if (!layoutUncached(text, style, scale, last.laid)) return nullptr;
         last.valid = true;
         last.text = text;
@@ -220,10 +246,20 @@ struct TtfTextService::Impl {
         return &last.laid;
     }
 
+    // The face for a text, as chooseFont picks it, valid until the next call.
+    const FontChoice& choose(const std::string& fontName, const std::string& text) {
+        chosen.file.assign(chosenFile(fontName, text));
+        chosen.index = 0;
+        return chosen;
+    }
+    FontChoice chosen;
+    // Room kept between layouts.
+    std::vector<char32_t> paragraph;
+    std::vector<std::string> units;
+
     bool layoutUncached(const std::string& text, const TextStyle& style, float scale, Laid& out) {
         if (!ready || !(scale > 0.f) || !(style.fontSize > 0.f)) return false;
-        TTF_Font* f = font(chooseFont(style.fontName, text),
-                           static_cast<int>(std::lround(style.fontSize * scale)));
+        TTF_Font* f = font(choose(style.fontName, text), static_cast<int>(std::lround(style.fontSize * scale)));
         if (!f) return false;
         out.outline = std::max(0, static_cast<int>(std::lround(style.outlineWidth * scale)));
         out.lineSkip = TTF_FontLineSkip(f);
@@ -231,17 +267,18 @@ struct TtfTextService::Impl {
         const int boxWidth = static_cast<int>(std::lround(style.dimensions.width * scale));
         const int wrap = boxWidth > 0 ? std::max(1, boxWidth - 2 * out.outline) : 0;
 
-        std::vector<char32_t> paragraph;
-        for (char32_t c : decodeUtf8(text)) {
+        paragraph.clear();
+        for (size_t at = 0; at < text.size();) {
+            const char32_t c = nextCodePoint(text, at);
             if (c == U'\r') continue;
             if (c == U'\n') {
-                wrapParagraph(f, paragraph, wrap, out.lines);
+                wrapParagraph(f, paragraph, wrap, out.lines, units);
                 paragraph.clear();
             } else {
                 paragraph.push_back(c);
             }
         }
-        wrapParagraph(f, paragraph, wrap, out.lines);
+        wrapParagraph(f, paragraph, wrap, out.lines, units);
 
         int widest = 0;
         for (const std::string& l : out.lines) {
@@ -269,20 +306,7 @@ bool TtfTextService::isReady() const { return impl_->ready; }
 
 TtfTextService::FontChoice TtfTextService::chooseFont(const std::string& fontName,
                                                       const std::string& text) {
-    if ((endsWith(fontName, ".ttf") || endsWith(fontName, ".otf") || endsWith(fontName, ".ttc")) &&
-        FileUtils::getInstance()->fileExists(fontName)) {
-        return {fontName, 0};
-    }
-    // Plain ASCII (every score and count) holds no CJK: no need to decode it.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) {
-        for (char32_t c : decodeUtf8(text)) {
-            if (isCjkCodePoint(c)) return {kCjk, 0};
-        }
-    }
-    const bool bold = containsNoCase(fontName, "bold") || containsNoCase(fontName, "heavy") ||
-                      containsNoCase(fontName, "black");
-    return {bold ? kLatinBold : kLatinRegular, 0};
+    return {chosenFile(fontName, text), 0};
 }
 
 std::vector<std::string> TtfTextService::contentFonts() { return {kLatinRegular, kLatinBold, kCjk}; }
@@ -410,7 +434,7 @@ bool TtfTextService::rasterise(const std::string& text, const TextStyle& style, 
         return false;
     }
     const Laid& laid = *laidOut;
-    const FontChoice choice = chooseFont(style.fontName, text);
+    const FontChoice& choice = impl_->choose(style.fontName, text);
     const int pixels = static_cast<int>(std::lround(style.fontSize * scale));
     impl_->makeRoom(2);  // so that opening the second font cannot close the first
     TTF_Font* f = impl_->font(choice, pixels);
