@@ -3,12 +3,15 @@
 
 Walks every screen through `vexel drive --backend sdl` (off screen), windows stacked as
 the game stacks them: the home scene, its settings window and both help pages over
-that; the tutorial; games from fixed seeds, every other frame of each move's animation,
-the pause window, a toast, the 8's introduction, the continue offer and the game-over
-window. Each screen is drawn whole (`redraw`): the back end otherwise draws a frame
-that differs little from the last only where it differs, in a few calls per changed
-part (those are counted apart, from `state`). Prints the largest figure per screen and
-exits non-zero when a whole frame takes more than 12.
+that; the tutorial; boards restored with glowing 8s (six of them, and 8s on the rim
+next to the edge of the first 8's hint, which shows the board inside a clip); games
+from fixed seeds, every other frame of each move's animation, the pause window, a
+toast, the 8's introduction, the continue offer (the last game runs with the desktop
+Java side and a video ready) and the game-over window. Each screen is counted twice:
+the frame as it was drawn (the back end draws a frame that differs little from the
+last only where it differs, over that one; `state` says so in `drawnOverKept`) and
+the same screen drawn whole (`redraw`). Prints the largest figure per screen and exits
+non-zero when any frame takes more than 12.
 
 usage: draw_calls.py VEXEL [--games N] [--renderer gl|gles2]
 """
@@ -45,14 +48,15 @@ RENDERER = ["--renderer", "gl"]
 
 class Drive:
     def __init__(self, vexel, seed, start="game", extra=()):
+        java = [] if "--video-ready" in extra else ["--no-java"]
         env = dict(os.environ)
         env.setdefault("SDL_VIDEODRIVER", "offscreen")
         env.setdefault("SDL_AUDIODRIVER", "dummy")
         env.setdefault("XDG_RUNTIME_DIR", "/tmp")
         rnd = random.Random(seed)
         seeds = ",".join(str(rnd.getrandbits(32)) for _ in range(4))
-        self.p = subprocess.Popen([vexel, "drive", "--backend", "sdl", "--no-java", "--start", start,
-                                   "--urandom", seeds] + RENDERER + list(extra),
+        self.p = subprocess.Popen([vexel, "drive", "--backend", "sdl", "--start", start,
+                                   "--urandom", seeds] + java + RENDERER + list(extra),
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   text=True, env=env)
 
@@ -62,12 +66,12 @@ class Drive:
         return json.loads(self.p.stdout.readline())
 
     def note(self, peaks, screen):
-        """The whole frame of the screen as it is now, and the last frame as drawn."""
-        peaks[screen] = max(peaks.get(screen, 0), self.cmd("redraw")["drawCalls"])
+        """The last frame as drawn (over the kept one or whole), then the screen drawn whole."""
         s = self.cmd("state")
-        key = "(as drawn) " + screen.split(":")[0]
-        peaks.setdefault("partial", {})
-        peaks["partial"][key] = max(peaks["partial"].get(key, 0), s.get("drawCalls", 0))
+        if s.get("drawnOverKept"):
+            over = peaks.setdefault("over", {})
+            over[screen] = max(over.get(screen, 0), s.get("drawCalls", 0))
+        peaks[screen] = max(peaks.get(screen, 0), s.get("drawCalls", 0), self.cmd("redraw")["drawCalls"])
         return s
 
     def close(self):
@@ -118,9 +122,10 @@ def play(vexel, seed, peaks, d=None, extra=()):
             print("no placement found for %s" % tray, file=sys.stderr)
             break
         moves += 1
-        for _ in range(45):  # the move's animation, frame by frame
+        for _ in range(45):  # the move's animation, frame by frame (it may end the game)
             d.cmd("frames 2")
-            note("play")
+            windows = d.cmd("state").get("windows")
+            note("end of game: " + ",".join(windows) if windows else "play")
         d.cmd("settle")
         board = d.cmd("state")["board"]
         if not eight_shown and 8 in board:
@@ -179,6 +184,35 @@ def home_screens(vexel, peaks):
     d.close()
 
 
+def saved_game(eights):
+    """A saved game's text: a few tiles, no three alike together, and 8s on the given cells."""
+    board = [0] * 37
+    for cell, n in ((0, 1), (1, 2), (5, 3), (9, 4), (18, 5), (20, 6), (30, 7)):
+        board[cell] = n
+    for cell in eights:
+        board[cell] = 8
+    return "420|0|0|0|0|0|3,|" + "".join("%d," % n for n in board)
+
+
+def eight_screens(vexel, peaks):
+    # Six 8s apart, and 8s on the rim (the first and last cell of each edge row).
+    for name, cells in (("six 8s", (3, 12, 16, 24, 27, 33)), ("8s on the rim", (0, 3, 15, 21, 33, 36))):
+        d = Drive(vexel, 0, extra=["--saved-game", saved_game(cells)])
+        for _ in range(20):  # the first 8's hint: the board inside a clip, its light turning
+            d.cmd("frames 3")
+            s = d.note(peaks, name + ", the 8's hint: " + ",".join(d.cmd("state").get("windows", [])))
+        d.cmd("tile %d" % cells[0])  # the hinted 8: its introduction opens over the board
+        for _ in range(10):
+            d.cmd("frames 3")
+            d.note(peaks, name + ", tapped: " + ",".join(d.cmd("state").get("windows", [])))
+        d.cmd("press close")
+        d.cmd("wait 2")
+        for _ in range(20):
+            d.cmd("frames 3")
+            d.note(peaks, name + ", glowing: " + ",".join(d.cmd("state").get("windows", [])))
+        d.close()
+
+
 def course_screens(vexel, peaks):
     d = Drive(vexel, 0, start="course")
     for _ in range(20):
@@ -197,23 +231,23 @@ def main():
     peaks = {}
     home_screens(args.vexel, peaks)
     course_screens(args.vexel, peaks)
+    eight_screens(args.vexel, peaks)
     for g in range(args.games):
         # The last game has a video ready, so its end shows the continue offer first.
         extra = ["--video-ready"] if g == args.games - 1 else []
         moves = play(args.vexel, 1000 + g, peaks, extra=extra)
         print("game %d: %d moves" % (g, moves), file=sys.stderr)
-    partial = peaks.pop("partial", {})
-    over = []
+    drawn_over = peaks.pop("over", {})
+    too_many = []
     for screen, n in sorted(peaks.items()):
-        print("%-48s max %2d draw calls per whole frame" % (screen, n))
+        print("%-56s max %2d draw calls per frame (%s over the kept one)"
+              % (screen, n, drawn_over[screen] if screen in drawn_over else "none drawn"))
         if n > LIMIT:
-            over.append(screen)
-    for screen, n in sorted(partial.items()):
-        print("%-48s max %2d draw calls per frame over the kept one" % (screen, n))
-    if over:
-        print("more than %d draw calls on: %s" % (LIMIT, ", ".join(over)))
+            too_many.append(screen)
+    if too_many:
+        print("more than %d draw calls on: %s" % (LIMIT, ", ".join(too_many)))
         sys.exit(1)
-    print("every screen within %d draw calls per whole frame" % LIMIT)
+    print("every screen within %d draw calls per frame, whole or over the kept one" % LIMIT)
 
 
 if __name__ == "__main__":

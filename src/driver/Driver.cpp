@@ -482,6 +482,7 @@ Answer Driver::cmdState(const std::vector<std::string>& w) {
         j.key("screen").beginArray().value(0).value(0).value(win.width).value(win.height).endArray();
         j.key("contentScale").value(frameLoop->getContentScaleFactor());
         j.key("drawCalls").value(frameLoop->getRenderBackend()->drawCallsLastFrame());
+        j.key("drawnOverKept").value(frameLoop->getRenderBackend()->lastFrameDrawnOverKept());
         j.key("framesDrawn").value(static_cast<int64_t>(frameLoop->getFramesDrawn()));
         j.key("dataDir").value(session_.dataDir());
         j.key("time").value(gameTime());

@@ -87,6 +87,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 return false;
             }
             o.urandomGiven = true;
+        } else if (a == "--saved-game") {
+            if (!needValue(&v)) return false;
+            o.savedGame = v;
+            o.savedGameGiven = true;
         } else if (a == "--video-ready") {
             o.videoReady = true;
         } else if (a == "--no-java") {

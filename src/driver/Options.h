@@ -17,6 +17,10 @@ struct Options {
     bool urandomGiven = false;
     std::vector<uint32_t> urandom;
     bool videoReady = false;
+    // --saved-game TEXT: written to the store as the last session's saved game before the
+    // launch, so a play scene opens on that board.
+    bool savedGameGiven = false;
+    std::string savedGame;
     bool noJava = false;
     bool startGame = false;  // --start game; menu is the normal launch
     bool startCourse = false;  // --start course: the tutorial at once

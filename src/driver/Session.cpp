@@ -10,6 +10,7 @@
 
 #include "app/GameApp.h"
 #include "board/GameScene.h"
+#include "board/rules/SavedGame.h"
 #include "driver/DemoScene.h"
 #include "engine/Application.h"
 #include "engine/AudioPlayer.h"
@@ -18,6 +19,7 @@
 #include "engine/Platform.h"
 #include "engine/RecordingAudioPlayer.h"
 #include "engine/SettingsStore.h"
+#include "services/InfoUtils.h"
 #include "tutorial/CourseScene.h"
 
 #ifndef VEXEL_BUILD_ASSETS
@@ -113,6 +115,16 @@ bool Session::prepare(std::string* error) {
     files->setWritableDirectory(dataDir_);
     engine::SettingsStore::destroyInstance();
     if (options_.killAtWrite > 0) killAtWrite(files->getWritableDirectory(), options_.killAtWrite);
+    if (options_.savedGameGiven) {
+        if (!rules::parseSavedGame(options_.savedGame)) {
+            *error = "--saved-game wants a saved game's text, not \"" + options_.savedGame + "\"";
+            return false;
+        }
+        if (!InfoUtils::getInstance()->setStringForKey(GameScene::kSaveRecord, GameScene::kSaveKey, options_.savedGame)) {
+            *error = "could not write the saved game into " + dataDir_;
+            return false;
+        }
+    }
 
     engine::FrameLoop* frameLoop = engine::FrameLoop::getInstance();
     frameLoop->reset();

@@ -186,6 +186,8 @@ public:
     // A back end that draws a frame over its last one where they differ little draws
     // the next one whole.
     virtual void drawWholeNextFrame() {}
+    // Whether the last frame was drawn only where it changed, over the one before.
+    virtual bool lastFrameDrawnOverKept() const { return false; }
 };
 
 }  // namespace engine

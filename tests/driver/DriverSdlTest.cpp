@@ -69,6 +69,35 @@ TEST(DriverSdl, FramesDrawnCountOnlyFramesThatChanged) {
     EXPECT_EQ(game.send("state")["framesDrawn"].asInt(), before);
 }
 
+// A saved game given at the launch opens on its board; its glowing 8s then change
+// only their lights, and `state` tells a frame drawn over the kept one from a whole one.
+TEST(DriverSdl, ASavedGameOpensOnItsBoardAndItsLightsAreDrawnOverTheKeptFrame) {
+    std::string board;
+    for (int cell = 0; cell < 37; ++cell) board += cell == 3 || cell == 12 || cell == 24 ? "8," : "0,";
+    const std::string text = "420|0|0|0|0|0|3,|" + board;
+    DriverProcess d({"--backend", "sdl", "--no-java", "--start", "game", "--saved-game", text});
+    Json s = d.send("state");
+    ASSERT_EQ(s["board"].asInts()[12], 8);
+    EXPECT_EQ(s["saved"].str, text);
+    d.send("frames 30");
+    s = d.send("state");
+    EXPECT_TRUE(s["drawnOverKept"].b);
+    const int over = s["drawCalls"].asInt();
+    const Json whole = d.send("redraw");
+    EXPECT_GE(whole["drawCalls"].asInt(), over);
+    EXPECT_FALSE(d.send("state")["drawnOverKept"].b);  // the redraw was whole
+
+    // Text that is no saved game stops the launch with a sentence.
+    TempDir out;
+    const std::string errors = out.path() + "/stderr.txt";
+    DriverProcess bad({"--no-java", "--saved-game", "420|x"}, errors);
+    EXPECT_EQ(bad.sendRaw("state"), "") << "no answer from a launch that failed";
+    EXPECT_EQ(bad.finish(), 3);
+    std::ifstream f(errors);
+    const std::string err((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(err, "vexel drive: cannot start: --saved-game wants a saved game's text, not \"420|x\".\n");
+}
+
 TEST(DriverState, HeadlessDrawCallsCountRunsOfOneTextureAndBlend) {
     // Headless, a frame counts its runs of quads that share a texture and a blend mode:
     // never 0 for a scene that shows something, and one more picture over it adds runs.

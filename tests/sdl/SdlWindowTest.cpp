@@ -215,8 +215,9 @@ TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTex
 }
 
 // A window that keeps its pixels between presents (this one, off screen or on a
-// virtual display) is found out, and then frames drawn over the kept one are copied
-// onto it only where they changed: it still shows every frame exactly.
+// virtual display) is found out, and then frames drawn over the kept one are drawn in
+// one pass and copied onto it only where they changed: it shows each of them exactly
+// as the same frame drawn whole.
 TEST_F(SdlWindowTest, AWindowThatKeepsItsPixelsGetsOnlyTheChangedPartsAndShowsEveryFrame) {
     FrameLoop* d = FrameLoop::getInstance();
     Scene* scene = d->getRunningScene();
@@ -244,21 +245,25 @@ TEST_F(SdlWindowTest, AWindowThatKeepsItsPixelsGetsOnlyTheChangedPartsAndShowsEv
         scene->addChild(clip);
         lights.push_back(content);
     }
-    std::vector<uint8_t> frame, window;
-    int fw = 0, fh = 0, ww = 0, wh = 0;
-    for (int i = 0; i < 10; ++i) {
+    std::vector<uint8_t> over, whole;
+    int w = 0, h = 0;
+    for (int i = 0; i < 12; ++i) {
         for (Sprite* s : lights) s->setRotation(s->getRotation() + 7.5f);
         d->drawScene();
-        ASSERT_TRUE(window_->backend()->readFrame(frame, fw, fh));
-        ASSERT_TRUE(window_->backend()->readWindow(window, ww, wh));
-        ASSERT_EQ(fw, ww);
-        ASSERT_EQ(fh, wh);
-        ASSERT_EQ(frame, window) << "frame " << i;
+        ASSERT_TRUE(window_->backend()->readWindow(over, w, h));
+        const double filled = window_->backend()->pixelsFilledLastFrame();
+        const int calls = window_->backend()->drawCallsLastFrame();
+        window_->backend()->drawWholeNextFrame();
+        d->drawScene();
+        ASSERT_TRUE(window_->backend()->readWindow(whole, w, h));
+        ASSERT_EQ(over, whole) << "frame " << i;
+        if (i < 6) continue;  // the window is found out by then
+        ASSERT_TRUE(window_->backend()->copiesChangedPartsOnly())
+            << "this window was expected to keep its pixels between presents";
+        // The parts alone were drawn and copied, in no more calls than the whole frame.
+        EXPECT_LT(filled, 0.5 * w * h) << i;
+        EXPECT_LE(calls, window_->backend()->drawCallsLastFrame()) << i;
     }
-    ASSERT_TRUE(window_->backend()->copiesChangedPartsOnly())
-        << "this window was expected to keep its pixels between presents";
-    // The parts alone were drawn and copied: far less than the frame's pixels once.
-    EXPECT_LT(window_->backend()->pixelsFilledLastFrame(), 0.5 * fw * fh);
 }
 
 TEST_F(SdlWindowTest, AFrameCountClosesTheWindowThroughTheBackgroundAfterDrawingOnce) {

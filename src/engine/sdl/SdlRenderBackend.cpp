@@ -140,6 +140,7 @@ SdlRenderBackend::~SdlRenderBackend() {
         if (l.texture) SDL_DestroyTexture(l.texture);
     if (_frameTexture) SDL_DestroyTexture(_frameTexture);
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
+    if (_partScratch.texture) SDL_DestroyTexture(_partScratch.texture);
 }
 
 SdlRenderBackend::Surface SdlRenderBackend::Surface::whole(SDL_Texture* texture, int width, int height, float scaleX,
@@ -202,6 +203,7 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
     _executes = 0;
     std::fill(_damage, _damage + 4, 0);
     _frameKind = FrameKind::Whole;
+    _partsOnWindowOnly = false;
     int w = _frameWidth, h = _frameHeight;
     SDL_Texture* base = _frameTexture;
     if (!_offscreen) {
@@ -359,7 +361,7 @@ void SdlRenderBackend::checkWindowKeeps(const PixelRect& part) {
         return;
     }
     // Only checks over pixels that changed since the check before tell the two apart.
-    if (_keepCheckRect == part && _keepCheckPixels != frame) ++_keepChecks;
+    if (_keepCheckRect != part || _keepCheckPixels != frame) ++_keepChecks;
     _keepCheckRect = part;
     _keepCheckPixels.swap(frame);
     if (_keepChecks >= kChecks) {
@@ -379,6 +381,12 @@ void SdlRenderBackend::endFrame() {
     }
     flush();
     _lastFrameKept = _base.texture && _executes <= 1;
+    if (_partsOnWindowOnly && _executes > 1) {
+        // Drawn over after its parts: the frame texture no longer holds the frame beyond
+        // them, so the window cannot be trusted with this one; the next is drawn whole.
+        _windowShowsFrame = false;
+        _lastFrameKept = false;
+    }
     _inFrame = false;
     ++_frames;
     _lastFrameTexture = _base.texture;
@@ -394,21 +402,10 @@ void SdlRenderBackend::endFrame() {
         SDL_RenderSetClipRect(_renderer, nullptr);
         // A window that keeps its pixels already shows the last frame: only what changed
         // is copied onto it.
-        const bool over = _windowKeeps == WindowKeeps::Yes && _windowShowsFrame && _executes <= 1;
+        const bool over = _windowKeeps == WindowKeeps::Yes && _windowShowsFrame && (_executes <= 1 || _partsOnWindowOnly);
         if (_base.texture && over && _frameKind == FrameKind::Parts) {
             _surfaces.assign(1, Surface::whole(nullptr, _base.width, _base.height, 1.f, 1.f));
-            const Color4B white(255, 255, 255, 255);
-            const float tw = static_cast<float>(_windowFrame.width), th = static_cast<float>(_windowFrame.height);
-            for (const PixelRect& r : _damageRects) {
-                const float x0 = static_cast<float>(r[0]), y0 = static_cast<float>(r[1]);
-                const float x1 = x0 + r[2], y1 = y0 + r[3];
-                const ClipCorner corners[4] = {{x0, y0, x0 / tw, y0 / th, white},
-                                               {x1, y0, x1 / tw, y0 / th, white},
-                                               {x1, y1, x1 / tw, y1 / th, white},
-                                               {x0, y1, x0 / tw, y1 / th, white}};
-                place(_base.texture, _blendOpaqueCopy, corners, 4);
-            }
-            flush();
+            copyParts(_base.texture, _windowFrame, _blendOpaqueCopy);
         } else if (_base.texture && !(over && _frameKind == FrameKind::Same)) {
             SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
             SDL_RenderClear(_renderer);
@@ -1145,6 +1142,7 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     size_t start = 0;
     if (_inFrame && _clearPending) {
         if (!startFrameDrawing(commands)) return;
+        if (!_damageRects.empty() && drawPartsInOnePass(commands)) return;
         // Over the kept frame: each changed part cleared and drawn again on its own (a
         // scissor, not a cut: a cut polygon samples its texels a hair apart).
         for (const PixelRect& part : _damageRects) {
@@ -1166,6 +1164,80 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
         _surfaces.clear();
         SDL_SetRenderTarget(_renderer, _offscreen ? _frameTexture : nullptr);
     }
+}
+
+void SdlRenderBackend::copyParts(SDL_Texture* source, const Layer& size, int blend) {
+    // Texel for pixel, in one call.
+    const Color4B white(255, 255, 255, 255);
+    const float tw = static_cast<float>(size.width), th = static_cast<float>(size.height);
+    for (const PixelRect& r : _damageRects) {
+        const float x0 = static_cast<float>(r[0]), y0 = static_cast<float>(r[1]);
+        const float x1 = x0 + r[2], y1 = y0 + r[3];
+        const ClipCorner corners[4] = {{x0, y0, x0 / tw, y0 / th, white},
+                                       {x1, y0, x1 / tw, y0 / th, white},
+                                       {x1, y1, x1 / tw, y1 / th, white},
+                                       {x0, y1, x0 / tw, y1 / th, white}};
+        place(source, blend, corners, 4);
+    }
+    flush();
+}
+
+bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& commands) {
+    // Where the window keeps its pixels it holds the frame, and the frame texture may
+    // be drawn over anywhere but in the parts; otherwise a scratch frame takes the pass
+    // (not while the window is still being checked: it may need none).
+    const SDL_Texture* kept = _base.texture;
+    const bool overWindow = !_offscreen && _windowKeeps == WindowKeeps::Yes && _windowShowsFrame;
+    SDL_Texture* scratch = _base.texture;
+    if (!overWindow) {
+        if (!_offscreen && _windowKeeps == WindowKeeps::Unknown) return false;
+        Layer& l = _partScratch;
+        if (l.texture && (l.width != _base.width || l.height != _base.height)) {
+            SDL_DestroyTexture(l.texture);
+            l.texture = nullptr;
+        }
+        if (!l.texture) {
+            l.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, _base.width,
+                                          _base.height);
+            if (!l.texture) return false;
+            SDL_SetTextureScaleMode(l.texture, SDL_ScaleModeNearest);
+            l.width = _base.width;
+            l.height = _base.height;
+        }
+        scratch = l.texture;
+    }
+    // Everything that reaches a part, drawn as in the whole frame (the same surface size,
+    // uncut), within the rectangle around the parts: inside the parts every pixel goes
+    // through the passes the whole frame would give it.
+    const PixelRect all = enclosing(_damageRects);
+    Surface& base = _base;
+    base.texture = scratch;  // its alpha holds the frame clips' stencils
+    std::copy(all.begin(), all.end(), base.clip);
+    _surfaces.back() = base;
+    setSurface(base);
+    _parts = &_damageRects;
+    // Only the parts are cleared: what the pass leaves beyond them is never shown.
+    _clearPending = false;
+    Color4B colour;
+    const size_t start = backdrop(commands, colour);
+    _partRects.clear();
+    for (const PixelRect& r : _damageRects) {
+        _partRects.push_back(SDL_Rect{r[0], r[1], r[2], r[3]});
+        _pixels += static_cast<double>(r[2]) * r[3];
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, colour.r, colour.g, colour.b, 255);
+    SDL_RenderFillRects(_renderer, _partRects.data(), static_cast<int>(_partRects.size()));  // a clear: not counted
+    drawCommands(commands, start);
+    flush();
+    _parts = nullptr;
+    base.texture = const_cast<SDL_Texture*>(kept);
+    std::fill(base.clip, base.clip + 4, 0);
+    _surfaces.back() = base;
+    setSurface(base);
+    if (scratch != kept) copyParts(scratch, _partScratch, SDL_BLENDMODE_NONE);
+    _partsOnWindowOnly = scratch == kept;
+    return true;
 }
 
 void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, size_t start) {
@@ -1377,6 +1449,10 @@ bool SdlRenderBackend::readFrame(std::vector<uint8_t>& rgba, int& width, int& he
     int w = _frameWidth, h = _frameHeight;
     if (_offscreen) {
         SDL_SetRenderTarget(_renderer, _frameTexture);
+    } else if (_windowKeeps == WindowKeeps::Yes && _windowShowsFrame) {
+        // The window holds the frame (its texture may hold leftovers beyond the last parts).
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_GetRendererOutputSize(_renderer, &w, &h);
     } else if (_lastFrameTexture && _lastFrameTexture == _windowFrame.texture) {
         SDL_SetRenderTarget(_renderer, _lastFrameTexture);
         w = _windowFrame.width;
@@ -1493,6 +1569,8 @@ void SdlRenderBackend::dropScratch() {
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
     _windowFrame = Layer{};
     _windowShowsFrame = false;
+    if (_partScratch.texture) SDL_DestroyTexture(_partScratch.texture);
+    _partScratch = Layer{};
     _lastFrameTexture = nullptr;
     _lastFrameKept = false;
 }

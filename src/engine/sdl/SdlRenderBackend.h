@@ -31,6 +31,7 @@
 #include "engine/Renderer.h"
 #include "engine/TexelMask.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
@@ -68,6 +69,7 @@ public:
     void drawWholeNextFrame() override { _lastFrameKept = false; }
     // The part of the frame the last frame drew again, x, y, w, h (w == 0: all of it).
     const int* redrawnLastFrame() const { return _damageLast; }
+    bool lastFrameDrawnOverKept() const override { return _damageLast[2] > 0; }
     // Pixels the last frame wrote: clears, copies and the area of every triangle, on
     // whatever surface (compare with the frame's own width x height).
     double pixelsFilledLastFrame() const { return _pixelsLast; }
@@ -266,6 +268,16 @@ private:
     std::vector<uint8_t> _keepCheckPixels;
     // Before a frame's parts are drawn: compares the window with the kept frame there.
     void checkWindowKeeps(const PixelRect& part);
+    // A frame drawn over the kept one in one pass (on a scratch frame, or on the frame
+    // texture where the window holds the frame), then only its parts kept; false when
+    // it cannot be (then each part takes a pass of its own).
+    bool drawPartsInOnePass(const std::vector<DrawCommand>& commands);
+    Layer _partScratch;
+    // The frame's parts (_damageRects) of source (a texture of size's size) onto the
+    // current surface at the same pixels.
+    void copyParts(SDL_Texture* source, const Layer& size, int blend);
+    bool _partsOnWindowOnly = false;
+    std::vector<SDL_Rect> _partRects;  // this frame's parts went straight from the frame texture to the window
     bool _clipsWantAlpha = false;
     SDL_Texture* _lastFrameTexture = nullptr;
     // The texels of one stencil quad (and one around them) of a picture, thresholded.
