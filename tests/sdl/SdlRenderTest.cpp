@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AutoreleasePool.h"
 #include "engine/ClippingNode.h"
 #include "engine/FrameLoop.h"
 #include "engine/Label.h"
@@ -451,6 +452,49 @@ TEST_F(SdlRenderTest, RenderTextureShowsWhatWasDrawnIntoItBlendedOnce) {
     EXPECT_THAT(at(140, 140), IsRgb(0, 255, 0));
     EXPECT_THAT(at(140, 60), IsRgb(0, 0, 0));  // transparent part of the texture
     EXPECT_THAT(at(20, 20), IsRgb(0, 0, 0));
+}
+
+// Either reset puts a render target's content back exactly, whether the picture drawn
+// into it lives on or was released before the reset.
+TEST_F(SdlRenderTest, ARenderTargetComesBackAfterAResetWithItsPictureKeptOrReleased) {
+    const struct {
+        RenderLoss loss;
+        bool release;
+    } cases[] = {{RenderLoss::TargetsReset, false},
+                 {RenderLoss::TargetsReset, true},
+                 {RenderLoss::DeviceReset, false},
+                 {RenderLoss::DeviceReset, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.loss == RenderLoss::DeviceReset ? "device" : "targets") << " reset, "
+                                        << (c.release ? "picture released" : "picture kept"));
+        scene_->removeAllChildren();
+        scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
+        // A picture outside the texture cache: the sprite is its only holder.
+        RenderBackend* backend = s_offscreen->backend();
+        std::vector<uint8_t> px(8 * 8 * 4, 0);
+        for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 3] = 255;
+        const TextureInfo info = backend->createTextureFromPixels(8, 8, px.data());
+        Sprite* red = Sprite::createWithTexture(Texture::create(backend, info.handle, 8, 8, "red"));
+        ASSERT_NE(red, nullptr);
+        red->setScale(5.f);
+        red->setPosition(Vec2(30, 30));
+        ColorLayer* veil = ColorLayer::create(Color4B(0, 0, 255, 128), 100, 50);
+        RenderTexture* rt = RenderTexture::create(100, 100);
+        ASSERT_NE(rt, nullptr);
+        rt->begin();
+        rt->visit(red);
+        rt->visit(veil);
+        rt->end();
+        rt->setPosition(Vec2(100, 100));
+        scene_->addChild(rt);
+        shoot();
+        const std::vector<uint8_t> before = shot_;
+        EXPECT_THAT(at(80, 80), IsRgb(127, 0, 128));  // red under the half blue veil
+        if (c.release) AutoreleasePool::getInstance().drain();  // the sprite, and with it the picture
+        ASSERT_TRUE(s_offscreen->renderLoss(c.loss));
+        shoot();
+        EXPECT_TRUE(shot_ == before) << "the frame after the reset differs";
+    }
 }
 
 TEST_F(SdlRenderTest, ClipsNestAndRunInsideARenderTexture) {

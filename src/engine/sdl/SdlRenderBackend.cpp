@@ -1537,11 +1537,7 @@ void SdlRenderBackend::keepTargetContent(SDL_Texture* target, const std::vector<
             t->pixels.shrink_to_fit();
             return;
         }
-        t->drawn.clear();
-        t->drawnFrom.clear();
-        t->pixels.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
-        if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, t->pixels.data(), t->width * 4) != 0)
-            t->pixels.clear();
+        readBackTarget(t);
         return;
     }
 }
@@ -1551,12 +1547,14 @@ void SdlRenderBackend::readBackTarget(Tex* t) {
     t->drawn.clear();
     t->drawnFrom.clear();
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
-    SDL_SetRenderTarget(_renderer, t->texture);
+    if (previous != t->texture) SDL_SetRenderTarget(_renderer, t->texture);
     t->pixels.assign(static_cast<size_t>(t->width) * t->height * 4, 0);
     if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, t->pixels.data(), t->width * 4) != 0)
         t->pixels.clear();
-    SDL_SetRenderTarget(_renderer, previous);
-    if (!_surfaces.empty()) setSurface(_surfaces.back());
+    if (previous != t->texture) {
+        SDL_SetRenderTarget(_renderer, previous);
+        if (!_surfaces.empty()) setSurface(_surfaces.back());
+    }
 }
 
 void SdlRenderBackend::dropScratch() {
