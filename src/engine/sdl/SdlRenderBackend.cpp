@@ -117,7 +117,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         std::string(info.name) == "software")
         _usable = false;
     if (_usable && _offscreen) {
-        _glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+        _glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         makeFrameTexture();
         if (!_frameTexture) _usable = false;
     }
@@ -392,10 +392,11 @@ void SdlRenderBackend::endFrame() {
     _lastFrameTexture = _base.texture;
     // SDL and the GL driver both queue work until something reads or presents; off
     // screen nothing presents, so without this every frame would pile up (memory and
-    // all) until the next screenshot.
+    // all) until the next screenshot. Finished, not only flushed: a software rasteriser
+    // still drawing the last frames keeps a scene of bins for each one in flight.
     if (_offscreen) {
         SDL_RenderFlush(_renderer);
-        if (_glFlush) _glFlush();
+        if (_glFinish) _glFinish();
     }
     if (!_offscreen) {
         SDL_SetRenderTarget(_renderer, nullptr);
@@ -1595,7 +1596,7 @@ bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
     _renderer = renderer;
     _usable = renderer != nullptr;
     if (_usable && _offscreen) {
-        _glFlush = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+        _glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         makeFrameTexture();
         if (!_frameTexture) _usable = false;
     }

@@ -240,7 +240,7 @@ private:
     bool _offscreen;
     bool _usable = true;
     SDL_Texture* _frameTexture = nullptr;
-    void (*_glFlush)() = nullptr;  // off screen: hands each frame to the driver
+    void (*_glFinish)() = nullptr;  // off screen: each frame is finished, as a presented one is
     int _frameWidth, _frameHeight;
 
     Surface _base{};
