@@ -10,8 +10,9 @@
 //    VEXEL_BENCH_FRAMES set, every frame's mean is printed to stderr. `allocs_per_frame` and
 //    `max_frame_allocs` count heap allocations (the counting operator new of bench/support).
 //  - The same frames for the moves that reach the other paths of a move, each with
-//    `later_allocs` (a move's allocations after its first frame, which should be none) and
-//    `max_later_allocs` at `max_later_frame`:
+//    `later_allocs` (a move's allocations after its first frame, which should be none),
+//    `max_later_allocs` at `max_later_frame`, and `drop_allocs`, those of the drop itself
+//    (the touch that places the piece, where the move is resolved and its parts made):
 //      BM_CountUpFrames     the chain, played on until its score has counted up;
 //      BM_CountUpFramesTtf  the same with the labels laid out by SDL2_ttf, as in the window;
 //      BM_GrowEightFrames   three 7s grow into an 8 (its glow, its tap listener);
@@ -212,6 +213,8 @@ struct MoveFrames {
     std::vector<long long> allocs;  // heap allocations inside the frames, per frame of the move
     int moves = 0;
     int movesDealingEight = 0;
+    long long dropAllocs = 0;  // made by the drop itself: the move resolved and made ahead
+    int drops = 0;
 
     void add(size_t frame, double us, long long made) {
         if (frame >= sums.size()) {
@@ -258,6 +261,7 @@ struct MoveFrames {
         state.counters["max_later_allocs"] = mostLater;
         state.counters["max_later_frame"] = static_cast<double>(mostLaterFrame);
         if (moves) state.counters["moves_dealing_8"] = double(movesDealingEight) / moves;
+        if (drops) state.counters["drop_allocs"] = double(dropAllocs) / drops;
     }
 };
 
@@ -284,7 +288,10 @@ void playMoveFrames(benchmark::State& state, const Scenario& scenario, const cha
                 frames.movesDealingEight += dealtEight(scene);
             }
             scene = prepare(scenario);
+            const long long d0 = bench::allocationCount();
             drop(scene);
+            frames.dropAllocs += bench::allocationCount() - d0;
+            ++frames.drops;
             frame = 0;
             after = 0;
             state.ResumeTiming();
