@@ -1143,7 +1143,8 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     size_t start = 0;
     if (_inFrame && _clearPending) {
         if (!startFrameDrawing(commands)) return;
-        if (!_damageRects.empty() && drawPartsInOnePass(commands)) return;
+        // Several parts share one pass; one part is drawn straight over the kept frame.
+        if (_damageRects.size() > 1 && drawPartsInOnePass(commands)) return;
         // Over the kept frame: each changed part cleared and drawn again on its own (a
         // scissor, not a cut: a cut polygon samples its texels a hair apart).
         for (const PixelRect& part : _damageRects) {

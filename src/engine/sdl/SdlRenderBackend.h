@@ -18,7 +18,13 @@
 // premultiplied; every other texture is straight alpha.
 // The frame is kept in a texture (off screen always; in a window while frames clip
 // cheaply): when a frame's commands are the last frame's with only some quads changed,
-// only the pixels those quads covered or cover now are drawn again.
+// only the pixels those quads covered or cover now (its parts) are drawn again: in one
+// pass, uncut, of everything that reaches them, onto a scratch frame whose parts alone
+// are then copied over the kept one (a cut polygon would sample its texels a hair
+// apart from the whole frame's). A window found to keep its pixels between presents
+// holds the frame itself: the pass then goes straight onto the frame texture, and
+// only the parts are copied onto the window.
+// A rectangle clip is no scissor: what it holds is cut to it as it is placed.
 
 #include <array>
 #include <cstdint>
