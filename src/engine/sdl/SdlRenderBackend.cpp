@@ -1130,6 +1130,8 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     if (!_usable) return;
     bool oneOff = !_inFrame;
     if (oneOff) {
+        _layersBefore.clear();
+        for (const Layer& l : _layers) _layersBefore.push_back(l.texture);
         _surfaces.clear();
         _targetStarts.clear();
         _clips.clear();
@@ -1165,6 +1167,14 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     if (oneOff) {
         _surfaces.clear();
         SDL_SetRenderTarget(_renderer, _offscreen ? _frameTexture : nullptr);
+        // Layers made or grown for a one-off drawing (clips inside a target take the
+        // target's whole size) are not kept for the frames: they make their own.
+        for (Layer& l : _layers) {
+            if (!l.texture || std::find(_layersBefore.begin(), _layersBefore.end(), l.texture) != _layersBefore.end())
+                continue;
+            SDL_DestroyTexture(l.texture);
+            l = Layer{};
+        }
     }
 }
 

@@ -257,6 +257,7 @@ private:
         int width = 0, height = 0;
     };
     std::vector<Layer> _layers;
+    std::vector<SDL_Texture*> _layersBefore;  // the pool's textures when a one-off drawing began
     // In a window: the frame texture, used while the frames have clips it makes cheap.
     Layer _windowFrame;
     // What the frame being drawn is: drawn whole, only its changed parts over the kept
