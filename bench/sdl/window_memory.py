@@ -7,6 +7,8 @@ animation drawn frame by frame, until the game-over window. The figure is the pr
 peak resident memory (its maximum resident set, as VmHWM); beside it runs
 sdl_bare_window_bench, the same window size and renderer with nothing of the game, and
 the difference is what the game adds. Target: at most 40 MB above the bare window.
+Beside it, the peak of the tutorial's first step (the first play of a fresh player starts
+the tutorial; its veil is a render target of the whole screen).
 
 Several builds (`--build NAME=VEXEL`, e.g. an older one) are run alternating, each in the
 same order per round; a build whose driver does not take `--renderer` or `--events` is
@@ -75,10 +77,10 @@ def takes(vexel, option):
 
 
 class Game(draw_calls.Drive):
-    def __init__(self, vexel, seed, options, data):
+    def __init__(self, vexel, seed, options, data, start="game"):
         rnd = random.Random(seed)
         seeds = ",".join(str(rnd.getrandbits(32)) for _ in range(4))
-        self.p = subprocess.Popen([vexel, "drive", "--backend", "sdl", "--no-java", "--start", "game",
+        self.p = subprocess.Popen([vexel, "drive", "--backend", "sdl", "--no-java", "--start", start,
                                    "--urandom", seeds, "--data-dir", data] + options,
                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   text=True, env=environment())
@@ -110,6 +112,20 @@ def whole_game(vexel, seed, options, trace):
         d.p.stdin.flush()
         peak = peak_of(d.p)
         return moves, peak, samples
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+
+
+def tutorial(vexel, options):
+    """The tutorial's first step, its animations run for 2 s; the peak MB."""
+    data = tempfile.mkdtemp(prefix="vexel-window-memory-")
+    try:
+        d = Game(vexel, 0, options, data, start="course")
+        d.cmd("settle 5")
+        d.cmd("frames 120")
+        d.p.stdin.write("quit\n")
+        d.p.stdin.flush()
+        return peak_of(d.p)
     finally:
         shutil.rmtree(data, ignore_errors=True)
 
@@ -147,6 +163,7 @@ def main():
                         continue
                     moves, peak, samples = whole_game(vexel, args.seed, options, args.trace and rnd == 0)
                     peaks.setdefault((key, name), []).append(peak)
+                    peaks.setdefault((key, name, "tutorial"), []).append(tutorial(vexel, options))
                     for when, (heap, anon, files) in samples:
                         print("%s %s %s after move %s: heap %.1f, other anonymous %.1f, files %.1f MB"
                               % (name, renderer, frame, when, heap, anon, files))
@@ -161,6 +178,12 @@ def main():
             for name, _ in builds:
                 if (key, name) in peaks:
                     m = statistics.median(peaks[(key, name)])
+                    line.append("%s %.1f (%+.1f)" % (name, m, m - bare))
+            print(", ".join(line))
+            line = ["%-5s %s: tutorial's first step" % (renderer, frame)]
+            for name, _ in builds:
+                if (key, name, "tutorial") in peaks:
+                    m = statistics.median(peaks[(key, name, "tutorial")])
                     line.append("%s %.1f (%+.1f)" % (name, m, m - bare))
             print(", ".join(line))
 
