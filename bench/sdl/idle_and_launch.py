@@ -15,8 +15,9 @@
   nothing of the game) as often as the game, alternating with it, and prints its median
   first frame: what the display, GL and process start cost before any of the game's work,
   and the median of the game's first frame over the floor run next to it.
-- before and after: --vs VEXEL_B launches a second build in turn with the first (A, floor,
-  B, floor, ...), so both are timed against the same floor in one run.
+- before and after: --vs VEXEL_B (given again for more builds: C, D, ...) launches other
+  builds in turn with the first (A, floor, B, floor, ...), so all are timed against the same
+  floor in one run.
 - --frame WxH and --renderer gl|gles2 go to every program launched (the game, the floor and
   the split); the virtual display is made large enough to show the frame at full size.
   --pin CPUS runs every program under taskset on those processors. --launch-only stops
@@ -53,7 +54,19 @@ def start_xvfb(screen):
     return xvfb, ":" + number.decode().strip()
 
 
-def launch(vexel, env, data_dir, command=None, extra=(), pin=None):
+def cpu_ms_so_far(pid):
+    """Processor time of every thread of a running process, in ms (the scheduler's own count)."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                total += int(f.read().split()[0])
+        except (OSError, ValueError):
+            pass  # a thread that just ended
+    return total / 1e6
+
+
+def launch(vexel, env, data_dir, command=None, extra=(), pin=None, cpu=None):
     command = command or [vexel, "play", "--no-java", "--report-first-frame", "--data-dir", data_dir] + list(extra)
     if pin:
         command = ["taskset", "-c", pin] + command
@@ -61,7 +74,11 @@ def launch(vexel, env, data_dir, command=None, extra=(), pin=None):
     p = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
     for line in p.stderr:
         if "first frame shown" in line:
-            return p, (time.monotonic() - t0) * 1000.0
+            ms = (time.monotonic() - t0) * 1000.0
+            if cpu is not None:
+                # taskset has become the program by now (exec keeps the process).
+                cpu.append(cpu_ms_so_far(p.pid))
+            return p, ms
     p.wait()
     raise SystemExit("vexel play ended before showing a frame")
 
@@ -90,7 +107,7 @@ def main():
     ap.add_argument("--still-bench")
     ap.add_argument("--split-bench")
     ap.add_argument("--floor-bench")
-    ap.add_argument("--vs")
+    ap.add_argument("--vs", action="append", default=[])
     ap.add_argument("--frame")
     ap.add_argument("--renderer", choices=("gl", "gles2"))
     ap.add_argument("--pin")
@@ -114,17 +131,19 @@ def main():
     env.setdefault("SDL_AUDIODRIVER", "dummy")
     env.setdefault("XDG_RUNTIME_DIR", "/tmp")
     try:
-        builds = [("A", args.vexel)] + ([("B", args.vs)] if args.vs else [])
+        builds = [(chr(ord("A") + i), v) for i, v in enumerate([args.vexel] + args.vs)]
         times = {name: [] for name, _ in builds}
         over = {name: [] for name, _ in builds}
-        floor = []
+        cpu = {name: [] for name, _ in builds}
+        floor, floor_cpu = [], []
         for _ in range(args.runs):
             for name, vexel in builds:
-                p, ms = launch(vexel, env, data, extra=extra, pin=args.pin)
+                p, ms = launch(vexel, env, data, extra=extra, pin=args.pin, cpu=cpu[name])
                 times[name].append(ms)
                 stop(p)
                 if args.floor_bench:
-                    p, floor_ms = launch(vexel, env, data, [args.floor_bench] + floor_args, pin=args.pin)
+                    p, floor_ms = launch(vexel, env, data, [args.floor_bench] + floor_args, pin=args.pin,
+                                         cpu=floor_cpu)
                     floor.append(floor_ms)
                     over[name].append(ms - floor_ms)
                     stop(p)
@@ -137,9 +156,12 @@ def main():
             if over[name]:
                 print("  over the floor run next to it: median %+.1f ms (min %+.1f, max %+.1f)"
                       % (statistics.median(over[name]), min(over[name]), max(over[name])))
+            print("  processor time to the first frame, all threads: median %.1f ms (min %.1f, max %.1f)"
+                  % (statistics.median(cpu[name]), min(cpu[name]), max(cpu[name])))
         if floor:
-            print("the same window with nothing of the game: median %.0f ms (min %.0f, max %.0f)"
-                  % (statistics.median(floor), min(floor), max(floor)))
+            print("the same window with nothing of the game: median %.0f ms (min %.0f, max %.0f); "
+                  "processor time median %.1f ms" % (statistics.median(floor), min(floor), max(floor),
+                                                     statistics.median(floor_cpu)))
         if args.split_bench:
             steps = {}
             split = ["taskset", "-c", args.pin] if args.pin else []
