@@ -71,36 +71,36 @@ uint32_t bigEndian32(const unsigned char* p) {
 }
 
 uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
+constexpr size_t kTexel = 4;
+// The row above the first: all zero.
+const uint8_t kNoRow[16384 * kTexel] = {};
+
 // Undoes one row's filter (4 bytes a texel) from `in` into `out`; `prior` is the row above,
-// already undone, or nullptr for the first row. `out` may sit up to a row before `in` in the
-// same buffer: each byte is written only after the input bytes at or before it were read.
+// already undone. `out` may sit up to a row before `in` in the same buffer: each byte is
+// written only after the input bytes at or before it were read. The first texel has no
+// left neighbour and is done apart, so the loops over the rest have no tests in them.
 bool unfilterRow(int filter, const uint8_t* in, uint8_t* out, const uint8_t* prior, size_t n) {
-    constexpr size_t kTexel = 4;
     switch (filter) {
         case 0: std::memmove(out, in, n); return true;
         case 1:
-            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + (i >= kTexel ? out[i - kTexel] : 0));
+            for (size_t i = 0; i < kTexel; ++i) out[i] = in[i];
+            for (size_t i = kTexel; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + out[i - kTexel]);
             return true;
         case 2:
-            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + (prior ? prior[i] : 0));
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + prior[i]);
             return true;
         case 3:
-            for (size_t i = 0; i < n; ++i) {
-                const int left = i >= kTexel ? out[i - kTexel] : 0, up = prior ? prior[i] : 0;
-                out[i] = static_cast<uint8_t>(in[i] + ((left + up) >> 1));
-            }
+            for (size_t i = 0; i < kTexel; ++i) out[i] = static_cast<uint8_t>(in[i] + (prior[i] >> 1));
+            for (size_t i = kTexel; i < n; ++i) out[i] = static_cast<uint8_t>(in[i] + ((out[i - kTexel] + prior[i]) >> 1));
             return true;
         case 4:
-            for (size_t i = 0; i < n; ++i) {
-                const int left = i >= kTexel ? out[i - kTexel] : 0, up = prior ? prior[i] : 0;
-                const int corner = prior && i >= kTexel ? prior[i - kTexel] : 0;
-                out[i] = static_cast<uint8_t>(in[i] + paeth(left, up, corner));
-            }
+            for (size_t i = 0; i < kTexel; ++i) out[i] = static_cast<uint8_t>(in[i] + prior[i]);
+            for (size_t i = kTexel; i < n; ++i)
+                out[i] = static_cast<uint8_t>(in[i] + paeth(out[i - kTexel], prior[i], prior[i - kTexel]));
             return true;
         default: return false;
     }
@@ -186,7 +186,7 @@ Fast decodePlainRgba(const unsigned char* bytes, size_t size, DecodedPicture& ou
     for (size_t y = 0; y < height; ++y) {
         const uint8_t* in = buffer + y * (row + 1);
         uint8_t* line = buffer + y * row;
-        if (!unfilterRow(in[0], in + 1, line, y ? line - row : nullptr, row)) return Fast::Damaged;
+        if (!unfilterRow(in[0], in + 1, line, y ? line - row : kNoRow, row)) return Fast::Damaged;
     }
     picture.rgba.resize(row * height);
     out = std::move(picture);

@@ -56,7 +56,6 @@ const Mixer* loadMixer() {
 // Only once a device is open, so loaded.
 const Mixer& mix() { return *loadMixer(); }
 
-
 int mixerVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
 
 std::string resolve(const char* path) {
