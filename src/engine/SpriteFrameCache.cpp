@@ -178,7 +178,14 @@ bool SpriteFrameCache::addAtlas(const std::string& plist) {
     const std::string path = fu->fullPathFor(plist);
     if (path.empty()) return false;
     AtlasDescription atlas;
-    if (!parseAtlas(fu->readPlist(path), atlas)) return false;
+    // Read once at launch: the prefetch already did.
+    auto ahead = _prefetched.find(path);
+    if (ahead != _prefetched.end()) {
+        atlas = std::move(ahead->second);
+        _prefetched.erase(ahead);
+    } else if (!parseAtlas(fu->readPlist(path), atlas)) {
+        return false;
+    }
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::vector<std::string> names;
@@ -193,15 +200,12 @@ void SpriteFrameCache::prefetchAtlas(const std::string& plist) {
     FileUtils* fu = FileUtils::getInstance();
     const std::string path = fu->fullPathFor(plist);
     if (path.empty()) return;
-    const ValueMap file = fu->readPlist(path);
-    const Value* meta = find(file, "metadata");
-    if (!meta || meta->getType() != Value::Type::MAP) return;
-    const Value* picture = find(meta->asValueMap(), "textureFileName");
-    if (!picture || picture->getType() != Value::Type::STRING || !FileUtils::isPlainRelativeName(picture->asString()))
-        return;
+    AtlasDescription atlas;
+    if (!parseAtlas(fu->readPlist(path), atlas)) return;
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    FrameLoop::getInstance()->getTextureCache()->prefetchTexture(folder + picture->asString());
+    FrameLoop::getInstance()->getTextureCache()->prefetchTexture(folder + atlas.textureFileName);
+    _prefetched[path] = std::move(atlas);
 }
 
 bool SpriteFrameCache::addAtlasData(const char* data, size_t size, const std::string& texturePath) {
@@ -276,6 +280,7 @@ void SpriteFrameCache::removeAllFrames() {
     for (auto& f : _frames) f.second->release();
     _frames.clear();
     _framesByFile.clear();
+    _prefetched.clear();
 }
 
 }  // namespace engine

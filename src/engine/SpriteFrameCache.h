@@ -45,7 +45,8 @@ public:
     // Frames whose names are already present are replaced.
     bool addAtlas(const std::string& plist);
     // Starts decoding the plist's picture ahead of addAtlas (see
-    // TextureCache::prefetchTexture); adds nothing. A damaged plist is left to that call.
+    // TextureCache::prefetchTexture) and keeps the plist as read for it; adds nothing. A
+    // damaged plist is left to that call.
     void prefetchAtlas(const std::string& plist);
     // The same from plist bytes, with the picture given as a full path.
     bool addAtlasData(const char* data, size_t size, const std::string& texturePath);
@@ -69,6 +70,8 @@ private:
 
     std::unordered_map<std::string, SpriteFrame*> _frames;
     std::unordered_map<std::string, std::vector<std::string>> _framesByFile;
+    // Plists read by prefetchAtlas, by full path, until addAtlas takes them.
+    std::unordered_map<std::string, AtlasDescription> _prefetched;
 };
 
 }  // namespace engine

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileUtils.h"
+#include "engine/FrameLoop.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
 #include "engine/sdl/PngDecoder.h"
 
 using engine::DecodedPicture;
@@ -196,4 +200,36 @@ TEST(PngDecoder, DamagedOrMissingFilesDecodeToNothing) {
         EXPECT_TRUE(p.rgba.empty()) << path;
         std::filesystem::remove(path);
     }
+}
+
+TEST(PngDecoder, AnAtlasPrefetchedIsReadOnceAndNothingOfItOutlivesTheFrames) {
+    // The game's atlas in a folder of its own, whose plist is damaged once the prefetch read it.
+    const std::string dir = (std::filesystem::temp_directory_path() / "vexel-prefetched-atlas/").string();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string art = std::string(VEXEL_SOURCE_DIR) + "/assets/data/fhd/";
+    std::filesystem::copy_file(art + "texture.plist", dir + "texture.plist");
+    std::filesystem::copy_file(art + "texture.png", dir + "texture.png");
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setResourceRoot(dir);
+    files->setSearchPaths({""});
+    engine::FrameLoop::getInstance()->setContentScaleFactor(2.f);
+    PngDecoder decoder;
+    engine::PictureDecoder::setCurrent(&decoder);
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+
+    cache->prefetchAtlas("texture.plist");
+    writeFile("vexel-prefetched-atlas/texture.plist", "<plist>cut");
+    EXPECT_TRUE(cache->addAtlas("texture.plist")) << "the plist the picture was decoded for";
+    EXPECT_GT(cache->size(), 50u);
+    cache->removeAllFrames();
+    EXPECT_FALSE(cache->addAtlas("texture.plist")) << "read again, damaged now";
+
+    cache->prefetchAtlas("texture.plist");  // damaged: nothing is kept or decoded
+    EXPECT_FALSE(cache->addAtlas("texture.plist"));
+    cache->removeAllFrames();
+    engine::FrameLoop::getInstance()->getTextureCache()->removeAll();
+    engine::PictureDecoder::setCurrent(nullptr);
+    engine::SpriteFrameCache::destroyInstance();
+    std::filesystem::remove_all(dir);
 }
