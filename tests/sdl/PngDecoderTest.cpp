@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AutoreleasePool.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
 #include "engine/SpriteFrameCache.h"
@@ -229,6 +230,7 @@ TEST(PngDecoder, AnAtlasPrefetchedIsReadOnceAndNothingOfItOutlivesTheFrames) {
     EXPECT_FALSE(cache->addAtlas("texture.plist"));
     cache->removeAllFrames();
     engine::FrameLoop::getInstance()->getTextureCache()->removeAll();
+    engine::AutoreleasePool::getInstance().drain();
     engine::PictureDecoder::setCurrent(nullptr);
     engine::SpriteFrameCache::destroyInstance();
     std::filesystem::remove_all(dir);
