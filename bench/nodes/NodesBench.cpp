@@ -55,7 +55,9 @@ void BM_DecodeAtlasPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAtlasPicture)->Unit(benchmark::kMillisecond);
 
-// A score counting up: a new text every frame, measured, then rasterised at 2x.
+// A score counting up: a new text every frame, measured, then rasterised at 2x. The score
+// keeps six digits however many iterations run (a longer text costs more: a score that grew
+// with the iterations made the figure depend on how long the run was).
 void BM_ScoreLabelNewTextPerFrame(benchmark::State& state) {
     useAssets("fhd");  // the fonts come with the content
     TtfTextService ttf;
@@ -64,9 +66,10 @@ void BM_ScoreLabelNewTextPerFrame(benchmark::State& state) {
     Label* label = Label::create("0", "HelveticaNeue-Medium", 60);
     label->retain();
     if (!label->getTexture()) state.SkipWithError("the label's font was not found: no picture to time");
-    int score = 0;
+    int score = 100000;
     for (auto _ : state) {
-        label->setText(std::to_string(score += 7));
+        score = score + 7 > 999999 ? 100000 : score + 7;
+        label->setText(std::to_string(score));
         benchmark::DoNotOptimize(label->getTexture());
     }
     label->release();

@@ -342,16 +342,27 @@ Size TtfTextService::measure(const std::string& text, const TextStyle& style, fl
 namespace {
 
 // ARGB words to RGBA bytes, fully transparent pixels as zero: the copy of an opaque line onto
-// an empty canvas. Where the processor has wider vectors, a build for them is picked at load.
+// an empty canvas. Written on vectors of eight words without a branch, so that it needs no
+// optimiser's vectorising (-O2 leaves a plain loop's edge pixels to a mispredicted branch);
+// where the processor has wider vectors, a build for them is picked at load.
 #if defined(__x86_64__) && defined(__GLIBC__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void opaqueRow(const uint32_t* src, uint8_t* d, int n) {
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    for (int x = 0; x < n; ++x, d += 4) {
+    typedef uint32_t Words __attribute__((vector_size(32)));
+    int x = 0;
+    for (; x + 8 <= n; x += 8, d += 32) {
+        Words p;
+        std::memcpy(&p, src + x, sizeof p);
+        const Words swapped = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        const Words word = swapped & reinterpret_cast<Words>((p >> 24) != 0);
+        std::memcpy(d, &word, sizeof word);
+    }
+    for (; x < n; ++x, d += 4) {
         const uint32_t p = src[x];
         const uint32_t swapped = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        const uint32_t word = p >> 24 ? swapped : 0u;
+        const uint32_t word = swapped & (0u - static_cast<uint32_t>(p >> 24 != 0));
         std::memcpy(d, &word, 4);
     }
 #else
