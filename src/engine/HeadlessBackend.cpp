@@ -71,6 +71,10 @@ TextureInfo HeadlessBackend::createRenderTarget(int width, int height) {
     return info;
 }
 
+bool HeadlessBackend::updateTexture(void* handle, int width, int height, const uint8_t* rgba) {
+    return handle && width > 0 && height > 0 && rgba;
+}
+
 void HeadlessBackend::releaseTexture(void* handle) {
     if (handle) --_liveTextures;
 }

@@ -18,6 +18,7 @@ public:
     // Size from the file's PNG header; fails for missing files and non-PNG data.
     TextureInfo createTexture(const unsigned char* bytes, size_t size, const std::string& source) override;
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
+    bool updateTexture(void* handle, int width, int height, const uint8_t* rgba) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;
     // Runs of consecutive quads sharing texture and blend, as a batching back end would.

@@ -10,11 +10,29 @@ float contentScale() {
     const float s = FrameLoop::getInstance()->getContentScaleFactor();
     return s > 0.f ? s : 1.f;
 }
+
+bool pixelsOf(const std::string& text, const TextStyle& style, float scale, std::vector<uint8_t>& rgba) {
+    TextService* service = TextService::getCurrent();
+    TextBitmap b;
+    if (!service || !service->rasterise(text, style, scale, b)) return false;
+    rgba = std::move(b.rgba);
+    return true;
+}
 }  // namespace
 
 Label::Label() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
 
-Label::~Label() = default;
+Label::~Label() {
+    // A picture that outlives its label makes its pixels from a copy of what it shows.
+    if (_texture && _texture->getReferenceCount() > 1 && _texture->getBackend())
+        _texture->getBackend()->replacePixelMaker(
+            _texture->getHandle(),
+            [text = _shownText, style = _shownStyle, scale = _shownScale](std::vector<uint8_t>& rgba) {
+                return pixelsOf(text, style, scale, rgba);
+            });
+}
+
+bool Label::remakeShown(std::vector<uint8_t>& rgba) const { return pixelsOf(_shownText, _shownStyle, _shownScale, rgba); }
 
 Label* Label::create() {
     return autoreleaseIfInit(new (std::nothrow) Label(), &Label::init);
@@ -129,34 +147,46 @@ void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
 
 Texture* Label::getTexture() {
     RenderBackend* backend = FrameLoop::getInstance()->getRenderBackend();
-    if (_texture && _texture->getBackend() != backend) _textureDirty = true;
+    if (_texture && _texture->getBackend() != backend) {
+        _textureDirty = true;
+        _texture.reset();
+    }
     if (!_textureDirty) return _texture.get();
     _textureDirty = false;
-    _texture.reset();
     TextService* service = TextService::getCurrent();
-    if (!service || !backend || _text.empty()) return nullptr;
+    if (!service || !backend || _text.empty()) {
+        _texture.reset();
+        return nullptr;
+    }
     // One buffer for the pixels of every label (all made on the game thread): a text that
     // changes every frame then costs no fresh allocation of its picture's size. A large
     // picture's buffer is not kept.
     static TextBitmap bitmap;
     constexpr size_t kKeptBytes = 1 << 20;
     ++_rasterCount;
-    TextureInfo info;
-    if (service->rasterise(_text, _style, contentScale(), bitmap) && bitmap.width > 0 && bitmap.height > 0 &&
-        bitmap.rgba.size() == static_cast<size_t>(bitmap.width) * bitmap.height * 4)
-        // A lost texture is drawn again from the text rather than kept as a copy.
-        info = backend->createTextureFromPixelMaker(
-            bitmap.width, bitmap.height, bitmap.rgba.data(),
-            [text = _text, style = _style, scale = contentScale()](std::vector<uint8_t>& rgba) {
-                TextService* again = TextService::getCurrent();
-                TextBitmap b;
-                if (!again || !again->rasterise(text, style, scale, b)) return false;
-                rgba = std::move(b.rgba);
-                return true;
-            });
+    const float scale = contentScale();
+    const bool made = service->rasterise(_text, _style, scale, bitmap) && bitmap.width > 0 && bitmap.height > 0 &&
+                      bitmap.rgba.size() == static_cast<size_t>(bitmap.width) * bitmap.height * 4;
+    if (made) {
+        _shownText = _text;
+        _shownStyle = _style;
+        _shownScale = scale;
+    }
+    // The same picture, written anew, when it keeps its size and is this label's alone.
+    const bool inPlace = made && _texture && _texture->getReferenceCount() == 1 &&
+                         _texture->getPixelWidth() == bitmap.width && _texture->getPixelHeight() == bitmap.height &&
+                         backend->updateTexture(_texture->getHandle(), bitmap.width, bitmap.height, bitmap.rgba.data());
+    if (!inPlace) {
+        _texture.reset();
+        TextureInfo info;
+        // A lost picture is made again from what it shows rather than kept as a copy.
+        if (made)
+            info = backend->createTextureFromPixelMaker(
+                bitmap.width, bitmap.height, bitmap.rgba.data(),
+                [this](std::vector<uint8_t>& rgba) { return remakeShown(rgba); });
+        if (info) _texture = Texture::create(backend, info.handle, info.width, info.height, "label");
+    }
     if (bitmap.rgba.capacity() > kKeptBytes) bitmap = TextBitmap{};
-    if (!info) return nullptr;
-    _texture = Texture::create(backend, info.handle, info.width, info.height, "label:" + _text);
     return _texture.get();
 }
 

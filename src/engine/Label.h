@@ -65,7 +65,8 @@ public:
               const Color3B& displayedColor) override;
 
     // The rasterised picture, made now if needed; nullptr when there is nothing to show
-    // or no text service (tests use it to see what draw() would use).
+    // or no text service (tests use it to see what draw() would use). A new text of the
+    // same size is written into the same picture unless someone else holds it too.
     Texture* getTexture();
     // How many times the text was measured / rasterised (layout is cached between changes).
     int getLayoutCount() const { return _layoutCount; }
@@ -77,11 +78,18 @@ protected:
 
 private:
     void relayout();
+    // The pixels of the picture as last made (its text, style and scale), made again.
+    bool remakeShown(std::vector<uint8_t>& rgba) const;
 
     std::string _text;
     TextStyle _style;
     BlendMode _blend = BlendMode::Normal;
     RefPtr<Texture> _texture;
+    // What the picture shows, for making it again after the device lost it: copied into the
+    // room of the last one, so a new text of the same size costs no allocation.
+    std::string _shownText;
+    TextStyle _shownStyle;
+    float _shownScale = 1.f;
     bool _textureDirty = true;
     int _layoutCount = 0;
     int _rasterCount = 0;

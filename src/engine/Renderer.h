@@ -169,6 +169,21 @@ public:
         (void)again;
         return createTextureFromPixels(width, height, rgba);
     }
+    // New RGBA for a picture made from pixels or a maker, of the size it was made with,
+    // written in place; false (the picture as it was) when this back end cannot. A frame
+    // drawn over the last one draws again where the picture shows.
+    virtual bool updateTexture(void* handle, int width, int height, const uint8_t* rgba) {
+        (void)handle;
+        (void)width;
+        (void)height;
+        (void)rgba;
+        return false;
+    }
+    // What makes a picture's pixels from now on (one made by createTextureFromPixelMaker).
+    virtual void replacePixelMaker(void* handle, PixelMaker again) {
+        (void)handle;
+        (void)again;
+    }
     // A picture decoded ahead; its buffers may be taken over.
     virtual TextureInfo createTextureFromPicture(DecodedPicture& picture) {
         return createTextureFromPixels(picture.width, picture.height, picture.rgba.data());

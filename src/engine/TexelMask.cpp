@@ -12,18 +12,22 @@ TexelMask::TexelMask(int width, int height) {
 
 TexelMask TexelMask::ofAlpha(const uint8_t* rgba, int width, int height) {
     TexelMask m(width, height);
-    if (m.empty() || !rgba) return m;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = rgba + static_cast<size_t>(y) * width * 4 + 3;
-        uint64_t* out = m._bits.data() + static_cast<size_t>(y) * m._words;
-        for (int x0 = 0; x0 < width; x0 += 64) {
-            const int n = width - x0 < 64 ? width - x0 : 64;
+    m.markAlpha(rgba);
+    return m;
+}
+
+void TexelMask::markAlpha(const uint8_t* rgba) {
+    if (empty() || !rgba) return;
+    for (int y = 0; y < _height; ++y) {
+        const uint8_t* row = rgba + static_cast<size_t>(y) * _width * 4 + 3;
+        uint64_t* out = _bits.data() + static_cast<size_t>(y) * _words;
+        for (int x0 = 0; x0 < _width; x0 += 64) {
+            const int n = _width - x0 < 64 ? _width - x0 : 64;
             uint64_t w = 0;
             for (int i = 0; i < n; ++i) w |= static_cast<uint64_t>(row[(x0 + i) * 4] != 0) << i;
             out[x0 >> 6] = w;
         }
     }
-    return m;
 }
 
 size_t TexelMask::count() const {

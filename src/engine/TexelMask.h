@@ -15,6 +15,8 @@ public:
     TexelMask(int width, int height);
     // The texels of width x height RGBA rows whose alpha is not 0.
     static TexelMask ofAlpha(const uint8_t* rgba, int width, int height);
+    // The same for new RGBA of the picture's size, in the room it already has.
+    void markAlpha(const uint8_t* rgba);
 
     int width() const { return _width; }
     int height() const { return _height; }

@@ -1,5 +1,6 @@
 #include "NodeTestSupport.h"
 
+#include "engine/AutoreleasePool.h"
 #include "engine/Label.h"
 #include "engine/Texture.h"
 #include "engine/sdl/TtfTextService.h"
@@ -96,6 +97,42 @@ TEST_F(LabelTest, DrawsItsRasterisedTextTintedByTheTree) {
     label->setText("");
     EXPECT_EQ(label->getContentSize(), Size::ZERO);
     EXPECT_TRUE(frameQuads().empty());
+}
+
+// A counting score redraws one picture: a new text of the same size is written into it,
+// while a new size, or a picture someone else holds, gets a picture of its own.
+TEST_F(LabelTest, ANewTextOfTheSameSizeIsWrittenIntoItsPicture) {
+    const struct {
+        const char* from;
+        const char* to;
+        bool held;
+        bool samePicture;
+    } cases[] = {{"1234", "5678", false, true},
+                 {"1234", "12345", false, false},
+                 {"1234", "5678", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << (c.held ? ", held" : ""));
+        scene->removeAllChildren();
+        Label* label = Label::create(c.from, kFont, 40);
+        scene->addChild(label);
+        std::vector<DrawCommand> quads = frameQuads();
+        ASSERT_EQ(quads.size(), 1u);
+        RefPtr<Texture> first = quads[0].texture;
+        AutoreleasePool::getInstance().drain();  // as a frame's end does
+        void* const handle = first->getHandle();
+        const int width = first->getPixelWidth();
+        if (!c.held) first.reset();
+        label->setText(c.to);
+        quads = frameQuads();
+        ASSERT_EQ(quads.size(), 1u);
+        Texture* now = quads[0].texture;
+        EXPECT_EQ(now->getHandle() == handle, c.samePicture);
+        EXPECT_EQ(now->getPixelWidth() == width, c.samePicture || c.held);
+        if (c.held) {
+            EXPECT_EQ(first->getHandle(), handle);  // the holder's picture stays
+        }
+        EXPECT_EQ(label->getRasterCount(), 2);
+    }
 }
 
 TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {

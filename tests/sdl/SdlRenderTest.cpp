@@ -734,6 +734,55 @@ TEST_F(SdlRenderTest, AFrameDrawnOverTheLastIsTheWholeFramePixelForPixel) {
     EXPECT_EQ(s_offscreen->backend()->redrawnLastFrame()[2], 0);
 }
 
+// A score's new text of the same size is written into the label's picture: the frame drawn
+// over the last one shows it as the whole frame does, and a device reset brings back the
+// text shown, by the label or, once the label is gone, by a sprite still holding the picture.
+TEST_F(SdlRenderTest, ALabelsNewTextIsDrawnOverTheLastFrameAndComesBackAfterAReset) {
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 90, 255)));
+    Label* score = Label::create("1234", "", 40);
+    ASSERT_NE(score, nullptr);
+    score->setPosition(Vec2(100, 150));
+    scene_->addChild(score);
+    Sprite* still = Sprite::createWithTexture(solidTexture("still", Color4B(0, 255, 0, 255), 20, 20));
+    still->setPosition(Vec2(30, 30));
+    scene_->addChild(still);
+    shoot();
+    const std::vector<uint8_t> first = shot_;
+    AutoreleasePool::getInstance().drain();  // as a frame's end does
+
+    score->setText("5678");
+    shootOverLastFrame();
+    EXPECT_GT(s_offscreen->backend()->redrawnLastFrame()[2], 0);  // a new picture would draw it whole
+    EXPECT_NE(shot_, first);
+    const std::vector<uint8_t> over = shot_;
+    shoot();
+    ASSERT_EQ(over, shot_);
+
+    RefPtr<Texture> held = score->getTexture();
+    ASSERT_TRUE(held);
+    Sprite* copy = Sprite::createWithTexture(held.get());
+    copy->setPosition(Vec2(100, 60));
+    scene_->addChild(copy);
+    shoot();
+    const std::vector<uint8_t> before = shot_;
+    ASSERT_TRUE(s_offscreen->renderLoss(RenderLoss::DeviceReset));
+    shoot();
+    EXPECT_TRUE(shot_ == before) << "the label's picture differs after a reset";
+
+    // Without its label, the held picture keeps its text; the label's place shows the backdrop.
+    score->removeFromParent();
+    AutoreleasePool::getInstance().drain();
+    ASSERT_TRUE(s_offscreen->renderLoss(RenderLoss::DeviceReset));
+    shoot();
+    EXPECT_THAT(at(100, 150), IsRgb(0, 0, 90));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 60; x < 140; ++x) {
+            const size_t i = (static_cast<size_t>(kSide - 1 - y) * kSide + x) * 4;
+            ASSERT_TRUE(std::equal(shot_.begin() + i, shot_.begin() + i + 3, before.begin() + i))
+                << "the held picture differs at (" << x << ", " << y << ")";
+        }
+}
+
 // A rectangle clip whose content lies inside it, but for a picture across its edge and
 // one wholly beyond, clips without a scissor: the picture across is cut to it, the one
 // beyond is left out, and everything batches with what lies outside the clip.

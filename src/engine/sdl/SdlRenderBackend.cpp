@@ -293,6 +293,18 @@ bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& command
     constexpr size_t kMaxParts = 6;
     // The cheap conditions first: without a kept frame to draw over, comparing the commands
     // would be thrown away.
+    // A picture given new pixels in place changes the frame wherever it shows: its quads
+    // count as changed (the list's own pictures are all alive; the last list's may not be).
+    if (!_texturesUpdated.empty()) {
+        for (size_t i = 0; i < commands.size() && i < _lastCommands.size(); ++i) {
+            const DrawCommand& c = commands[i];
+            if (c.type == CommandType::Quad && c.texture && _lastCommands[i].texture == c.texture &&
+                std::find(_texturesUpdated.begin(), _texturesUpdated.end(), c.texture->getHandle()) !=
+                    _texturesUpdated.end())
+                _lastCommands[i].texture = nullptr;
+        }
+        _texturesUpdated.clear();
+    }
     const bool kept = _lastFrameKept && !_texturesChanged && _base.texture && _base.texture == _lastBase &&
                       _base.scaleX == _lastScaleX && _base.scaleY == _lastScaleY && _clearColor == _lastClearColor &&
                       frameDamage(_lastCommands, commands, _base.scaleX, _base.scaleY, _base.width, _base.height,
@@ -377,6 +389,7 @@ void SdlRenderBackend::endFrame() {
         clearFrame({});
         _lastCommands.clear();
         _texturesChanged = false;
+        _texturesUpdated.clear();
         _lastBase = _base.texture;
     }
     flush();
@@ -1439,6 +1452,14 @@ void SdlRenderBackend::releaseTexture(void* handle) {
     if (!t) return;
     _texturesChanged = true;
     if (usesTexture(t->texture)) flush();
+    forgetDrawingsOf(t);
+    if (t->texture) SDL_DestroyTexture(t->texture);
+    _allTextures.erase(std::remove(_allTextures.begin(), _allTextures.end(), t), _allTextures.end());
+    _texturesUpdated.erase(std::remove(_texturesUpdated.begin(), _texturesUpdated.end(), t), _texturesUpdated.end());
+    delete t;
+}
+
+void SdlRenderBackend::forgetDrawingsOf(Tex* t) {
     for (size_t i = _thresholdCopies.size(); i-- > 0;) {
         if (_thresholdCopies[i].source != t) continue;
         if (usesTexture(_thresholdCopies[i].texture)) flush();
@@ -1450,9 +1471,32 @@ void SdlRenderBackend::releaseTexture(void* handle) {
     for (Tex* k : _allTextures)
         if (k->target && k->texture && std::find(k->drawnFrom.begin(), k->drawnFrom.end(), t) != k->drawnFrom.end())
             readBackTarget(k);
-    if (t->texture) SDL_DestroyTexture(t->texture);
-    _allTextures.erase(std::remove(_allTextures.begin(), _allTextures.end(), t), _allTextures.end());
-    delete t;
+}
+
+bool SdlRenderBackend::updateTexture(void* handle, int width, int height, const uint8_t* rgba) {
+    Tex* t = static_cast<Tex*>(handle);
+    // A picture read from a file is made again from the file.
+    if (!t || !_usable || t->target || !t->texture || !rgba || width != t->width || height != t->height ||
+        !t->source.empty())
+        return false;
+    // Quads still waiting in a run show the old pixels.
+    if (usesTexture(t->texture)) flush();
+    forgetDrawingsOf(t);
+    if (SDL_UpdateTexture(t->texture, nullptr, rgba, width * 4) != 0) return false;
+    if (t->opaque.width() == width && t->opaque.height() == height)
+        t->opaque.markAlpha(rgba);
+    else
+        t->opaque = TexelMask::ofAlpha(rgba, width, height);
+    t->hulls.clear();
+    t->whiteTexel = whiteTexelOf(width, height, rgba);
+    if (!t->pixels.empty()) std::copy(rgba, rgba + static_cast<size_t>(width) * height * 4, t->pixels.begin());
+    if (std::find(_texturesUpdated.begin(), _texturesUpdated.end(), t) == _texturesUpdated.end())
+        _texturesUpdated.push_back(t);
+    return true;
+}
+
+void SdlRenderBackend::replacePixelMaker(void* handle, PixelMaker again) {
+    if (Tex* t = static_cast<Tex*>(handle)) t->again = std::move(again);
 }
 
 bool SdlRenderBackend::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -64,6 +64,8 @@ public:
     TextureInfo createTextureFromPixels(int width, int height, const uint8_t* rgba) override;
     TextureInfo createTextureFromPixelMaker(int width, int height, const uint8_t* rgba, PixelMaker again) override;
     TextureInfo createTextureFromPicture(DecodedPicture& picture) override;
+    bool updateTexture(void* handle, int width, int height, const uint8_t* rgba) override;
+    void replacePixelMaker(void* handle, PixelMaker again) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;
     void setTextureFilter(void* handle, bool smooth) override;
@@ -238,6 +240,9 @@ private:
     void keepTargetContent(SDL_Texture* target, const std::vector<DrawCommand>& commands, size_t begin, size_t end);
     // The target's content read back now, instead of the commands that drew it.
     void readBackTarget(Tex* t);
+    // Before `t`'s pixels change or go: its threshold copies are dropped, and targets kept
+    // as the commands that drew it are read back.
+    void forgetDrawingsOf(Tex* t);
     bool _replaying = false;  // targets being drawn again from their kept commands
     std::vector<size_t> _targetStarts;  // per open TargetBegin: its index (the list's size: not a target)
     void makeFrameTexture();
@@ -338,6 +343,7 @@ private:
     std::vector<DrawCommand> _lastCommands;
     bool _lastFrameKept = false;
     bool _texturesChanged = false;  // since the last frame: pictures made, released or refiltered
+    std::vector<Tex*> _texturesUpdated;  // since the last frame: pictures given new pixels in place
     SDL_Texture* _lastBase = nullptr;
     float _lastScaleX = 0.f, _lastScaleY = 0.f;
     Color4B _lastClearColor;
