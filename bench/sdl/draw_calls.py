@@ -71,7 +71,9 @@ class Drive:
         if s.get("drawnOverKept"):
             over = peaks.setdefault("over", {})
             over[screen] = max(over.get(screen, 0), s.get("drawCalls", 0))
-        peaks[screen] = max(peaks.get(screen, 0), s.get("drawCalls", 0), self.cmd("redraw")["drawCalls"])
+        else:
+            peaks[screen] = max(peaks.get(screen, 0), s.get("drawCalls", 0))
+        peaks[screen] = max(peaks.get(screen, 0), self.cmd("redraw")["drawCalls"])
         return s
 
     def close(self):
@@ -240,9 +242,10 @@ def main():
     drawn_over = peaks.pop("over", {})
     too_many = []
     for screen, n in sorted(peaks.items()):
-        print("%-56s max %2d draw calls per frame (%s over the kept one)"
-              % (screen, n, drawn_over[screen] if screen in drawn_over else "none drawn"))
-        if n > LIMIT:
+        o = drawn_over.get(screen)
+        print("%-56s max %2d draw calls per whole frame, %s over the kept one"
+              % (screen, n, "max %2d" % o if o is not None else "none drawn"))
+        if n > LIMIT or (o or 0) > LIMIT:
             too_many.append(screen)
     if too_many:
         print("more than %d draw calls on: %s" % (LIMIT, ", ".join(too_many)))

@@ -1211,7 +1211,7 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
     // Where the window keeps its pixels it holds the frame, and the frame texture may
     // be drawn over anywhere but in the parts; otherwise a scratch frame takes the pass
     // (not while the window is still being checked: it may need none).
-    const SDL_Texture* kept = _base.texture;
+    SDL_Texture* const kept = _base.texture;
     const bool overWindow = !_offscreen && _windowKeeps == WindowKeeps::Yes && _windowShowsFrame;
     SDL_Texture* scratch = _base.texture;
     if (!overWindow) {
@@ -1256,7 +1256,7 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
     drawCommands(commands, start);
     flush();
     _parts = nullptr;
-    base.texture = const_cast<SDL_Texture*>(kept);
+    base.texture = kept;
     std::fill(base.clip, base.clip + 4, 0);
     _surfaces.back() = base;
     setSurface(base);
