@@ -54,6 +54,7 @@ GameScene::Shown GameScene::makeScoreGain(unsigned long long points) {
     Label* gain = Label::create("+" + std::to_string(points), CommonUtils::getSystemFont(true), 72);
     gain->setAnchorPoint(currentScoreLabel->getAnchorPoint());
     gain->setPosition(currentScoreLabel->getPosition() + Vec2(-10, -220));
+    gain->getTexture();  // drawn with the move's parts, not in the frame it first shows
 
     // The count-up's steps are made now; its texts are written when it runs, from the score
     // of that moment, into strings with room for any score.

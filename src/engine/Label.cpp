@@ -22,14 +22,16 @@ bool pixelsOf(const std::string& text, const TextStyle& style, float scale, std:
 
 Label::Label() { setAnchorPoint(Vec2::ANCHOR_MIDDLE); }
 
-Label::~Label() {
-    // A picture that outlives its label makes its pixels from a copy of what it shows.
+Label::~Label() { dropTexture(); }
+
+void Label::dropTexture() {
     if (_texture && _texture->getReferenceCount() > 1 && _texture->getBackend())
         _texture->getBackend()->replacePixelMaker(
             _texture->getHandle(),
             [text = _shownText, style = _shownStyle, scale = _shownScale](std::vector<uint8_t>& rgba) {
                 return pixelsOf(text, style, scale, rgba);
             });
+    _texture.reset();
 }
 
 bool Label::remakeShown(std::vector<uint8_t>& rgba) const { return pixelsOf(_shownText, _shownStyle, _shownScale, rgba); }
@@ -149,13 +151,13 @@ Texture* Label::getTexture() {
     RenderBackend* backend = FrameLoop::getInstance()->getRenderBackend();
     if (_texture && _texture->getBackend() != backend) {
         _textureDirty = true;
-        _texture.reset();
+        dropTexture();
     }
     if (!_textureDirty) return _texture.get();
     _textureDirty = false;
     TextService* service = TextService::getCurrent();
     if (!service || !backend || _text.empty()) {
-        _texture.reset();
+        dropTexture();
         return nullptr;
     }
     // One buffer for the pixels of every label (all made on the game thread): a text that
@@ -167,24 +169,27 @@ Texture* Label::getTexture() {
     const float scale = contentScale();
     const bool made = service->rasterise(_text, _style, scale, bitmap) && bitmap.width > 0 && bitmap.height > 0 &&
                       bitmap.rgba.size() == static_cast<size_t>(bitmap.width) * bitmap.height * 4;
+    // A picture someone else holds too stays as it is.
+    if (!made || (_texture && _texture->getReferenceCount() > 1)) dropTexture();
     if (made) {
         _shownText = _text;
         _shownStyle = _style;
         _shownScale = scale;
     }
-    // The same picture, written anew, when it keeps its size and is this label's alone.
-    const bool inPlace = made && _texture && _texture->getReferenceCount() == 1 &&
-                         _texture->getPixelWidth() == bitmap.width && _texture->getPixelHeight() == bitmap.height &&
+    // The same picture, written anew, when it keeps its size.
+    const bool inPlace = made && _texture && _texture->getPixelWidth() == bitmap.width &&
+                         _texture->getPixelHeight() == bitmap.height &&
                          backend->updateTexture(_texture->getHandle(), bitmap.width, bitmap.height, bitmap.rgba.data());
-    if (!inPlace) {
-        _texture.reset();
-        TextureInfo info;
-        // A lost picture is made again from what it shows rather than kept as a copy.
-        if (made)
-            info = backend->createTextureFromPixelMaker(
-                bitmap.width, bitmap.height, bitmap.rgba.data(),
-                [this](std::vector<uint8_t>& rgba) { return remakeShown(rgba); });
-        if (info) _texture = Texture::create(backend, info.handle, info.width, info.height, "label");
+    if (made && !inPlace) {
+        // A lost picture is made again from what the label shows rather than kept as a copy.
+        const TextureInfo info = backend->createTextureFromPixelMaker(
+            bitmap.width, bitmap.height, bitmap.rgba.data(), [this](std::vector<uint8_t>& rgba) { return remakeShown(rgba); });
+        if (!info)
+            _texture.reset();
+        else if (_texture)
+            _texture->takePicture(info.handle, info.width, info.height);  // another size: the same object
+        else
+            _texture = Texture::create(backend, info.handle, info.width, info.height, "label");
     }
     if (bitmap.rgba.capacity() > kKeptBytes) bitmap = TextBitmap{};
     return _texture.get();

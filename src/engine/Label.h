@@ -80,13 +80,16 @@ private:
     void relayout();
     // The pixels of the picture as last made (its text, style and scale), made again.
     bool remakeShown(std::vector<uint8_t>& rgba) const;
+    // Lets go of the picture; one that someone else still holds is handed a copy of what
+    // it shows to make its pixels from.
+    void dropTexture();
 
     std::string _text;
     TextStyle _style;
     BlendMode _blend = BlendMode::Normal;
     RefPtr<Texture> _texture;
     // What the picture shows, for making it again after the device lost it: copied into the
-    // room of the last one, so a new text of the same size costs no allocation.
+    // room of the last one, so a new text costs no allocation.
     std::string _shownText;
     TextStyle _shownStyle;
     float _shownScale = 1.f;

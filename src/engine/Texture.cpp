@@ -25,6 +25,15 @@ Texture::~Texture() {
     if (_backend && _handle) _backend->releaseTexture(_handle);
 }
 
+void Texture::takePicture(void* handle, int pixelsWide, int pixelsHigh) {
+    if (!handle || handle == _handle) return;
+    if (_backend && _handle) _backend->releaseTexture(_handle);
+    _handle = handle;
+    _width = pixelsWide;
+    _height = pixelsHigh;
+    if (_filter != Filter::Smooth && _backend) _backend->setTextureFilter(_handle, false);
+}
+
 Size Texture::getContentSize() const {
     float f = FrameLoop::getInstance()->getContentScaleFactor();
     return {static_cast<float>(_width) / f, static_cast<float>(_height) / f};

@@ -18,6 +18,10 @@ public:
                              const std::string& name);
     ~Texture() override;
 
+    // Shows another picture of the same back end from now on (the old one is released);
+    // for an owner whose picture changes size, so that its holders need not change.
+    void takePicture(void* handle, int pixelsWide, int pixelsHigh);
+
     int getPixelWidth() const { return _width; }
     int getPixelHeight() const { return _height; }
     // Size in design points: pixels divided by the frame loop's content scale factor.

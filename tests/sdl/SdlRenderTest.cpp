@@ -736,7 +736,8 @@ TEST_F(SdlRenderTest, AFrameDrawnOverTheLastIsTheWholeFramePixelForPixel) {
 
 // A score's new text of the same size is written into the label's picture: the frame drawn
 // over the last one shows it as the whole frame does, and a device reset brings back the
-// text shown, by the label or, once the label is gone, by a sprite still holding the picture.
+// text each picture shows: the label's, and an older one a sprite still holds, before and
+// after the label is gone.
 TEST_F(SdlRenderTest, ALabelsNewTextIsDrawnOverTheLastFrameAndComesBackAfterAReset) {
     scene_->addChild(ColorLayer::create(Color4B(0, 0, 90, 255)));
     Label* score = Label::create("1234", "", 40);
@@ -763,6 +764,7 @@ TEST_F(SdlRenderTest, ALabelsNewTextIsDrawnOverTheLastFrameAndComesBackAfterARes
     Sprite* copy = Sprite::createWithTexture(held.get());
     copy->setPosition(Vec2(100, 60));
     scene_->addChild(copy);
+    score->setText("9012");  // the held picture keeps showing "5678"
     shoot();
     const std::vector<uint8_t> before = shot_;
     ASSERT_TRUE(s_offscreen->renderLoss(RenderLoss::DeviceReset));
