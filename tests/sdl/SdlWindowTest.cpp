@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -68,6 +69,20 @@ protected:
     void TearDown() override {
         FrameLoop::getInstance()->reset();
         window_.reset();
+    }
+
+    // The running scene over a blue backdrop.
+    static Scene* blueScene() {
+        Scene* scene = FrameLoop::getInstance()->getRunningScene();
+        if (scene) scene->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
+        return scene;
+    }
+    // A 20x20 white picture, opaque where `opaque(x, y)` holds and clear elsewhere.
+    static Texture* stencil20(const std::string& name, const std::function<bool(int, int)>& opaque) {
+        std::vector<uint8_t> px(20 * 20 * 4, 255);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) px[(y * 20 + x) * 4 + 3] = opaque(x, y) ? 255 : 0;
+        return FrameLoop::getInstance()->getTextureCache()->addTextureFromPixels(name, 20, 20, px.data());
     }
 
     void run() {
@@ -170,14 +185,10 @@ TEST_F(SdlWindowTest, MinimiseAndFocusLossEnterTheBackgroundOnceAndCancelATouch)
 
 TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTexture) {
     FrameLoop* d = FrameLoop::getInstance();
-    Scene* scene = d->getRunningScene();
+    Scene* scene = blueScene();
     ASSERT_NE(scene, nullptr);
-    scene->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
     // A 20x20 stencil, opaque on its inner 10x10 only.
-    std::vector<uint8_t> px(20 * 20 * 4, 255);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) px[(y * 20 + x) * 4 + 3] = x >= 5 && x < 15 && y >= 5 && y < 15 ? 255 : 0;
-    Texture* mask = d->getTextureCache()->addTextureFromPixels("window-mask", 20, 20, px.data());
+    Texture* mask = stencil20("window-mask", [](int x, int y) { return x >= 5 && x < 15 && y >= 5 && y < 15; });
     ASSERT_NE(mask, nullptr);
     Sprite* stencil = Sprite::createWithTexture(mask);
     stencil->setPosition(Vec2(50, 100));  // opaque over 45..55
@@ -220,13 +231,9 @@ TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTex
 // as the same frame drawn whole.
 TEST_F(SdlWindowTest, AWindowThatKeepsItsPixelsGetsOnlyTheChangedPartsAndShowsEveryFrame) {
     FrameLoop* d = FrameLoop::getInstance();
-    Scene* scene = d->getRunningScene();
+    Scene* scene = blueScene();
     ASSERT_NE(scene, nullptr);
-    scene->addChild(ColorLayer::create(Color4B(0, 0, 255, 255)));
-    std::vector<uint8_t> px(20 * 20 * 4, 255);
-    for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) px[(y * 20 + x) * 4 + 3] = (x - 10) * (x - 10) + (y - 10) * (y - 10) < 64 ? 255 : 0;
-    Texture* disc = d->getTextureCache()->addTextureFromPixels("window-disc", 20, 20, px.data());
+    Texture* disc = stencil20("window-disc", [](int x, int y) { return (x - 10) * (x - 10) + (y - 10) * (y - 10) < 64; });
     std::vector<uint8_t> bar(16 * 4 * 4, 0);
     for (size_t i = 0; i < bar.size(); i += 4) bar[i] = 255, bar[i + 1] = static_cast<uint8_t>(i), bar[i + 3] = 200;
     Texture* light = d->getTextureCache()->addTextureFromPixels("window-bar", 16, 4, bar.data());

@@ -1501,37 +1501,25 @@ void SdlRenderBackend::replacePixelMaker(void* handle, PixelMaker again) {
 
 bool SdlRenderBackend::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_usable || _frames == 0) return false;
-    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
-    int w = _frameWidth, h = _frameHeight;
-    if (_offscreen) {
-        SDL_SetRenderTarget(_renderer, _frameTexture);
-    } else if (_windowKeeps == WindowKeeps::Yes && _windowShowsFrame) {
-        // The window holds the frame (its texture may hold leftovers beyond the last parts).
-        SDL_SetRenderTarget(_renderer, nullptr);
-        SDL_GetRendererOutputSize(_renderer, &w, &h);
-    } else if (_lastFrameTexture && _lastFrameTexture == _windowFrame.texture) {
-        SDL_SetRenderTarget(_renderer, _lastFrameTexture);
-        w = _windowFrame.width;
-        h = _windowFrame.height;
-    } else {
-        SDL_GetRendererOutputSize(_renderer, &w, &h);
-    }
-    rgba.assign(static_cast<size_t>(w) * h * 4, 0);
-    int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
-    SDL_SetRenderTarget(_renderer, previous);
-    if (rc != 0) return false;
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    width = w;
-    height = h;
-    return true;
+    if (_offscreen) return readPixels(_frameTexture, _frameWidth, _frameHeight, rgba, width, height);
+    // Where the window holds the frame, its texture may hold leftovers beyond the last parts.
+    const bool windowHolds = _windowKeeps == WindowKeeps::Yes && _windowShowsFrame;
+    if (!windowHolds && _lastFrameTexture && _lastFrameTexture == _windowFrame.texture)
+        return readPixels(_lastFrameTexture, _windowFrame.width, _windowFrame.height, rgba, width, height);
+    return readWindow(rgba, width, height);
 }
 
 bool SdlRenderBackend::readWindow(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!_usable || _offscreen || _frames == 0) return false;
-    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
-    SDL_SetRenderTarget(_renderer, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return readPixels(nullptr, w, h, rgba, width, height);
+}
+
+bool SdlRenderBackend::readPixels(SDL_Texture* from, int w, int h, std::vector<uint8_t>& rgba, int& width,
+                                  int& height) {
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, from);
     rgba.assign(static_cast<size_t>(w) * h * 4, 0);
     const int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
     SDL_SetRenderTarget(_renderer, previous);

@@ -246,6 +246,8 @@ private:
     bool _replaying = false;  // targets being drawn again from their kept commands
     std::vector<size_t> _targetStarts;  // per open TargetBegin: its index (the list's size: not a target)
     void makeFrameTexture();
+    // The w x h pixels of a target (nullptr: the window) as opaque RGBA rows, top first.
+    bool readPixels(SDL_Texture* from, int w, int h, std::vector<uint8_t>& rgba, int& width, int& height);
 
     SDL_Renderer* _renderer;
     bool _offscreen;
