@@ -15,6 +15,8 @@
 //    (the touch that places the piece, where the move is resolved and its parts made):
 //      BM_CountUpFrames     the chain, played on until its score has counted up;
 //      BM_CountUpFramesTtf  the same with the labels laid out by SDL2_ttf, as in the window;
+//      BM_CountUpFramesWindow  the same drawn by the SDL back end into an off-screen frame
+//                           of 1080x1920 (real textures; the frame is kept and drawn over);
 //      BM_GrowEightFrames   three 7s grow into an 8 (its glow, its tap listener);
 //      BM_FirstEightFrames  the same as the process's first 8, which brings the one-time hint;
 //      BM_ExplodeFrames     three 8s: the target explodes and clears its neighbours;
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +56,8 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextService.h"
 #ifdef VEXEL_BENCH_TTF
+#include "engine/sdl/SdlRenderBackend.h"
+#include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 #endif
 #include "engine/Value.h"
@@ -68,6 +73,8 @@ constexpr float kFrame = 1.f / 60.f;
 constexpr int kDrop = 18;
 
 RecordingAudioPlayer g_audio;
+// What the scenes are drawn by; nullptr: the headless back end.
+RenderBackend* g_drawing = nullptr;
 
 // Every cell not given in `fixed` (nor `empty`) holds the highest of `fillers` that none of
 // its neighbours holds, so the fillers form no group of their own.
@@ -136,6 +143,7 @@ void launch() {
     d->reset();
     d->setFrameSize(Size(1080.f, 1920.f));
     d->setDesignResolutionSize(768.f, 1366.f);
+    if (g_drawing) d->setRenderBackend(g_drawing);
     if (once) return;
     once = true;
     FileUtils* files = FileUtils::getInstance();
@@ -349,6 +357,30 @@ void BM_CountUpFramesTtf(benchmark::State& state) {
     TextService::setCurrent(nullptr);
 }
 BENCHMARK(BM_CountUpFramesTtf)->Unit(benchmark::kMicrosecond);
+
+void BM_CountUpFramesWindow(benchmark::State& state) {
+    std::string error;
+    std::unique_ptr<SdlOffscreen> offscreen = SdlOffscreen::open(1080, 1920, &error);
+    if (!offscreen) {
+        state.SkipWithError(("no off-screen SDL frame: " + error).c_str());
+        return;
+    }
+    // The atlas again, on this back end.
+    g_drawing = offscreen->backend();
+    launch();
+    SpriteFrameCache::getInstance()->removeAllFrames();
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+    TtfTextService text;
+    TextService::setCurrent(&text);
+    playMoveFrames(state, Scenario{chainGame(), kCountUpTail}, "count-up-window");
+    TextService::setCurrent(nullptr);
+    SpriteFrameCache::getInstance()->removeAllFrames();
+    AutoreleasePool::getInstance().drain();
+    g_drawing = nullptr;
+    launch();
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+}
+BENCHMARK(BM_CountUpFramesWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
 #endif
 
 void BM_GrowEightFrames(benchmark::State& state) { playMoveFrames(state, Scenario{eightGame(), kEightTail}, "grow-8"); }

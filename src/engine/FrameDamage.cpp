@@ -33,7 +33,9 @@ bool frameDamage(const std::vector<DrawCommand>& before, const std::vector<DrawC
                  float scaleY, int width, int height, size_t maxRects, std::vector<PixelRect>& rects) {
     rects.clear();
     if (before.size() != now.size()) return false;
-    std::vector<Span> spans;
+    // Room kept from frame to frame (each drawing thread its own): comparing allocates nothing.
+    static thread_local std::vector<Span> spans;
+    spans.clear();
     // What a quad can change is cut to the stencils of the clips it is shown in (not the
     // inverted ones'), old and new places alike: a turning light inside a tile's mask
     // changes the tile alone.
@@ -49,8 +51,10 @@ bool frameDamage(const std::vector<DrawCommand>& before, const std::vector<DrawC
             b.y1 = std::max(b.y1, y);
         }
     };
-    std::vector<Box> cuts{{-1e30f, -1e30f, 1e30f, 1e30f}};
-    std::vector<size_t> groupStarts;  // the ClipBegin of each open group
+    static thread_local std::vector<Box> cuts;
+    cuts.assign(1, Box{-1e30f, -1e30f, 1e30f, 1e30f});
+    static thread_local std::vector<size_t> groupStarts;  // the ClipBegin of each open group
+    groupStarts.clear();
     auto add = [&](const DrawCommand& a, const DrawCommand& b) {
         Box q{1e30f, 1e30f, -1e30f, -1e30f};
         around(a, q);
