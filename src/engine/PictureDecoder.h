@@ -33,6 +33,11 @@ public:
     // The prefetched picture of this path, waiting for it if still decoding; handed
     // over once. False when the path was not prefetched or did not decode. Game thread.
     virtual bool take(const std::string& fullPath, DecodedPicture& out) = 0;
+    // Whether the path was prefetched and its decode still runs (take would wait).
+    virtual bool isDecoding(const std::string& fullPath) const {
+        (void)fullPath;
+        return false;
+    }
 
     // The process-wide decoder, nullptr when none is installed. Not owned.
     static PictureDecoder* current();

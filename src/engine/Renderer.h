@@ -188,6 +188,13 @@ public:
     virtual TextureInfo createTextureFromPicture(DecodedPicture& picture) {
         return createTextureFromPixels(picture.width, picture.height, picture.rgba.data());
     }
+    // A picture of this size is on its way (its decode still runs): a back end may make
+    // room for it and get its drawing ready meanwhile, so that less is left to do once the
+    // pixels come. Nothing a frame shows changes.
+    virtual void expectPicture(int width, int height) {
+        (void)width;
+        (void)height;
+    }
     // A texture that TargetBegin can draw into, cleared to transparent.
     virtual TextureInfo createRenderTarget(int width, int height) = 0;
     virtual void releaseTexture(void* handle) = 0;

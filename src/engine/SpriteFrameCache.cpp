@@ -217,7 +217,7 @@ bool SpriteFrameCache::addAtlasData(const char* data, size_t size, const std::st
 
 bool SpriteFrameCache::addFromDescription(const AtlasDescription& atlas, const std::string& texturePath,
                                           std::vector<std::string>* names) {
-    Texture* texture = FrameLoop::getInstance()->getTextureCache()->loadTexture(texturePath);
+    Texture* texture = FrameLoop::getInstance()->getTextureCache()->loadTexture(texturePath, atlas.textureSize);
     if (!texture) return false;
     // The picture decides in the end: frames must fit the pixels it really has.
     const float tw = static_cast<float>(texture->getPixelWidth());

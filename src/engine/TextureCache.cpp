@@ -10,7 +10,7 @@ namespace engine {
 
 TextureCache::~TextureCache() { removeAll(); }
 
-Texture* TextureCache::loadTexture(const std::string& fullPath) {
+Texture* TextureCache::loadTexture(const std::string& fullPath, const Size& expected) {
     if (Texture* t = findTexture(fullPath)) return t;
     RenderBackend* backend = FrameLoop::getInstance()->getRenderBackend();
     if (!backend || fullPath.empty()) return nullptr;
@@ -19,6 +19,9 @@ Texture* TextureCache::loadTexture(const std::string& fullPath) {
     // layer's reader, which takes regular files only.
     DecodedPicture picture;
     PictureDecoder* ahead = PictureDecoder::current();
+    // Waiting for the decode: the back end uses the time.
+    if (ahead && expected.width > 0.f && expected.height > 0.f && ahead->isDecoding(fullPath))
+        backend->expectPicture(static_cast<int>(expected.width), static_cast<int>(expected.height));
     if (ahead && ahead->take(fullPath, picture)) {
         info = backend->createTextureFromPicture(picture);
     } else {

@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/Types.h"
+
 namespace engine {
 
 class Texture;
@@ -18,8 +20,9 @@ public:
 
     // Loads through the frame loop's current render back end; nullptr when the file is
     // missing, unreadable, not a regular file or no picture (failures are not cached, so
-    // a later call retries).
-    Texture* loadTexture(const std::string& fullPath);
+    // a later call retries). `expected` (when known: an atlas states it) is the picture's
+    // size in pixels, handed to the back end while a decode ahead is still running.
+    Texture* loadTexture(const std::string& fullPath, const Size& expected = Size());
     // Starts decoding the file off the game thread when a picture decoder is installed
     // (PictureDecoder.h), so that a later loadTexture only uploads it.
     void prefetchTexture(const std::string& fullPath);

@@ -167,6 +167,8 @@ TEST(PngDecoder, APrefetchedPictureMatchesADecodeOnTheSpotAndIsTakenOnce) {
     EXPECT_TRUE(ahead.rgba == now.rgba);
     EXPECT_FALSE(decoder.take(kAtlas, ahead)) << "handed over once";
     EXPECT_FALSE(decoder.take("never/asked.png", ahead));
+    EXPECT_FALSE(decoder.isDecoding(kAtlas)) << "taken";
+    EXPECT_FALSE(decoder.isDecoding("never/asked.png"));
 }
 
 TEST(PngDecoder, DamagedOrMissingFilesDecodeToNothing) {

@@ -228,6 +228,48 @@ TEST_F(SdlRenderTest, ATextureStretchedSmoothBlendsNeighbourTexelsAndNearestKeep
     EXPECT_THAT(at(90, 100), IsRgb(smooth.r, smooth.g, smooth.b));
 }
 
+TEST_F(SdlRenderTest, APictureExpectedWhileItDecodesDrawsAsOneMadeOnTheSpotAndTheWaitChangesNoPixel) {
+    // A picture with colour in every corner, the first texel included, drawn whole and
+    // translucent over a white backdrop.
+    std::vector<uint8_t> px(40 * 40 * 4);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * 40 + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 6), p[1] = static_cast<uint8_t>(y * 6), p[2] = 200, p[3] = 180;
+        }
+    ColorLayer* backdrop = ColorLayer::create(Color4B(255, 255, 255, 255));
+    scene_->addChild(backdrop);
+    TextureCache* cache = FrameLoop::getInstance()->getTextureCache();
+    Texture* onTheSpot = cache->addTextureFromPixels("spot", 40, 40, px.data());
+    Sprite* sprite = Sprite::createWithTexture(onTheSpot);
+    sprite->setScale(4.f);  // 20..180 on both axes, its first texel at the frame's corner region
+    sprite->setPosition(Vec2(100, 100));
+    scene_->addChild(sprite);
+    shoot();
+    const std::vector<uint8_t> expected = shot_;
+
+    // The wait between two frames: the same frame over it is the frame as it was.
+    s_offscreen->backend()->expectPicture(40, 40);
+    shootOverLastFrame();
+    EXPECT_TRUE(shot_ == expected) << "what the wait drew shows";
+
+    // The picture when it comes takes the room made for it, and draws the same.
+    s_offscreen->backend()->expectPicture(40, 40);
+    Texture* ahead = cache->addTextureFromPixels("ahead", 40, 40, px.data());
+    sprite->setTexture(ahead);
+    shoot();
+    EXPECT_TRUE(shot_ == expected) << "the texture made ahead";
+
+    // Room for a picture that never comes goes with the next frame; the next picture of
+    // that size is made as ever.
+    s_offscreen->backend()->expectPicture(40, 40);
+    shoot();
+    Texture* later = cache->addTextureFromPixels("later", 40, 40, px.data());
+    sprite->setTexture(later);
+    shoot();
+    EXPECT_TRUE(shot_ == expected) << "a texture made after the room went";
+}
+
 TEST_F(SdlRenderTest, QuadsJoinAnEarlierRunOfTheirTextureAndBlendUnlessAQuadBetweenOverlaps) {
     Texture* a = solidTexture("a", Color4B(255, 0, 0, 255));
     Texture* b = solidTexture("b", Color4B(0, 0, 255, 255));

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +239,12 @@ void PngDecoder::prefetch(const std::string& fullPath) {
     } catch (const std::system_error&) {
         // No thread to be had: the picture is decoded when it is needed.
     }
+}
+
+bool PngDecoder::isDecoding(const std::string& fullPath) const {
+    auto it = _pending.find(fullPath);
+    return it != _pending.end() && it->second.valid() &&
+           it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 bool PngDecoder::take(const std::string& fullPath, DecodedPicture& out) {

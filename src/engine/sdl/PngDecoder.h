@@ -23,6 +23,7 @@ public:
 
     void prefetch(const std::string& fullPath) override;
     bool take(const std::string& fullPath, DecodedPicture& out) override;
+    bool isDecoding(const std::string& fullPath) const override;
 
     // Decodes now, on the calling thread; false for a missing or damaged file.
     static bool decode(const std::string& fullPath, DecodedPicture& out);

@@ -141,6 +141,7 @@ SdlRenderBackend::~SdlRenderBackend() {
     if (_frameTexture) SDL_DestroyTexture(_frameTexture);
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
     if (_partScratch.texture) SDL_DestroyTexture(_partScratch.texture);
+    if (_expected.texture) SDL_DestroyTexture(_expected.texture);
 }
 
 SdlRenderBackend::Surface SdlRenderBackend::Surface::whole(SDL_Texture* texture, int width, int height, float scaleX,
@@ -393,6 +394,11 @@ void SdlRenderBackend::endFrame() {
         _lastBase = _base.texture;
     }
     flush();
+    // A picture expected that did not come (its decode failed): its room goes.
+    if (_expected.texture) {
+        SDL_DestroyTexture(_expected.texture);
+        _expected = Layer{};
+    }
     _lastFrameKept = _base.texture && _executes <= 1;
     if (_partsOnWindowOnly && _executes > 1) {
         // Drawn over after its parts: the frame texture no longer holds the frame beyond
@@ -1396,7 +1402,13 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     TextureInfo info;
     _texturesChanged = true;  // a new picture may sit where a released one was
     if (width <= 0 || height <= 0 || !rgba || !_usable) return info;
-    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = nullptr;
+    if (_expected.texture && _expected.width == width && _expected.height == height) {
+        t = _expected.texture;
+        _expected = Layer{};
+    } else {
+        t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    }
     if (!t) return info;
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -1414,6 +1426,32 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     info.width = width;
     info.height = height;
     return info;
+}
+
+void SdlRenderBackend::expectPicture(int width, int height) {
+    if (!_usable || _inFrame || _expected.texture || width <= 0 || height <= 0) return;
+    _expected.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!_expected.texture) return;
+    _expected.width = width;
+    _expected.height = height;
+    SDL_SetTextureScaleMode(_expected.texture, SDL_ScaleModeLinear);
+    // One texel of it, at no opacity, with each blend a picture is drawn with on the
+    // surface a first frame draws on: the driver builds those states now, and the frame
+    // clears what it draws on first anyway.
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, _offscreen ? _frameTexture : nullptr);
+    const SDL_Color none{0, 0, 0, 0};
+    const SDL_Vertex texel[3] = {{{0.f, 0.f}, none, {0.f, 0.f}},
+                                 {{1.f, 0.f}, none, {1.f / width, 0.f}},
+                                 {{0.f, 1.f}, none, {0.f, 1.f / height}}};
+    const int blends[] = {_offscreen ? _blendFrameNormal : SDL_BLENDMODE_BLEND,
+                          _offscreen ? _blendFramePremultiplied : _blendPremultiplied};
+    for (int blend : blends) {
+        SDL_SetTextureBlendMode(_expected.texture, static_cast<SDL_BlendMode>(blend));
+        SDL_RenderGeometry(_renderer, _expected.texture, texel, 3, nullptr, 0);
+    }
+    SDL_RenderFlush(_renderer);
+    SDL_SetRenderTarget(_renderer, previous);
 }
 
 TextureInfo SdlRenderBackend::createRenderTarget(int width, int height) {
@@ -1610,6 +1648,8 @@ void SdlRenderBackend::dropScratch() {
     _layers.clear();
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
     _windowFrame = Layer{};
+    if (_expected.texture) SDL_DestroyTexture(_expected.texture);
+    _expected = Layer{};
     _windowShowsFrame = false;
     if (_partScratch.texture) SDL_DestroyTexture(_partScratch.texture);
     _partScratch = Layer{};

@@ -66,6 +66,9 @@ public:
     TextureInfo createTextureFromPicture(DecodedPicture& picture) override;
     bool updateTexture(void* handle, int width, int height, const uint8_t* rgba) override;
     void replacePixelMaker(void* handle, PixelMaker again) override;
+    // Makes the texture now (its storage is the slow part of an upload) and draws the
+    // states a first frame uses, invisibly, so that the driver prepares them meanwhile.
+    void expectPicture(int width, int height) override;
     TextureInfo createRenderTarget(int width, int height) override;
     void releaseTexture(void* handle) override;
     void setTextureFilter(void* handle, bool smooth) override;
@@ -267,6 +270,8 @@ private:
     std::vector<SDL_Texture*> _layersBefore;  // the pool's textures when a one-off drawing began
     // In a window: the frame texture, used while the frames have clips it makes cheap.
     Layer _windowFrame;
+    // The texture made for an expected picture, until the picture comes or a frame ends.
+    Layer _expected;
     // What the frame being drawn is: drawn whole, only its changed parts over the kept
     // frame, or the kept frame itself.
     enum class FrameKind : uint8_t { Whole, Parts, Same };
