@@ -271,6 +271,21 @@ TEST_F(SdlWindowTest, AWindowThatKeepsItsPixelsGetsOnlyTheChangedPartsAndShowsEv
         EXPECT_LT(filled, 0.5 * w * h) << i;
         EXPECT_LE(calls, window_->backend()->drawCallsLastFrame()) << i;
     }
+    // Something else drew on the window (as a desktop may when it covers or resizes it)
+    // and the window says it was exposed: the next frame shows the whole frame again,
+    // even with nothing changed in it.
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GL_GetCurrentWindow());
+    ASSERT_NE(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    windowEvent(SDL_WINDOWEVENT_EXPOSED);
+    WindowHooks hooks;
+    hooks.firstFrameShown = [] { quit(); };
+    window_->run(hooks);
+    ASSERT_TRUE(window_->backend()->readWindow(over, w, h));
+    ASSERT_EQ(over, whole) << "an exposed window kept what was drawn over it";
 }
 
 TEST_F(SdlWindowTest, AFrameCountClosesTheWindowThroughTheBackgroundAfterDrawingOnce) {

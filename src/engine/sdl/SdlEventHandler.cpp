@@ -95,6 +95,7 @@ void SdlEventHandler::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_RESTORED:
                     _minimized = false;
                     enterForeground();
+                    renderLoss(RenderLoss::WindowPixels);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: enterBackground(); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -102,7 +103,7 @@ void SdlEventHandler::handle(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: FrameLoop::markDirty(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: renderLoss(RenderLoss::WindowPixels); break;
                 default: break;
             }
             break;

@@ -26,7 +26,9 @@ struct WindowHooks {
     std::function<void()> firstFrameShown;
 };
 
-enum class RenderLoss { TargetsReset, DeviceReset, LowMemory };
+// WindowPixels: the window was shown, exposed or resized, so what it shows may not be
+// the last frame any more.
+enum class RenderLoss { TargetsReset, DeviceReset, LowMemory, WindowPixels };
 
 class SdlEventHandler {
 public:

@@ -1657,6 +1657,12 @@ void SdlRenderBackend::dropScratch() {
     _lastFrameKept = false;
 }
 
+void SdlRenderBackend::forgetWindowPixels() {
+    _windowShowsFrame = false;
+    if (_windowKeeps == WindowKeeps::Yes) _windowKeeps = WindowKeeps::Unknown;
+    _keepChecks = 0;
+}
+
 void SdlRenderBackend::loseDevice() {
     // Nothing waiting is drawn: the device it was meant for is gone.
     _runsUsed = 0;

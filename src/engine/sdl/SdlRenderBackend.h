@@ -105,6 +105,9 @@ public:
     // Low memory: drops the scratch textures (clip layers, threshold copies), made again
     // when next needed.
     void dropScratch();
+    // The window may no longer show the last frame (shown again, exposed, resized): the
+    // next frame is copied onto it whole, and whether it keeps its pixels is found out again.
+    void forgetWindowPixels();
 
 private:
     struct Tex;

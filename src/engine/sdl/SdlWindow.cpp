@@ -44,6 +44,7 @@ bool replaceRenderer(SDL_Window* window, SDL_Renderer*& renderer, SdlRenderBacke
     switch (what) {
         case RenderLoss::LowMemory: backend->dropScratch(); return true;
         case RenderLoss::TargetsReset: backend->restoreTargets(); return true;
+        case RenderLoss::WindowPixels: backend->forgetWindowPixels(); return true;
         case RenderLoss::DeviceReset: break;
     }
     backend->loseDevice();
