@@ -10,6 +10,8 @@
 // usage: sdl_still_bench home|single|double|eight|eights|sevens|window [SETTLE_SECONDS IDLE_SECONDS
 //        [WxH [gl|gles2]]]   (needs a display, e.g. xvfb-run; with a frame size the window is
 //        that many pixels, not fitted to the desktop)
+// With VEXEL_BENCH_WINDOW_LOSES_PIXELS=1 the window is taken not to keep its pixels
+// between presents, as a phone's does not.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_still_bench", config);
     if (!window) return 1;
+    if (const char* loses = std::getenv("VEXEL_BENCH_WINDOW_LOSES_PIXELS"); loses && std::string(loses) == "1")
+        window->backend()->assumeWindowLosesPixels();
     TtfTextService text;
     TextService::setCurrent(&text);
     FileUtils* files = FileUtils::getInstance();

@@ -92,6 +92,9 @@ public:
     // In a window: whether it was found to keep its pixels between presents, so that a
     // frame drawn over the kept one is copied onto it only where it changed.
     bool copiesChangedPartsOnly() const { return _windowKeeps == WindowKeeps::Yes; }
+    // The window is taken not to keep its pixels, unchecked, as on a phone (to measure
+    // what a phone's window costs on a desktop).
+    void assumeWindowLosesPixels() { _windowKeeps = WindowKeeps::No; }
     // readFrame written as a PNG file.
     bool writeFramePng(const std::string& path, std::string* error);
 
