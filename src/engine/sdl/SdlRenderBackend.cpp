@@ -328,7 +328,18 @@ bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& command
     const PixelRect all = enclosing(_damageRects);
     std::copy(all.begin(), all.end(), _damage);
     _frameKind = FrameKind::Parts;
-    if (!_offscreen) checkWindowKeeps(all);
+    if (!_offscreen && _windowKeeps == WindowKeeps::Unknown) {
+        // A sample of one part tells as well as all of them, without reading back
+        // (and holding) most of the frame.
+        constexpr int kSample = 128;
+        PixelRect sample = _damageRects.front();
+        for (int axis = 0; axis < 2; ++axis) {
+            const int cut = std::max(0, sample[2 + axis] - kSample);
+            sample[axis] += cut / 2;
+            sample[2 + axis] -= cut;
+        }
+        checkWindowKeeps(sample);
+    }
     return true;
 }
 
