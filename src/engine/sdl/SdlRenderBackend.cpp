@@ -1428,6 +1428,9 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     // Once on the GPU's side, pixels that can be had again are not kept: a reset decodes
     // the file or makes them anew.
     if (source.empty() && !tex->again) tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+    // Room for the footprint of its first drawing, made with the picture rather than in
+    // the frame that first shows it.
+    tex->hulls.reserve(1);
     _allTextures.push_back(tex);
     if (opaque && opaque->width() == width && opaque->height() == height)
         tex->opaque = std::move(*opaque);
