@@ -162,11 +162,22 @@ SdlRenderBackend::Surface SdlRenderBackend::Surface::part(SDL_Texture* layerText
     s.clip[2] = area[2];
     s.clip[3] = area[3];
     s.cutting = false;
+    std::fill(s.view, s.view + 4, 0);
     return s;
 }
 
 void SdlRenderBackend::setSurface(const Surface& s) {
     SDL_SetRenderTarget(_renderer, s.texture);
+    // A viewport beyond the texture keeps every coordinate (and its rounding) the whole
+    // frame's: the texture only holds its window onto it.
+    if (s.view[2] > 0) {
+        const SDL_Rect v{s.view[0], s.view[1], s.view[2], s.view[3]};
+        SDL_RenderSetViewport(_renderer, &v);
+        _viewMoved = true;
+    } else if (_viewMoved) {
+        SDL_RenderSetViewport(_renderer, nullptr);
+        _viewMoved = false;
+    }
     // Switching targets drops the clip rectangle, setting the same target again keeps it:
     // each surface sets its own.
     if (s.clip[2] > 0) {
@@ -1208,17 +1219,17 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     }
 }
 
-void SdlRenderBackend::copyParts(SDL_Texture* source, const Layer& size, int blend) {
+void SdlRenderBackend::copyParts(SDL_Texture* source, const Layer& size, int blend, int sourceX, int sourceY) {
     // Texel for pixel, in one call.
     const Color4B white(255, 255, 255, 255);
     const float tw = static_cast<float>(size.width), th = static_cast<float>(size.height);
     for (const PixelRect& r : _damageRects) {
         const float x0 = static_cast<float>(r[0]), y0 = static_cast<float>(r[1]);
         const float x1 = x0 + r[2], y1 = y0 + r[3];
-        const ClipCorner corners[4] = {{x0, y0, x0 / tw, y0 / th, white},
-                                       {x1, y0, x1 / tw, y0 / th, white},
-                                       {x1, y1, x1 / tw, y1 / th, white},
-                                       {x0, y1, x0 / tw, y1 / th, white}};
+        const float u0 = static_cast<float>(r[0] - sourceX) / tw, v0 = static_cast<float>(r[1] - sourceY) / th;
+        const float u1 = static_cast<float>(r[0] - sourceX + r[2]) / tw, v1 = static_cast<float>(r[1] - sourceY + r[3]) / th;
+        const ClipCorner corners[4] = {
+            {x0, y0, u0, v0, white}, {x1, y0, u1, v0, white}, {x1, y1, u1, v1, white}, {x0, y1, u0, v1, white}};
         place(source, blend, corners, 4);
     }
     flush();
@@ -1226,37 +1237,50 @@ void SdlRenderBackend::copyParts(SDL_Texture* source, const Layer& size, int ble
 
 bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& commands) {
     // Where the window keeps its pixels it holds the frame, and the frame texture may
-    // be drawn over anywhere but in the parts; otherwise a scratch frame takes the pass
-    // (not while the window is still being checked: it may need none).
-    SDL_Texture* const kept = _base.texture;
+    // be drawn over anywhere but in the parts; otherwise a scratch texture the size of
+    // the rectangle around the parts takes the pass (not while the window is still
+    // being checked: it may need none).
+    const Surface kept = _base;
     const bool overWindow = !_offscreen && _windowKeeps == WindowKeeps::Yes && _windowShowsFrame;
-    SDL_Texture* scratch = _base.texture;
+    // Everything that reaches a part, drawn as in the whole frame (the same scale, uncut),
+    // within the rectangle around the parts: inside the parts every pixel goes through
+    // the passes the whole frame would give it.
+    PixelRect all = enclosing(_damageRects);
+    Surface pass = kept;
     if (!overWindow) {
+        // The scratch starts on a multiple of 64 pixels: a rasteriser working in tiles
+        // then interpolates every pixel as it does on the whole frame (shifted by a few
+        // pixels, some came out one step of colour apart).
+        constexpr int kAlign = 64;
+        const int x = all[0] / kAlign * kAlign, y = all[1] / kAlign * kAlign;
+        all = PixelRect{x, y, all[0] + all[2] - x, all[1] + all[3] - y};
         if (!_offscreen && _windowKeeps == WindowKeeps::Unknown) return false;
         Layer& l = _partScratch;
-        if (l.texture && (l.width != _base.width || l.height != _base.height)) {
+        if (l.texture && (l.width < all[2] || l.height < all[3])) {
             SDL_DestroyTexture(l.texture);
             l.texture = nullptr;
         }
         if (!l.texture) {
-            l.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, _base.width,
-                                          _base.height);
-            if (!l.texture) return false;
+            // Grown to the largest rectangle asked of it, as a clip's layers are.
+            const int w = std::max(all[2], l.width), h = std::max(all[3], l.height);
+            l.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (!l.texture) {
+                l = Layer{};
+                return false;
+            }
             SDL_SetTextureScaleMode(l.texture, SDL_ScaleModeNearest);
-            l.width = _base.width;
-            l.height = _base.height;
+            l.width = w;
+            l.height = h;
         }
-        scratch = l.texture;
+        // The scratch texture shows the frame's pixels from all[0], all[1] on.
+        pass.texture = l.texture;
+        const int view[4] = {-all[0], -all[1], kept.width, kept.height};
+        std::copy(view, view + 4, pass.view);
     }
-    // Everything that reaches a part, drawn as in the whole frame (the same surface size,
-    // uncut), within the rectangle around the parts: inside the parts every pixel goes
-    // through the passes the whole frame would give it.
-    const PixelRect all = enclosing(_damageRects);
-    Surface& base = _base;
-    base.texture = scratch;  // its alpha holds the frame clips' stencils
-    std::copy(all.begin(), all.end(), base.clip);
-    _surfaces.back() = base;
-    setSurface(base);
+    std::copy(all.begin(), all.end(), pass.clip);
+    _base = pass;  // its alpha holds the frame clips' stencils
+    _surfaces.back() = pass;
+    setSurface(pass);
     _parts = &_damageRects;
     // Only the parts are cleared: what the pass leaves beyond them is never shown.
     _clearPending = false;
@@ -1273,12 +1297,11 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
     drawCommands(commands, start);
     flush();
     _parts = nullptr;
-    base.texture = kept;
-    std::fill(base.clip, base.clip + 4, 0);
-    _surfaces.back() = base;
-    setSurface(base);
-    if (scratch != kept) copyParts(scratch, _partScratch, SDL_BLENDMODE_NONE);
-    _partsOnWindowOnly = scratch == kept;
+    _base = kept;
+    _surfaces.back() = kept;
+    setSurface(kept);
+    if (!overWindow) copyParts(_partScratch.texture, _partScratch, SDL_BLENDMODE_NONE, all[0], all[1]);
+    _partsOnWindowOnly = overWindow;
     return true;
 }
 

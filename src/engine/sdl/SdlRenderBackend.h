@@ -128,6 +128,9 @@ private:
         // layer covers only its clip's area of the surface below it).
         float flipHeight = 0.f;
         int originX = 0, originY = 0;
+        // x, y, w, h: the renderer's viewport on the texture when w > 0 (a texture holding
+        // only part of a surface the size of the frame).
+        int view[4] = {0, 0, 0, 0};
         static Surface whole(SDL_Texture* texture, int width, int height, float scaleX, float scaleY);
         // The part x, y, w, h of this surface, drawn into `texture`.
         Surface part(SDL_Texture* texture, const int (&area)[4]) const;
@@ -298,9 +301,10 @@ private:
     // it cannot be (then each part takes a pass of its own).
     bool drawPartsInOnePass(const std::vector<DrawCommand>& commands);
     Layer _partScratch;
-    // The frame's parts (_damageRects) of source (a texture of size's size) onto the
-    // current surface at the same pixels.
-    void copyParts(SDL_Texture* source, const Layer& size, int blend);
+    // The frame's parts (_damageRects) of source (a texture of size's size, whose texel
+    // 0, 0 holds the frame's pixel sourceX, sourceY) onto the current surface.
+    void copyParts(SDL_Texture* source, const Layer& size, int blend, int sourceX = 0, int sourceY = 0);
+    bool _viewMoved = false;  // the renderer's viewport is a surface's `view`
     bool _partsOnWindowOnly = false;
     std::vector<SDL_Rect> _partRects;  // this frame's parts went straight from the frame texture to the window
     bool _clipsWantAlpha = false;
