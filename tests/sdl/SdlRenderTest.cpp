@@ -749,6 +749,11 @@ TEST_F(SdlRenderTest, AFrameDrawnOverTheLastIsTheWholeFramePixelForPixel) {
             corner->setRotation(45.f);
         }, 0.8f},
         {[&] { corner->setPosition(Vec2(176, 186)); }, 0.25f},  // over the turned picture, by the corner
+        {[&] { corner->setPosition(Vec2(100, 60)); }, 0.45f},  // two parts: where it was and is
+        {[&] {  // two parts, both far from the frame's top left corner
+            corner->setRotation(30.f);
+            inverted->setRotation(130.f);
+        }, 0.45f},
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         changes[i].make();

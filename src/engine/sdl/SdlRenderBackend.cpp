@@ -1219,17 +1219,17 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     }
 }
 
-void SdlRenderBackend::copyParts(SDL_Texture* source, const Layer& size, int blend, int sourceX, int sourceY) {
+void SdlRenderBackend::copyParts(SDL_Texture* source, const Layer& size, int blend) {
     // Texel for pixel, in one call.
     const Color4B white(255, 255, 255, 255);
     const float tw = static_cast<float>(size.width), th = static_cast<float>(size.height);
     for (const PixelRect& r : _damageRects) {
         const float x0 = static_cast<float>(r[0]), y0 = static_cast<float>(r[1]);
         const float x1 = x0 + r[2], y1 = y0 + r[3];
-        const float u0 = static_cast<float>(r[0] - sourceX) / tw, v0 = static_cast<float>(r[1] - sourceY) / th;
-        const float u1 = static_cast<float>(r[0] - sourceX + r[2]) / tw, v1 = static_cast<float>(r[1] - sourceY + r[3]) / th;
-        const ClipCorner corners[4] = {
-            {x0, y0, u0, v0, white}, {x1, y0, u1, v0, white}, {x1, y1, u1, v1, white}, {x0, y1, u0, v1, white}};
+        const ClipCorner corners[4] = {{x0, y0, x0 / tw, y0 / th, white},
+                                       {x1, y0, x1 / tw, y0 / th, white},
+                                       {x1, y1, x1 / tw, y1 / th, white},
+                                       {x0, y1, x0 / tw, y1 / th, white}};
         place(source, blend, corners, 4);
     }
     flush();
@@ -1237,32 +1237,29 @@ void SdlRenderBackend::copyParts(SDL_Texture* source, const Layer& size, int ble
 
 bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& commands) {
     // Where the window keeps its pixels it holds the frame, and the frame texture may
-    // be drawn over anywhere but in the parts; otherwise a scratch texture the size of
-    // the rectangle around the parts takes the pass (not while the window is still
-    // being checked: it may need none).
+    // be drawn over anywhere but in the parts; otherwise a scratch texture reaching from
+    // the frame's top left pixel to the far corner of the parts takes the pass (not while
+    // the window is still being checked: it may need none).
     const Surface kept = _base;
     const bool overWindow = !_offscreen && _windowKeeps == WindowKeeps::Yes && _windowShowsFrame;
     // Everything that reaches a part, drawn as in the whole frame (the same scale, uncut),
     // within the rectangle around the parts: inside the parts every pixel goes through
     // the passes the whole frame would give it.
-    PixelRect all = enclosing(_damageRects);
+    const PixelRect all = enclosing(_damageRects);
     Surface pass = kept;
     if (!overWindow) {
-        // The scratch starts on a multiple of 64 pixels: a rasteriser working in tiles
-        // then interpolates every pixel as it does on the whole frame (shifted by a few
-        // pixels, some came out one step of colour apart).
-        constexpr int kAlign = 64;
-        const int x = all[0] / kAlign * kAlign, y = all[1] / kAlign * kAlign;
-        all = PixelRect{x, y, all[0] + all[2] - x, all[1] + all[3] - y};
         if (!_offscreen && _windowKeeps == WindowKeeps::Unknown) return false;
+        // Not only the rectangle: on a scratch shifted by any amount, the rasteriser
+        // interpolated some pixels one step of colour apart from the whole frame's.
+        const int reachX = all[0] + all[2], reachY = all[1] + all[3];
         Layer& l = _partScratch;
-        if (l.texture && (l.width < all[2] || l.height < all[3])) {
+        if (l.texture && (l.width < reachX || l.height < reachY)) {
             SDL_DestroyTexture(l.texture);
             l.texture = nullptr;
         }
         if (!l.texture) {
-            // Grown to the largest rectangle asked of it, as a clip's layers are.
-            const int w = std::max(all[2], l.width), h = std::max(all[3], l.height);
+            // Grown to the largest reach asked of it, as a clip's layers are.
+            const int w = std::max(reachX, l.width), h = std::max(reachY, l.height);
             l.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
             if (!l.texture) {
                 l = Layer{};
@@ -1272,9 +1269,8 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
             l.width = w;
             l.height = h;
         }
-        // The scratch texture shows the frame's pixels from all[0], all[1] on.
         pass.texture = l.texture;
-        const int view[4] = {-all[0], -all[1], kept.width, kept.height};
+        const int view[4] = {0, 0, kept.width, kept.height};
         std::copy(view, view + 4, pass.view);
     }
     std::copy(all.begin(), all.end(), pass.clip);
@@ -1300,7 +1296,7 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
     _base = kept;
     _surfaces.back() = kept;
     setSurface(kept);
-    if (!overWindow) copyParts(_partScratch.texture, _partScratch, SDL_BLENDMODE_NONE, all[0], all[1]);
+    if (!overWindow) copyParts(_partScratch.texture, _partScratch, SDL_BLENDMODE_NONE);
     _partsOnWindowOnly = overWindow;
     return true;
 }

@@ -301,9 +301,9 @@ private:
     // it cannot be (then each part takes a pass of its own).
     bool drawPartsInOnePass(const std::vector<DrawCommand>& commands);
     Layer _partScratch;
-    // The frame's parts (_damageRects) of source (a texture of size's size, whose texel
-    // 0, 0 holds the frame's pixel sourceX, sourceY) onto the current surface.
-    void copyParts(SDL_Texture* source, const Layer& size, int blend, int sourceX = 0, int sourceY = 0);
+    // The frame's parts (_damageRects) of source (a texture of size's size) onto the
+    // current surface at the same pixels.
+    void copyParts(SDL_Texture* source, const Layer& size, int blend);
     bool _viewMoved = false;  // the renderer's viewport is a surface's `view`
     bool _partsOnWindowOnly = false;
     std::vector<SDL_Rect> _partRects;  // this frame's parts went straight from the frame texture to the window
