@@ -1258,8 +1258,11 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
             l.texture = nullptr;
         }
         if (!l.texture) {
-            // Grown to the largest reach asked of it, as a clip's layers are.
-            const int w = std::max(reachX, l.width), h = std::max(reachY, l.height);
+            // Grown to the largest reach asked of it, as a clip's layers are, with room
+            // to spare: parts that move grow it a little at a time, and each texture let
+            // go of while the next is made adds to the peak.
+            const int w = std::min(kept.width, std::max(reachX + kept.width / 8, l.width));
+            const int h = std::min(kept.height, std::max(reachY + kept.height / 8, l.height));
             l.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
             if (!l.texture) {
                 l = Layer{};
