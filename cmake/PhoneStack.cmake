@@ -2,7 +2,8 @@
 # places in VEXEL_DEPS_DIR: the host compiler on Linux, the NDK's toolchain for a phone.
 # It gives the targets the project links as if they came from installed packages:
 # SDL2::SDL2, SDL2_image::SDL2_image, SDL2_ttf::SDL2_ttf, SDL2_mixer::SDL2_mixer,
-# pugixml::pugixml and MBEDCRYPTO (mbed TLS's crypto library).
+# pugixml::pugixml, MBEDCRYPTO (mbed TLS's crypto library) and LIBDEFLATE_LIBRARY with
+# LIBDEFLATE_INCLUDE_DIR (libdeflate's decompressor).
 #
 # SDL2 is a shared library of its own (libSDL2.so): SDL's Java loads it before ours, and its
 # JNI_OnLoad (binding SDLActivity's natives) cannot live in libvexel.so beside the game's.
@@ -25,6 +26,9 @@ foreach(_tree SDL2 SDL2_image SDL2_ttf SDL2_ttf/external/freetype SDL2_mixer pug
     message(FATAL_ERROR "The phone stack's source tree ${_deps}/${_tree} is missing: run scripts/android-deps.")
   endif()
 endforeach()
+if(NOT EXISTS "${_deps}/libdeflate/libdeflate.h")
+  message(FATAL_ERROR "The phone stack's source tree ${_deps}/libdeflate is missing: run scripts/android-deps.")
+endif()
 
 # SDL2 (shared), without its test library, SDL2main or install rules.
 vexel_stack_set(
@@ -79,6 +83,17 @@ vexel_stack_set(
 add_subdirectory("${_deps}/mbedtls" "${CMAKE_BINARY_DIR}/stack/mbedtls" EXCLUDE_FROM_ALL)
 set(MBEDCRYPTO mbedcrypto)
 
+# libdeflate's release comes with a Makefile only: its decompressor (zlib streams, with the
+# checksums it verifies and the processor-feature probes that pick the fast loops) is built
+# here from its own files.
+set(_ld "${_deps}/libdeflate")
+add_library(deflate STATIC
+  ${_ld}/lib/deflate_decompress.c ${_ld}/lib/zlib_decompress.c ${_ld}/lib/adler32.c
+  ${_ld}/lib/crc32.c ${_ld}/lib/utils.c ${_ld}/lib/arm/cpu_features.c ${_ld}/lib/x86/cpu_features.c)
+target_include_directories(deflate PUBLIC ${_ld})
+set(LIBDEFLATE_LIBRARY deflate)
+set(LIBDEFLATE_INCLUDE_DIR ${_ld})
+
 foreach(_lib SDL2_image SDL2_ttf SDL2_mixer)
   add_library(${_lib}::${_lib} ALIAS ${_lib})
 endforeach()
@@ -89,5 +104,5 @@ foreach(_target SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf SDL2_mixer:
 endforeach()
 # The whole stack is built with the project, also the parts nothing links yet.
 add_custom_target(vexel_phone_stack ALL)
-add_dependencies(vexel_phone_stack SDL2 SDL2_image SDL2_ttf SDL2_mixer pugixml-static mbedcrypto)
+add_dependencies(vexel_phone_stack SDL2 SDL2_image SDL2_ttf SDL2_mixer pugixml-static mbedcrypto deflate)
 set(VEXEL_STACK_FROM_SOURCE ON)

@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
 #include <libdeflate.h>
-#include <png.h>
 #include <sys/mman.h>
+#ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
+#include <png.h>
 #endif
 
 #include <algorithm>
@@ -64,7 +64,6 @@ void PngDecoder::markOpaque(DecodedPicture& picture) {
     picture.opaque = TexelMask::ofAlpha(picture.rgba.data(), picture.width, picture.height);
 }
 
-#ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
 namespace {
 
 uint32_t bigEndian32(const unsigned char* p) {
@@ -195,18 +194,17 @@ Fast decodePlainRgba(const unsigned char* bytes, size_t size, DecodedPicture& ou
 }
 
 }  // namespace
-#endif
 
 bool PngDecoder::decode(const unsigned char* bytes, size_t size, DecodedPicture& out) {
     if (!bytes || size == 0) return false;
-#ifdef VEXEL_PNG_THROUGH_SDL_IMAGE
-    return decodeAnyPicture(bytes, size, out);
-#else
     switch (decodePlainRgba(bytes, size, out)) {
         case Fast::Decoded: markOpaque(out); return true;
         case Fast::Damaged: return false;
         case Fast::NotThisKind: break;
     }
+#ifdef VEXEL_PNG_THROUGH_SDL_IMAGE
+    return decodeAnyPicture(bytes, size, out);
+#else
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

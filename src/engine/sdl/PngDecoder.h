@@ -1,7 +1,7 @@
 #pragma once
 // PNG files decoded on worker threads, one per picture asked for (the launch asks for
 // one or two): plain 8-bit RGBA ones (the game's own) inflated whole by libdeflate, any
-// other through libpng, to the same texels; by SDL2_image in the phone's library.
+// other through libpng (SDL2_image in the phone's library), to the same texels.
 // Destroying the decoder waits for the decodes still running and drops every picture
 // nobody took.
 
