@@ -1,6 +1,7 @@
-// The phone's stack has no libpng: its PngDecoder reads pictures through SDL2_image's
-// built-in stb_image. Every picture the game and the package carry must come out with
-// the bytes libpng gives (the desktop's decoder), and a damaged file must give nothing.
+// The phone's stack has no libpng: its PngDecoder inflates plain RGBA pictures with
+// libdeflate and reads every other through SDL2_image's built-in stb_image. Every picture
+// the game and the package carry must come out with the bytes libpng gives (the desktop's
+// decoder), both ways, and a damaged file must give nothing.
 //   png_through_sdl_image_check SOURCE_DIR
 #include <png.h>
 
@@ -65,18 +66,23 @@ int main(int argc, char** argv) {
             check(false, std::string("libpng reads ") + name);
             continue;
         }
-        engine::DecodedPicture got;
-        const bool ok = engine::PngDecoder::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), got);
-        check(ok, std::string("stb_image reads ") + name);
-        if (!ok) continue;
-        check(got.width == w && got.height == h, std::string("the size of ") + name);
-        check(got.rgba == expected, std::string("libpng's bytes for ") + name);
-        size_t wrong = 0;
-        const bool sized = got.opaque.width() == w && got.opaque.height() == h;
-        for (int y = 0; sized && y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                wrong += got.opaque.at(x, y) != (got.rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] != 0);
-        check(sized && wrong == 0, std::string("the visible texels of ") + name);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (const bool stbOnly : {false, true}) {
+            const std::string how = std::string(stbOnly ? "stb_image" : "the decoder") + " on " + name;
+            engine::DecodedPicture got;
+            const bool ok = stbOnly ? engine::PngDecoder::decodeAnyPicture(data, bytes.size(), got)
+                                    : engine::PngDecoder::decode(data, bytes.size(), got);
+            check(ok, how + " reads it");
+            if (!ok) continue;
+            check(got.width == w && got.height == h, "the size from " + how);
+            check(got.rgba == expected, "libpng's bytes from " + how);
+            size_t wrong = 0;
+            const bool sized = got.opaque.width() == w && got.opaque.height() == h;
+            for (int y = 0; sized && y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    wrong += got.opaque.at(x, y) != (got.rgba[(static_cast<size_t>(y) * w + x) * 4 + 3] != 0);
+            check(sized && wrong == 0, "the visible texels from " + how);
+        }
     }
 
     const std::string whole = readAll(root + "/assets/data/hd/texture.png");
