@@ -300,7 +300,7 @@ size_t SdlRenderBackend::clearFrame(const std::vector<DrawCommand>& commands) {
 }
 
 bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& commands) {
-    // A few separate parts, each drawn in a pass of its own: a still board's glowing 8s
+    // A few separate parts, drawn again over the kept frame: a still board's glowing 8s
     // lie far apart.
     constexpr size_t kMaxParts = 6;
     // The cheap conditions first: without a kept frame to draw over, comparing the commands
