@@ -21,6 +21,10 @@
 //      BM_FirstEightFrames  the same as the process's first 8, which brings the one-time hint;
 //      BM_ExplodeFrames     three 8s: the target explodes and clears its neighbours;
 //      BM_DealtEightFrames  the chain, with the tile engine seeded so the next piece holds an 8.
+//    The moves after the chain also drawn as BM_CountUpFramesWindow draws them (`...Window`).
+//    There the first move on the fresh back end meets what no frame before it drew (the
+//    driver compiles the states of a glow's clip, say): `first_move_later_allocs` counts
+//    its later allocations apart, `other_later_allocs` those of each move after it.
 //  - BM_FirstMoves (runs first, once): the chain's first three moves of the process, while
 //    the engine's pools are still empty; `moveN_later_allocs` as above.
 #include <benchmark/benchmark.h>
@@ -223,6 +227,15 @@ struct MoveFrames {
     int movesDealingEight = 0;
     long long dropAllocs = 0;  // made by the drop itself: the move resolved and made ahead
     int drops = 0;
+    // Allocations after the first frame: of the move being played, of the first move, of the rest.
+    long long moveLater = 0, firstMoveLater = -1, otherLater = 0;
+    void endMove() {
+        if (firstMoveLater < 0)
+            firstMoveLater = moveLater;
+        else
+            otherLater += moveLater;
+        moveLater = 0;
+    }
 
     void add(size_t frame, double us, long long made) {
         if (frame >= sums.size()) {
@@ -232,6 +245,7 @@ struct MoveFrames {
         }
         sums[frame] += us;
         allocs[frame] += made;
+        if (frame > 0) moveLater += made;
         ++counts[frame];
     }
     double meanAllocs(size_t i) const { return counts[i] ? double(allocs[i]) / counts[i] : 0.0; }
@@ -270,6 +284,8 @@ struct MoveFrames {
         state.counters["max_later_frame"] = static_cast<double>(mostLaterFrame);
         if (moves) state.counters["moves_dealing_8"] = double(movesDealingEight) / moves;
         if (drops) state.counters["drop_allocs"] = double(dropAllocs) / drops;
+        if (firstMoveLater >= 0) state.counters["first_move_later_allocs"] = double(firstMoveLater);
+        if (moves > 1) state.counters["other_later_allocs"] = double(otherLater) / (moves - 1);
     }
 };
 
@@ -293,6 +309,7 @@ void playMoveFrames(benchmark::State& state, const Scenario& scenario, const cha
             state.PauseTiming();
             if (scene) {
                 ++frames.moves;
+                frames.endMove();
                 frames.movesDealingEight += dealtEight(scene);
             }
             scene = prepare(scenario);
@@ -358,7 +375,9 @@ void BM_CountUpFramesTtf(benchmark::State& state) {
 }
 BENCHMARK(BM_CountUpFramesTtf)->Unit(benchmark::kMicrosecond);
 
-void BM_CountUpFramesWindow(benchmark::State& state) {
+// Plays the scenario's move drawn by the SDL back end into an off-screen frame of 1080x1920,
+// with the atlas and the labels made for it.
+void playMoveFramesInWindow(benchmark::State& state, const Scenario& scenario, const char* name) {
     std::string error;
     std::unique_ptr<SdlOffscreen> offscreen = SdlOffscreen::open(1080, 1920, &error);
     if (!offscreen) {
@@ -372,7 +391,7 @@ void BM_CountUpFramesWindow(benchmark::State& state) {
     SpriteFrameCache::getInstance()->addAtlas("texture.plist");
     TtfTextService text;
     TextService::setCurrent(&text);
-    playMoveFrames(state, Scenario{chainGame(), kCountUpTail}, "count-up-window");
+    playMoveFrames(state, scenario, name);
     TextService::setCurrent(nullptr);
     SpriteFrameCache::getInstance()->removeAllFrames();
     AutoreleasePool::getInstance().drain();
@@ -380,7 +399,24 @@ void BM_CountUpFramesWindow(benchmark::State& state) {
     launch();
     SpriteFrameCache::getInstance()->addAtlas("texture.plist");
 }
+
+void BM_CountUpFramesWindow(benchmark::State& state) {
+    playMoveFramesInWindow(state, Scenario{chainGame(), kCountUpTail}, "count-up-window");
+}
 BENCHMARK(BM_CountUpFramesWindow)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+void BM_GrowEightFramesWindow(benchmark::State& state) {
+    playMoveFramesInWindow(state, Scenario{eightGame(), kEightTail}, "grow-8-window");
+}
+void BM_FirstEightFramesWindow(benchmark::State& state) {
+    playMoveFramesInWindow(state, Scenario{eightGame(), kEightTail, EightHint::First}, "first-8-window");
+}
+void BM_ExplodeFramesWindow(benchmark::State& state) {
+    playMoveFramesInWindow(state, Scenario{explosionGame(), kEightTail}, "explode-window");
+}
+void BM_DealtEightFramesWindow(benchmark::State& state) {
+    playMoveFramesInWindow(state, Scenario{chainGame(), 0, EightHint::Seen, true}, "dealt-8-window");
+}
 #endif
 
 void BM_GrowEightFrames(benchmark::State& state) { playMoveFrames(state, Scenario{eightGame(), kEightTail}, "grow-8"); }
@@ -398,6 +434,13 @@ void BM_DealtEightFrames(benchmark::State& state) {
     playMoveFrames(state, Scenario{chainGame(), 0, EightHint::Seen, true}, "dealt-8");
 }
 BENCHMARK(BM_DealtEightFrames)->Unit(benchmark::kMicrosecond);
+
+#ifdef VEXEL_BENCH_TTF
+BENCHMARK(BM_GrowEightFramesWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstEightFramesWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExplodeFramesWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DealtEightFramesWindow)->Iterations(300)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 

@@ -170,8 +170,8 @@ private:
     };
     Shown makeComboBanner(bool explosion, int combo);
     void showComboBanner(bool explosion);
-    // The floating gain of `points`, and the count-up it starts.
-    Shown makeScoreGain(unsigned long long points);
+    // The floating gain of `points`, and the count-up it starts from the score `from`.
+    Shown makeScoreGain(unsigned long long points, unsigned long long from);
     // The score label shows text, shrunk when a long score would reach the best score.
     void showScore(const std::string& text);
     void endMove();

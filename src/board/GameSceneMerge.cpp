@@ -39,7 +39,7 @@ void GameScene::complexCheck(std::vector<int> cells) {
                 moveIntros.push_back(
                     MaxTileIntro::prepare(tile, [this] { showIntroForMaxBlock(); }, moveIntros.empty()));
     moveGainPoints = move.full ? 0 : move.payout;
-    moveGain = moveGainPoints ? makeScoreGain(moveGainPoints) : Shown();
+    moveGain = moveGainPoints ? makeScoreGain(moveGainPoints, score) : Shown();
     if (!move.full) tray->prepareNextPiece();
     dealt.nums.reserve(rules::kMostPieceTiles);  // the deal at the move's end fills this storage
     boardLayer->playSteps(

@@ -42,15 +42,16 @@ void GameScene::showScore(const std::string& text) {
 void GameScene::changeScore(unsigned long long points) {
     if (points == 0) return;
     // The score moves at once so that a save during the animation already holds it.
+    const unsigned long long from = score;
     score = rules::saturatingAdd(score, points);
-    Shown gain = moveGain.node && moveGainPoints == points ? std::move(moveGain) : makeScoreGain(points);
+    Shown gain = moveGain.node && moveGainPoints == points ? std::move(moveGain) : makeScoreGain(points, from);
     moveGain = Shown();
     moveGainPoints = 0;
     addChild(gain.node.get());
     gain.node->runAction(gain.motion.get());
 }
 
-GameScene::Shown GameScene::makeScoreGain(unsigned long long points) {
+GameScene::Shown GameScene::makeScoreGain(unsigned long long points, unsigned long long from) {
     Label* gain = Label::create("+" + std::to_string(points), CommonUtils::getSystemFont(true), 72);
     gain->setAnchorPoint(currentScoreLabel->getAnchorPoint());
     gain->setPosition(currentScoreLabel->getPosition() + Vec2(-10, -220));
@@ -61,6 +62,17 @@ GameScene::Shown GameScene::makeScoreGain(unsigned long long points) {
     auto texts = std::make_shared<CountTexts>();
     for (std::string& text : *texts) text.reserve(kLongestScore);
     const unsigned long long step = points / kCountSteps;
+    // The scores it will count through: a text with another number of digits needs a
+    // picture of another size, made now.
+    {
+        std::string text;
+        size_t digits = currentScoreLabel->getText().size();
+        for (int k = step != 0 ? 0 : kCountSteps; k <= kCountSteps; ++k) {
+            const unsigned long long shown = rules::saturatingAdd(from, k < kCountSteps ? step * (k + 1) : points);
+            if (formatScore(text, shown).size() != digits) currentScoreLabel->prepareText(text);
+            digits = text.size();
+        }
+    }
     RefPtr<FiniteAction> countUp;
     if (step != 0) {
         std::vector<FiniteAction*> steps;

@@ -28,6 +28,8 @@ public:
     int framesDrawn() const { return _frames; }
     Size lastDesignSize() const { return _designSize; }
     int liveTextures() const { return _liveTextures; }
+    // Textures and targets made so far, released or not.
+    int texturesMade() const { return static_cast<int>(_nextHandle - 1); }
 
 private:
     std::vector<DrawCommand> _last;

@@ -1,5 +1,8 @@
 #include "engine/Label.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/FrameLoop.h"
 #include "engine/Renderer.h"
 
@@ -9,6 +12,28 @@ namespace {
 float contentScale() {
     const float s = FrameLoop::getInstance()->getContentScaleFactor();
     return s > 0.f ? s : 1.f;
+}
+
+// One buffer for the pixels of every label (all made on the game thread): a text that
+// changes every frame then costs no fresh allocation of its picture's size. A large
+// picture's buffer is not kept.
+TextBitmap& sharedBitmap() {
+    static TextBitmap bitmap;
+    return bitmap;
+}
+void trimSharedBitmap() {
+    constexpr size_t kKeptBytes = 1 << 20;
+    if (sharedBitmap().rgba.capacity() > kKeptBytes) sharedBitmap() = TextBitmap{};
+}
+
+bool rasterised(const std::string& text, const TextStyle& style, float scale, TextBitmap& bitmap) {
+    TextService* service = TextService::getCurrent();
+    return service && service->rasterise(text, style, scale, bitmap) && bitmap.width > 0 && bitmap.height > 0 &&
+           bitmap.rgba.size() == static_cast<size_t>(bitmap.width) * bitmap.height * 4;
+}
+
+bool sizeOf(const Texture* texture, const TextBitmap& bitmap) {
+    return texture && texture->getPixelWidth() == bitmap.width && texture->getPixelHeight() == bitmap.height;
 }
 
 bool pixelsOf(const std::string& text, const TextStyle& style, float scale, std::vector<uint8_t>& rgba) {
@@ -160,15 +185,10 @@ Texture* Label::getTexture() {
         dropTexture();
         return nullptr;
     }
-    // One buffer for the pixels of every label (all made on the game thread): a text that
-    // changes every frame then costs no fresh allocation of its picture's size. A large
-    // picture's buffer is not kept.
-    static TextBitmap bitmap;
-    constexpr size_t kKeptBytes = 1 << 20;
+    TextBitmap& bitmap = sharedBitmap();
     ++_rasterCount;
     const float scale = contentScale();
-    const bool made = service->rasterise(_text, _style, scale, bitmap) && bitmap.width > 0 && bitmap.height > 0 &&
-                      bitmap.rgba.size() == static_cast<size_t>(bitmap.width) * bitmap.height * 4;
+    const bool made = rasterised(_text, _style, scale, bitmap);
     // A picture someone else holds too stays as it is.
     if (!made || (_texture && _texture->getReferenceCount() > 1)) dropTexture();
     if (made) {
@@ -177,10 +197,9 @@ Texture* Label::getTexture() {
         _shownScale = scale;
     }
     // The same picture, written anew, when it keeps its size.
-    const bool inPlace = made && _texture && _texture->getPixelWidth() == bitmap.width &&
-                         _texture->getPixelHeight() == bitmap.height &&
+    const bool inPlace = made && sizeOf(_texture.get(), bitmap) &&
                          backend->updateTexture(_texture->getHandle(), bitmap.width, bitmap.height, bitmap.rgba.data());
-    if (made && !inPlace) {
+    if (made && !inPlace && !usePrepared(backend, bitmap)) {
         // A lost picture is made again from what the label shows rather than kept as a copy.
         const TextureInfo info = backend->createTextureFromPixelMaker(
             bitmap.width, bitmap.height, bitmap.rgba.data(), [this](std::vector<uint8_t>& rgba) { return remakeShown(rgba); });
@@ -191,8 +210,48 @@ Texture* Label::getTexture() {
         else
             _texture = Texture::create(backend, info.handle, info.width, info.height, "label");
     }
-    if (bitmap.rgba.capacity() > kKeptBytes) bitmap = TextBitmap{};
+    trimSharedBitmap();
     return _texture.get();
+}
+
+bool Label::usePrepared(RenderBackend* backend, const TextBitmap& bitmap) {
+    for (RefPtr<Texture>& prepared : _prepared) {
+        if (!sizeOf(prepared.get(), bitmap) || prepared->getBackend() != backend ||
+            !backend->updateTexture(prepared->getHandle(), bitmap.width, bitmap.height, bitmap.rgba.data()))
+            continue;
+        backend->replacePixelMaker(prepared->getHandle(),
+                                   [this](std::vector<uint8_t>& rgba) { return remakeShown(rgba); });
+        if (_texture)
+            _texture->takePicture(*prepared);  // the old picture goes
+        else
+            _texture = prepared;
+        prepared.reset();
+        return true;
+    }
+    return false;
+}
+
+void Label::prepareText(const std::string& text) {
+    RenderBackend* backend = FrameLoop::getInstance()->getRenderBackend();
+    if (!backend || text.empty()) return;
+    TextBitmap& bitmap = sharedBitmap();
+    if (!rasterised(text, _style, contentScale(), bitmap)) return;
+    // The picture as it will be (a text drawn since the last frame is not yet in it).
+    if (!_textureDirty && sizeOf(_texture.get(), bitmap)) return;
+    for (const RefPtr<Texture>& prepared : _prepared)
+        if (sizeOf(prepared.get(), bitmap) && prepared->getBackend() == backend) return;
+    // Its pixels are written when it is used; until then a reset makes it blank.
+    const int width = bitmap.width, height = bitmap.height;
+    const TextureInfo info = backend->createTextureFromPixelMaker(
+        width, height, bitmap.rgba.data(), [width, height](std::vector<uint8_t>& rgba) {
+            rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+            return true;
+        });
+    trimSharedBitmap();
+    if (!info) return;
+    // The oldest goes.
+    std::rotate(std::begin(_prepared), std::end(_prepared) - 1, std::end(_prepared));
+    _prepared[0] = Texture::create(backend, info.handle, info.width, info.height, "label");
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity,

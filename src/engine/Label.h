@@ -68,6 +68,12 @@ public:
     // or no text service (tests use it to see what draw() would use). A new text of the
     // same size is written into the same picture unless someone else holds it too.
     Texture* getTexture();
+    // Makes now a picture of the size `text` will need, so that a later setText(text), or of
+    // any text of that size, costs no new picture then: a label that changes during an
+    // animation (a counting score gaining a digit) prepares when the animation is made. A
+    // few are kept, the oldest let go of first; nothing is made for a size the label's
+    // picture or a kept one already has.
+    void prepareText(const std::string& text);
     // How many times the text was measured / rasterised (layout is cached between changes).
     int getLayoutCount() const { return _layoutCount; }
     int getRasterCount() const { return _rasterCount; }
@@ -88,6 +94,11 @@ private:
     TextStyle _style;
     BlendMode _blend = BlendMode::Normal;
     RefPtr<Texture> _texture;
+    // Pictures made ahead by prepareText, of other sizes than _texture's.
+    static constexpr size_t kPrepared = 2;
+    RefPtr<Texture> _prepared[kPrepared];
+    // Hands the prepared picture of the bitmap's size, written with its pixels, to _texture.
+    bool usePrepared(RenderBackend* backend, const TextBitmap& bitmap);
     // What the picture shows, for making it again after the device lost it: copied into the
     // room of the last one, so a new text costs no allocation.
     std::string _shownText;

@@ -34,6 +34,15 @@ void Texture::takePicture(void* handle, int pixelsWide, int pixelsHigh) {
     if (_filter != Filter::Smooth && _backend) _backend->setTextureFilter(_handle, false);
 }
 
+void Texture::takePicture(Texture& from) {
+    if (&from == this || from._backend != _backend || !from._handle) return;
+    void* handle = from._handle;
+    from._handle = nullptr;
+    takePicture(handle, from._width, from._height);
+    // The picture was sampled as its last owner asked.
+    if (from._filter != _filter && _backend) _backend->setTextureFilter(_handle, _filter == Filter::Smooth);
+}
+
 Size Texture::getContentSize() const {
     float f = FrameLoop::getInstance()->getContentScaleFactor();
     return {static_cast<float>(_width) / f, static_cast<float>(_height) / f};

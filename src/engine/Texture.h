@@ -21,6 +21,9 @@ public:
     // Shows another picture of the same back end from now on (the old one is released);
     // for an owner whose picture changes size, so that its holders need not change.
     void takePicture(void* handle, int pixelsWide, int pixelsHigh);
+    // Shows `from`'s picture from now on; `from` is left with none (a picture made ahead of
+    // need, handed over when it is needed).
+    void takePicture(Texture& from);
 
     int getPixelWidth() const { return _width; }
     int getPixelHeight() const { return _height; }

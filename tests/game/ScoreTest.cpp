@@ -1,7 +1,9 @@
 // The score label's count-up after a gain, and the floating "+N".
 
 #include "GameFixture.h"
+#include "engine/HeadlessBackend.h"
 #include "engine/Label.h"
+#include "engine/sdl/TtfTextService.h"
 #include "services/Player.h"
 
 using namespace engine;
@@ -56,6 +58,31 @@ TEST_F(ScoreTest, GainsCountUpInSixStepsAndSettleOnTheScore) {
         EXPECT_GE(firstChange, 30);
         EXPECT_LE(firstChange, 31);
     }
+}
+
+// The pictures a count-up's longer texts need are made with the gain, so its frames make
+// none: across one more digit, across two, and with none to gain.
+TEST_F(ScoreTest, ACountUpMakesItsPicturesWithTheGain) {
+    TtfTextService ttf;
+    ASSERT_TRUE(ttf.isReady());
+    TextService::setCurrent(&ttf);
+    const struct {
+        unsigned long long from, points;
+        const char* last;
+    } cases[] = {{95, 10, "105"}, {5, 1200, "1205"}, {100, 600, "700"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " + " << c.points);
+        freshStart();
+        GameScene* scene = startWithScore(c.from);
+        scene->changeScore(c.points);
+        step();
+        const int made = backend()->texturesMade();
+        const std::vector<std::string> texts = watchLabel(scene, 1.5f);
+        EXPECT_EQ(texts.back(), c.last);
+        EXPECT_GT(texts.size(), 2u);
+        EXPECT_EQ(backend()->texturesMade(), made);
+    }
+    TextService::setCurrent(nullptr);
 }
 
 TEST_F(ScoreTest, TheGainFloatsUpAndFades) {

@@ -135,6 +135,49 @@ TEST_F(LabelTest, ANewTextOfTheSameSizeIsWrittenIntoItsPicture) {
     }
 }
 
+// A text of another size shows a picture prepared for its size without making one; the
+// label keeps two prepared pictures, the oldest let go of first, and none of a size it has.
+TEST_F(LabelTest, APreparedSizeIsShownWithoutANewPicture) {
+    const struct {
+        const char* from;
+        std::vector<const char*> prepared;
+        const char* to;
+        int made;      // pictures made by the preparing
+        bool newOne;   // the new text made a picture of its own
+    } cases[] = {{"999", {"1000"}, "1000", 1, false},
+                 {"999", {"1000"}, "4321", 1, false},   // any text of that size
+                 {"999", {"1000"}, "12", 1, true},
+                 {"1234", {"5678", "1234"}, "5678", 0, false},  // the size it has
+                 {"9", {"10", "100", "1000"}, "10", 3, true},  // the oldest went
+                 {"9", {"10", "100", "1000"}, "100", 3, false},
+                 {"99", {"100", "100", "5000"}, "100", 2, false}};
+    HeadlessBackend* backend = FrameLoop::getInstance()->getHeadlessBackend();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        scene->removeAllChildren();
+        AutoreleasePool::getInstance().drain();
+        Label* label = Label::create(c.from, kFont, 40);
+        scene->addChild(label);
+        ASSERT_EQ(frameQuads().size(), 1u);
+        const int before = backend->texturesMade();
+        for (const char* text : c.prepared) label->prepareText(text);
+        AutoreleasePool::getInstance().drain();  // as a frame's end does
+        EXPECT_EQ(backend->texturesMade() - before, c.made);
+        const int live = backend->liveTextures();
+        label->setText(c.to);
+        const std::vector<DrawCommand> quads = frameQuads();
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(backend->texturesMade() - before, c.made + (c.newOne ? 1 : 0));
+        // Unless in place, the old picture went: a prepared one used is one fewer alive.
+        const bool inPlace = std::string(c.from).size() == std::string(c.to).size();
+        EXPECT_EQ(backend->liveTextures(), live - (c.newOne || inPlace ? 0 : 1));
+        Label* fresh = Label::create(c.to, kFont, 40);
+        ASSERT_NE(fresh->getTexture(), nullptr);
+        EXPECT_EQ(quads[0].texture->getPixelWidth(), fresh->getTexture()->getPixelWidth());
+        EXPECT_EQ(quads[0].texture->getPixelHeight(), fresh->getTexture()->getPixelHeight());
+    }
+}
+
 TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {
     const std::string assets = assetsDir();
     int checked = 0;

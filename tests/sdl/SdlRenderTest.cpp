@@ -832,6 +832,41 @@ TEST_F(SdlRenderTest, ALabelsNewTextIsDrawnOverTheLastFrameAndComesBackAfterARes
         }
 }
 
+// A counting score's picture prepared for a longer text shows that text exactly as a
+// picture made for it would, over the last frame and whole, and after a device reset;
+// one prepared before a reset and used after it too.
+TEST_F(SdlRenderTest, APreparedLabelPictureShowsItsTextAsANewOneWould) {
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 90, 255)));
+    auto shotOf = [&](const char* text) {
+        Label* fresh = Label::create(text, "", 40);
+        fresh->setPosition(Vec2(100, 150));
+        scene_->addChild(fresh);
+        shoot();
+        fresh->removeFromParent();
+        return shot_;
+    };
+    const std::vector<uint8_t> thousand = shotOf("1000"), tenThousand = shotOf("10000");
+    Label* score = Label::create("999", "", 40);
+    score->setPosition(Vec2(100, 150));
+    scene_->addChild(score);
+    shoot();
+    score->prepareText("1000");
+    score->prepareText("10000");
+    AutoreleasePool::getInstance().drain();  // as a frame's end does
+
+    score->setText("1000");
+    shootOverLastFrame();
+    EXPECT_TRUE(shot_ == thousand) << "drawn over the last frame";
+    shoot();
+    EXPECT_TRUE(shot_ == thousand) << "drawn whole";
+    ASSERT_TRUE(s_offscreen->renderLoss(RenderLoss::DeviceReset));
+    shoot();
+    EXPECT_TRUE(shot_ == thousand) << "after a reset";
+    score->setText("10000");
+    shoot();
+    EXPECT_TRUE(shot_ == tenThousand) << "prepared before the reset";
+}
+
 // A rectangle clip whose content lies inside it, but for a picture across its edge and
 // one wholly beyond, clips without a scissor: the picture across is cut to it, the one
 // beyond is left out, and everything batches with what lies outside the clip.
