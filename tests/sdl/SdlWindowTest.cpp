@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -220,27 +221,41 @@ TEST_F(SdlWindowTest, AThresholdClipLooksTheSameOnTheWindowAndThroughItsFrameTex
     for (size_t i = 0; i < frames[0].size(); ++i)
         if (std::abs(frames[0][i] - frames[1][i]) > 2) ++differing;
     EXPECT_EQ(differing, 0);
-    // Stencil, alpha scaling, content, and the copy to the window (the background is
-    // the frame's clear).
-    EXPECT_EQ(window_->backend()->drawCallsLastFrame(), 4);
+    // Stencil, alpha scaling, content, the frame's alpha made opaque again where the
+    // stencil was, and the copy to the window (the background is the frame's clear).
+    EXPECT_EQ(window_->backend()->drawCallsLastFrame(), 5);
 }
 
-// A window that keeps its pixels between presents (this one, off screen or on a
-// virtual display) is found out, and then frames drawn over the kept one are drawn in
-// one pass and copied onto it only where they changed: it shows each of them exactly
-// as the same frame drawn whole.
-TEST_F(SdlWindowTest, AWindowThatKeepsItsPixelsGetsOnlyTheChangedPartsAndShowsEveryFrame) {
+// The window's alpha as its back buffer holds it (readWindow makes it opaque).
+std::vector<uint8_t> windowAlpha() {
+    SDL_Renderer* renderer = SDL_GetRenderer(SDL_GL_GetCurrentWindow());
+    int w = 0, h = 0;
+    if (!renderer || SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return {};
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    SDL_Texture* target = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, nullptr);
+    const int rc = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4);
+    SDL_SetRenderTarget(renderer, target);
+    if (rc != 0) return {};
+    std::vector<uint8_t> alpha;
+    for (size_t i = 3; i < rgba.size(); i += 4) alpha.push_back(rgba[i]);
+    return alpha;
+}
+
+// Two threshold clips far apart, each with a light that turns 7.5 degrees a frame.
+std::vector<Sprite*> twoTurningLights(Scene* scene) {
     FrameLoop* d = FrameLoop::getInstance();
-    Scene* scene = blueScene();
-    ASSERT_NE(scene, nullptr);
-    Texture* disc = stencil20("window-disc", [](int x, int y) { return (x - 10) * (x - 10) + (y - 10) * (y - 10) < 64; });
+    std::vector<uint8_t> discPx(20 * 20 * 4, 255);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            discPx[(y * 20 + x) * 4 + 3] = (x - 10) * (x - 10) + (y - 10) * (y - 10) < 64 ? 255 : 0;
+    Texture* disc = d->getTextureCache()->addTextureFromPixels("window-disc", 20, 20, discPx.data());
     std::vector<uint8_t> bar(16 * 4 * 4, 0);
     for (size_t i = 0; i < bar.size(); i += 4) bar[i] = 255, bar[i + 1] = static_cast<uint8_t>(i), bar[i + 3] = 200;
     Texture* light = d->getTextureCache()->addTextureFromPixels("window-bar", 16, 4, bar.data());
-    ASSERT_NE(disc, nullptr);
-    ASSERT_NE(light, nullptr);
     std::vector<Sprite*> lights;
-    for (Vec2 at : {Vec2(20, 40), Vec2(70, 150)}) {  // two parts far apart
+    if (!disc || !light) return lights;
+    for (Vec2 at : {Vec2(20, 40), Vec2(70, 150)}) {
         Sprite* stencil = Sprite::createWithTexture(disc);
         stencil->setPosition(at);
         ClippingNode* clip = ClippingNode::create(stencil);
@@ -252,6 +267,58 @@ TEST_F(SdlWindowTest, AWindowThatKeepsItsPixelsGetsOnlyTheChangedPartsAndShowsEv
         scene->addChild(clip);
         lights.push_back(content);
     }
+    return lights;
+}
+
+// A window that does not keep its pixels (a phone's) is given each frame whole: a
+// frame drawn over the kept one shows on it exactly as the same frame drawn whole, and
+// the clips' stencils in the kept frame's alpha never reach the window's.
+TEST_F(SdlWindowTest, AWindowThatLosesItsPixelsIsGivenEachFrameWholeAndOpaque) {
+    FrameLoop* d = FrameLoop::getInstance();
+    Scene* scene = blueScene();
+    ASSERT_NE(scene, nullptr);
+    const std::vector<Sprite*> lights = twoTurningLights(scene);
+    ASSERT_EQ(lights.size(), 2u);
+    window_->backend()->assumeWindowLosesPixels();
+    std::vector<uint8_t> over, whole;
+    int w = 0, h = 0;
+    for (int i = 0; i < 8; ++i) {
+        for (Sprite* s : lights) s->setRotation(s->getRotation() + 7.5f);
+        d->drawScene();
+        const bool overKept = window_->backend()->lastFrameDrawnOverKept();
+        ASSERT_TRUE(window_->backend()->readWindow(over, w, h));
+        const std::vector<uint8_t> alpha = windowAlpha();
+        ASSERT_EQ(alpha.size(), static_cast<size_t>(w) * h);
+        EXPECT_EQ(std::count(alpha.begin(), alpha.end(), 255), static_cast<long>(alpha.size())) << "frame " << i;
+        // Upright, as the kept frame holds it.
+        std::vector<uint8_t> kept;
+        int kw = 0, kh = 0;
+        ASSERT_TRUE(window_->backend()->readFrame(kept, kw, kh));
+        ASSERT_EQ(kept, over) << "frame " << i;
+        window_->backend()->drawWholeNextFrame();
+        d->drawScene();
+        ASSERT_TRUE(window_->backend()->readWindow(whole, w, h));
+        ASSERT_EQ(over, whole) << "frame " << i;
+        const std::vector<uint8_t> wholeAlpha = windowAlpha();
+        EXPECT_EQ(std::count(wholeAlpha.begin(), wholeAlpha.end(), 255), static_cast<long>(wholeAlpha.size()))
+            << "frame " << i;
+        if (i >= 2) {
+            EXPECT_TRUE(overKept) << "frame " << i;
+        }
+    }
+    EXPECT_FALSE(window_->backend()->copiesChangedPartsOnly());
+}
+
+// A window that keeps its pixels between presents (this one, off screen or on a
+// virtual display) is found out, and then frames drawn over the kept one are drawn in
+// one pass and copied onto it only where they changed: it shows each of them exactly
+// as the same frame drawn whole.
+TEST_F(SdlWindowTest, AWindowThatKeepsItsPixelsGetsOnlyTheChangedPartsAndShowsEveryFrame) {
+    FrameLoop* d = FrameLoop::getInstance();
+    Scene* scene = blueScene();
+    ASSERT_NE(scene, nullptr);
+    const std::vector<Sprite*> lights = twoTurningLights(scene);  // two parts far apart
+    ASSERT_EQ(lights.size(), 2u);
     std::vector<uint8_t> over, whole;
     int w = 0, h = 0;
     for (int i = 0; i < 12; ++i) {

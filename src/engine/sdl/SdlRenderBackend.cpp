@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "engine/FrameDamage.h"
 #include "engine/FrameLoop.h"
@@ -121,6 +123,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         makeFrameTexture();
         if (!_frameTexture) _usable = false;
     }
+    if (_usable && !_offscreen) loadFrameBlit();
     if (_usable) {
         // A renderer refusing any of the custom modes cannot clip.
         SDL_Texture* probe = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
@@ -237,6 +240,7 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
                 f.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
                 f.width = w;
                 f.height = h;
+                _frameAlphaStale = PixelBox{};
             }
             base = f.texture;
         }
@@ -449,10 +453,15 @@ void SdlRenderBackend::endFrame() {
             _surfaces.assign(1, Surface::whole(nullptr, _base.width, _base.height, 1.f, 1.f));
             copyParts(_base.texture, _windowFrame, _blendOpaqueCopy);
         } else if (_base.texture && !(over && _frameKind == FrameKind::Same)) {
-            SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-            SDL_RenderClear(_renderer);
-            copyWhole(_base.texture, _blendOpaqueCopy);
-            _pixels += static_cast<double>(_base.width) * _base.height;  // the clear
+            if (blitFrameToWindow(_base.texture, _base.width, _base.height)) {
+                ++_drawCalls;
+                _pixels += static_cast<double>(_base.width) * _base.height;
+            } else {
+                SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+                SDL_RenderClear(_renderer);
+                copyWhole(_base.texture, _blendOpaqueCopy);
+                _pixels += static_cast<double>(_base.width) * _base.height;  // the clear
+            }
         }
         SDL_RenderPresent(_renderer);
         _windowShowsFrame = _base.texture != nullptr;
@@ -919,6 +928,12 @@ void SdlRenderBackend::endClip() {
     SDL_Texture* stencil = layer(clip.depth, 0, clip.area[2], clip.area[3]);
     SDL_Texture* content = layer(clip.depth, 1, clip.area[2], clip.area[3]);
     copyLayer(stencil, clip.inverted ? _blendHole : _blendKeep, _surfaces.back().clip);
+    if (clip.parent.texture && clip.parent.texture == _windowFrame.texture) {
+        const int* a = clip.area;
+        staleAlpha(static_cast<float>(a[0] + clip.parent.originX), static_cast<float>(a[1] + clip.parent.originY),
+                   static_cast<float>(a[0] + clip.parent.originX + a[2]),
+                   static_cast<float>(a[1] + clip.parent.originY + a[3]));
+    }
     _surfaces.pop_back();
     setSurface(_surfaces.back());
     copyLayer(content, _blendPremultiplied, clip.area);
@@ -1098,6 +1113,9 @@ bool SdlRenderBackend::fastClip(const std::vector<DrawCommand>& commands, const 
         region = anyStencil ? region.join(PixelBox::around(xy)) : PixelBox::around(xy);
         anyStencil = true;
     }
+    // (A single stencil writes alpha over its whole passing shape, beyond the content too.)
+    if (anyStencil && _base.texture == _windowFrame.texture)
+        staleAlpha(region.x0 - 1, region.y0 - 1, region.x1 + 1, region.y1 + 1);
     region = region.cut(all);
     end = last;
     if (!anyStencil || region.isEmpty()) return true;
@@ -1299,7 +1317,8 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
     _base = kept;
     _surfaces.back() = kept;
     setSurface(kept);
-    if (!overWindow) copyParts(_partScratch.texture, _partScratch, SDL_BLENDMODE_NONE);
+    // The kept frame's alpha stays opaque: the window is given it as it is.
+    if (!overWindow) copyParts(_partScratch.texture, _partScratch, _blendOpaqueCopy);
     _partsOnWindowOnly = overWindow;
     return true;
 }
@@ -1625,6 +1644,72 @@ bool SdlRenderBackend::writeFramePng(const std::string& path, std::string* error
     return true;
 }
 
+namespace {
+constexpr unsigned kScissorTest = 0x0C11, kColorBufferBit = 0x4000, kNearest = 0x2600, kVersion = 0x1F02;
+constexpr unsigned kFramebufferBinding = 0x8CA6, kDrawFramebuffer = 0x8CA9;
+}  // namespace
+
+void SdlRenderBackend::loadFrameBlit() {
+    _blit = FrameBlit{};
+    // In the core of desktop GL 3.0 and ES 3.0; older contexts through an extension.
+    auto getString = reinterpret_cast<const unsigned char* (*)(unsigned)>(SDL_GL_GetProcAddress("glGetString"));
+    const char* version = getString ? reinterpret_cast<const char*>(getString(kVersion)) : nullptr;
+    if (!version) return;
+    const std::string v(version);
+    const size_t digit = v.find_first_of("0123456789");
+    const int major = digit == std::string::npos ? 0 : std::atoi(v.c_str() + digit);
+    if (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") &&
+        !SDL_GL_ExtensionSupported("GL_EXT_framebuffer_blit"))
+        return;
+    FrameBlit b;
+    b.getIntegerv = reinterpret_cast<void (*)(unsigned, int*)>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    b.isEnabled = reinterpret_cast<unsigned char (*)(unsigned)>(SDL_GL_GetProcAddress("glIsEnabled"));
+    b.enable = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glEnable"));
+    b.disable = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glDisable"));
+    b.bindFramebuffer = reinterpret_cast<void (*)(unsigned, unsigned)>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    b.blitFramebuffer = reinterpret_cast<void (*)(int, int, int, int, int, int, int, int, unsigned, unsigned)>(
+        SDL_GL_GetProcAddress("glBlitFramebuffer"));
+    if (b.getIntegerv && b.isEnabled && b.enable && b.disable && b.bindFramebuffer && b.blitFramebuffer) _blit = b;
+}
+
+void SdlRenderBackend::staleAlpha(float x0, float y0, float x1, float y1) {
+    const PixelBox b{x0, y0, x1, y1};
+    _frameAlphaStale = _frameAlphaStale.isEmpty() ? b : _frameAlphaStale.join(b);
+}
+
+bool SdlRenderBackend::blitFrameToWindow(SDL_Texture* frame, int w, int h) {
+    if (!_blit.blitFramebuffer) return false;
+    // The renderer binds a target's framebuffer as the target is set, after drawing what
+    // it queued.
+    SDL_SetRenderTarget(_renderer, nullptr);
+    int window = 0, target = 0;
+    _blit.getIntegerv(kFramebufferBinding, &window);
+    SDL_SetRenderTarget(_renderer, frame);
+    if (!_frameAlphaStale.isEmpty()) {
+        // Where clips left their stencils in the frame's alpha, it is made opaque again.
+        _surfaces.assign(1, Surface::whole(frame, w, h, 1.f, 1.f));
+        const PixelBox& r = _frameAlphaStale;
+        const float xy[8] = {r.x0, r.y1, r.x1, r.y1, r.x1, r.y0, r.x0, r.y0};
+        const float uv[8] = {};
+        const Color4B white(255, 255, 255, 255);
+        const Color4B colors[4] = {white, white, white, white};
+        place(nullptr, _blendReplaceAlpha, xy, colors, uv);
+        flush();
+        _frameAlphaStale = PixelBox{};
+    }
+    SDL_RenderFlush(_renderer);
+    _blit.getIntegerv(kFramebufferBinding, &target);
+    const bool scissor = _blit.isEnabled(kScissorTest) != 0;
+    if (scissor) _blit.disable(kScissorTest);
+    _blit.bindFramebuffer(kDrawFramebuffer, static_cast<unsigned>(window));
+    // A target's rows run the other way up from the window's: the copy turns them over.
+    _blit.blitFramebuffer(0, 0, w, h, 0, h, w, 0, kColorBufferBit, kNearest);
+    _blit.bindFramebuffer(kDrawFramebuffer, static_cast<unsigned>(target));
+    if (scissor) _blit.enable(kScissorTest);
+    SDL_SetRenderTarget(_renderer, nullptr);
+    return true;
+}
+
 void SdlRenderBackend::makeFrameTexture() {
     _frameTexture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                       std::max(1, _frameWidth), std::max(1, _frameHeight));
@@ -1720,6 +1805,7 @@ void SdlRenderBackend::loseDevice() {
 bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
     _renderer = renderer;
     _usable = renderer != nullptr;
+    if (_usable && !_offscreen) loadFrameBlit();
     if (_usable && _offscreen) {
         _glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         makeFrameTexture();

@@ -23,7 +23,9 @@
 // are then copied over the kept one (a cut polygon would sample its texels a hair
 // apart from the whole frame's). A window found to keep its pixels between presents
 // holds the frame itself: the pass then goes straight onto the frame texture, and
-// only the parts are copied onto the window.
+// only the parts are copied onto the window. Any other window is given the whole frame
+// texture as a framebuffer blit, unshaded (its alpha made opaque first where clips
+// left their stencils in it): a software rasteriser shades a copied quad per pixel.
 // A rectangle clip is no scissor: what it holds is cut to it as it is placed.
 
 #include <array>
@@ -266,6 +268,24 @@ private:
     bool _usable = true;
     SDL_Texture* _frameTexture = nullptr;
     void (*_glFinish)() = nullptr;  // off screen: each frame is finished, as a presented one is
+    // In a window: the frame texture goes onto it as a framebuffer blit where the context
+    // has one (a software rasteriser copies that unshaded; a quad is shaded per pixel).
+    struct FrameBlit {
+        void (*getIntegerv)(unsigned, int*) = nullptr;
+        unsigned char (*isEnabled)(unsigned) = nullptr;
+        void (*enable)(unsigned) = nullptr;
+        void (*disable)(unsigned) = nullptr;
+        void (*bindFramebuffer)(unsigned, unsigned) = nullptr;
+        void (*blitFramebuffer)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
+    };
+    FrameBlit _blit;
+    void loadFrameBlit();
+    // The frame texture's w x h pixels onto the window, alpha and all (made opaque first
+    // where clips left it otherwise); false when the context has no blit.
+    bool blitFrameToWindow(SDL_Texture* frame, int w, int h);
+    // Pixels of the window's frame texture whose alpha may not be opaque (a clip's stencil).
+    PixelBox _frameAlphaStale{};
+    void staleAlpha(float x0, float y0, float x1, float y1);
     int _frameWidth, _frameHeight;
 
     Surface _base{};
