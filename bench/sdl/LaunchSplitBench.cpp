@@ -1,8 +1,8 @@
 // Where the time to the first frame goes: the launch of the desktop window replayed
 // step by step as the window front end does it (SDL's video, then the atlas picture
-// decoding while the window opens, then the launch sequence's sound preloads, atlas, first
-// scene, and the first drawn and presented frame; the sound device opens after it), each
-// step timed on the game thread. "process start and libraries" runs from the moment the
+// decoding while the heap reserve is faulted in and the window opens, then the launch
+// sequence's sound preloads, atlas, first scene, and the first drawn and presented frame;
+// the sound device opens after it), each step timed on the game thread. "process start and libraries" runs from the moment the
 // parent started this program (VEXEL_SPAWNED_NS, CLOCK_MONOTONIC nanoseconds) to main.
 // idle_and_launch.py --split-bench runs it several times and prints the medians.
 //
@@ -27,6 +27,7 @@
 #include "engine/PictureDecoder.h"
 #include "engine/SettingsStore.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/sdl/HeapReserve.h"
 #include "engine/sdl/PngDecoder.h"
 #include "engine/sdl/SdlAudioPlayer.h"
 #include "engine/sdl/TtfTextService.h"
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
     frameLoop->setFrameSize(Size(static_cast<float>(config.frameWidth), static_cast<float>(config.frameHeight)));
     GameApp app;
     app.beforeSurfaceCreated();
+    double tPrefetch = monotonicMs();
+    HeapReserve surfaceReserve, pictureReserve;
+    surfaceReserve.fill(static_cast<size_t>(config.frameWidth) * static_cast<size_t>(config.frameHeight) * 4 +
+                        (size_t{1} << 20));
+    pictureReserve.fill(SpriteFrameCache::getInstance()->prefetchedPixelBytes() + (size_t{1} << 20));
+    config.reserve = &surfaceReserve;
+    double tReserve = monotonicMs();
     std::unique_ptr<SdlWindow> window = bench::openWindow("sdl_launch_bench", config);
     if (!window) return 1;
     double tOpen = monotonicMs();
@@ -95,6 +103,7 @@ int main(int argc, char** argv) {
     for (const char* effect : kEffects) sound->preloadEffect(effect);
     double tSounds = monotonicMs();
 
+    pictureReserve.release();
     SpriteFrameCache::getInstance()->addAtlas("texture.plist");
     double tAtlas = monotonicMs();
 
@@ -110,6 +119,7 @@ int main(int argc, char** argv) {
     frameLoop->step(0.f);
     double tDraw = monotonicMs();
     audio.openDevice();
+    HeapReserve::trimHeap();
     double tDevice = monotonicMs();
     // The same frame again: what the first draw spends once (uploads, the GL driver's
     // first use of its drawing states) is the difference.
@@ -117,9 +127,11 @@ int main(int argc, char** argv) {
     frameLoop->drawScene();
     double tAgain = monotonicMs();
 
-    std::printf("process start and libraries %.1f\nvideo %.1f\nwindow %.1f\ntext service %.1f\nsounds %.1f\natlas %.1f\n"
-                "first scene %.1f\nfirst draw %.1f\nfirst frame %.1f\nsound device after it %.1f\nsecond draw %.1f\n",
-                t0 - start, tVideo - t0, tOpen - tVideo, tWindow - tOpen, tSounds - tSetup, tAtlas - tSounds,
+    std::printf("process start and libraries %.1f\nvideo %.1f\nheap reserve %.1f\nwindow %.1f\ntext service %.1f\n"
+                "sounds %.1f\natlas %.1f\nfirst scene %.1f\nfirst draw %.1f\nfirst frame %.1f\nsound device after it %.1f\n"
+                "second draw %.1f\n",
+                t0 - start, tVideo - t0, tReserve - tPrefetch, tOpen - tReserve, tWindow - tOpen, tSounds - tSetup,
+                tAtlas - tSounds,
                 tScene - tAtlas, tDraw - tScene, tDraw - start, tDevice - tDraw, tAgain - tBeforeAgain);
     frameLoop->reset();
     SpriteFrameCache::getInstance()->removeAllFrames();

@@ -191,11 +191,24 @@ int runSdlWindow(const Options& given) {
     // Nothing sounds before the first frame: the device opens after it, and what the
     // launch preloaded and started then loads and plays.
     engine::SdlAudioPlayer audio(engine::SdlAudioPlayer::Opening::Later);
+    // Pages for the driver's first large buffers, made ready before they are asked for:
+    // the surface's depth and stencil, then the textures of the pictures decoding now.
+    engine::HeapReserve surfaceReserve, pictureReserve;
     int status = 0;
     {
         Session session(options);
         session.setScriptedJava(false);
-        if (!session.prepare(&error)) {
+        const bool prepared = session.prepare(&error);
+        if (prepared) {
+            // 4 bytes a pixel, and a little more for what the window and the launch allocate
+            // on the way.
+            constexpr size_t kSlack = size_t{1} << 20;
+            surfaceReserve.fill(static_cast<size_t>(options.frameWidth) * static_cast<size_t>(options.frameHeight) * 4 +
+                                kSlack);
+            pictureReserve.fill(engine::SpriteFrameCache::getInstance()->prefetchedPixelBytes() + kSlack);
+            config.reserve = &surfaceReserve;
+        }
+        if (!prepared) {
             std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());
             status = kLaunchFailedStatus;
         } else if (!(window = engine::SdlWindow::open(config, &error))) {
@@ -204,9 +217,14 @@ int runSdlWindow(const Options& given) {
         } else {
             session.useRenderBackend(window->backend());
             session.useAudioPlayer(&audio);
+            pictureReserve.release();
             if (session.launch(&error)) {
                 engine::WindowHooks hooks = sessionHooks(session);
-                hooks.firstFrameShown = [&audio] { audio.openDevice(); };
+                hooks.firstFrameShown = [&audio] {
+                    audio.openDevice();
+                    // What the reserves and the decoded pictures left unused on the heap.
+                    engine::HeapReserve::trimHeap();
+                };
                 window->run(hooks);
             } else {
                 std::fprintf(stderr, "vexel: cannot start: %s.\n", error.c_str());

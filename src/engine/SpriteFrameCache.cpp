@@ -208,6 +208,13 @@ void SpriteFrameCache::prefetchAtlas(const std::string& plist) {
     _prefetched[path] = std::move(atlas);
 }
 
+size_t SpriteFrameCache::prefetchedPixelBytes() const {
+    size_t bytes = 0;
+    for (const auto& entry : _prefetched)
+        bytes += static_cast<size_t>(entry.second.textureSize.width) * static_cast<size_t>(entry.second.textureSize.height) * 4;
+    return bytes;
+}
+
 bool SpriteFrameCache::addAtlasData(const char* data, size_t size, const std::string& texturePath) {
     if (!data) return false;
     AtlasDescription atlas;

@@ -48,6 +48,9 @@ public:
     // TextureCache::prefetchTexture) and keeps the plist as read for it; adds nothing. A
     // damaged plist is left to that call.
     void prefetchAtlas(const std::string& plist);
+    // The RGBA bytes the pictures of the atlases prefetched and not yet added will take,
+    // by the sizes their plists state.
+    size_t prefetchedPixelBytes() const;
     // The same from plist bytes, with the picture given as a full path.
     bool addAtlasData(const char* data, size_t size, const std::string& texturePath);
     void addFrame(SpriteFrame* frame, const std::string& name);

@@ -16,9 +16,13 @@ TexelMask TexelMask::ofAlpha(const uint8_t* rgba, int width, int height) {
     return m;
 }
 
-void TexelMask::markAlpha(const uint8_t* rgba) {
+void TexelMask::markAlpha(const uint8_t* rgba) { markAlphaRows(rgba, 0, _height); }
+
+void TexelMask::markAlphaRows(const uint8_t* rgba, int y0, int y1) {
     if (empty() || !rgba) return;
-    for (int y = 0; y < _height; ++y) {
+    if (y0 < 0) y0 = 0;
+    if (y1 > _height) y1 = _height;
+    for (int y = y0; y < y1; ++y) {
         const uint8_t* row = rgba + static_cast<size_t>(y) * _width * 4 + 3;
         uint64_t* out = _bits.data() + static_cast<size_t>(y) * _words;
         for (int x0 = 0; x0 < _width; x0 += 64) {

@@ -17,6 +17,8 @@ public:
     static TexelMask ofAlpha(const uint8_t* rgba, int width, int height);
     // The same for new RGBA of the picture's size, in the room it already has.
     void markAlpha(const uint8_t* rgba);
+    // The same for rows y0 <= y < y1 only (rows apart may be marked from threads apart).
+    void markAlphaRows(const uint8_t* rgba, int y0, int y1);
 
     int width() const { return _width; }
     int height() const { return _height; }

@@ -5,7 +5,9 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,6 +99,56 @@ std::string writePng(const Written& w) {
     return out;
 }
 
+void appendChunk(std::string& png, const char* type, const std::string& data) {
+    const uint32_t n = static_cast<uint32_t>(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>(n >> shift);
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>(crc >> shift);
+}
+
+// An RGBA picture of gradients, noise and clear texels with each row's filter chosen by
+// `filterOf` (libpng chooses its own), written by hand; a filter past 4 is written as is.
+std::string pngWithRowFilters(int width, int height, const std::function<int(int)>& filterOf) {
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> px(row * height);
+    uint32_t noise = 777;
+    for (size_t i = 0; i < px.size(); ++i) {
+        noise = noise * 1103515245u + 12345u;
+        const size_t x = i % row / 4, y = i / row;
+        px[i] = i % 4 == 3 ? ((x + y) % 7 == 0 ? 0 : static_cast<uint8_t>(noise >> 24))
+                           : static_cast<uint8_t>(i % 4 == 1 ? noise >> 16 : x * 3 + y * (i % 4 + 1));
+    }
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        const int f = filterOf(y);
+        raw += static_cast<char>(f);
+        for (size_t i = 0; i < row; ++i) {
+            const int a = i >= 4 ? px[y * row + i - 4] : 0, b = y ? px[(y - 1) * row + i] : 0;
+            const int c = y && i >= 4 ? px[(y - 1) * row + i - 4] : 0;
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            const int predicted = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2
+                                : f == 4 ? (pa <= pb && pa <= pc ? a : pb <= pc ? b : c) : 0;
+            raw += static_cast<char>(px[y * row + i] - predicted);
+        }
+    }
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    std::string idat(packed, '\0');
+    compress2(reinterpret_cast<Bytef*>(&idat[0]), &packed, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 6);
+    idat.resize(packed);
+    std::string ihdr;
+    for (uint32_t v : {static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
+        for (int shift = 24; shift >= 0; shift -= 8) ihdr += static_cast<char>(v >> shift);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", ihdr);
+    appendChunk(png, "IDAT", idat);
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
 }  // namespace
 
 TEST(PngDecoder, EveryKindOfPngGivesTheTexelsLibpngReads) {
@@ -140,6 +192,42 @@ TEST(PngDecoder, EveryKindOfPngGivesTheTexelsLibpngReads) {
         ASSERT_TRUE(PngDecoder::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p));
         EXPECT_TRUE(p.rgba == libpngTexels(bytes)) << folder;
     }
+}
+
+// A wide picture is undone in bands of rows on threads apart, each starting at a row that
+// does not read the one above; every filter around the bands' edges comes out as libpng's.
+TEST(PngDecoder, PicturesUndoneInBandsGiveTheTexelsLibpngReads) {
+    struct Case {
+        const char* name;
+        int width, height;
+        std::function<int(int)> filterOf;
+    };
+    const Case cases[] = {
+        {"paeth, a sub row now and then", 700, 400, [](int y) { return y % 45 == 17 ? 1 : 4; }},
+        {"every filter, rows of none apart", 640, 300, [](int y) { return y % 60 == 30 ? 0 : 1 + y % 4; }},
+        {"average after each free row", 520, 260, [](int y) { return y % 33 == 0 ? 1 : y % 33 == 1 ? 3 : 2; }},
+        {"no free row but the first", 600, 300, [](int y) { return y ? 4 : 1; }},
+        {"taller than wide: one band", 40, 900, [](int y) { return y % 50 == 0 ? 1 : 4; }},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = pngWithRowFilters(c.width, c.height, c.filterOf);
+        const std::vector<uint8_t> expected = libpngTexels(bytes);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(c.width) * c.height * 4) << c.name;
+        DecodedPicture p;
+        ASSERT_TRUE(PngDecoder::decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), p))
+            << c.name;
+        EXPECT_TRUE(p.rgba == expected) << c.name;
+        ASSERT_EQ(p.opaque.height(), c.height) << c.name;
+        size_t wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += p.opaque.at(x, y) != (expected[(static_cast<size_t>(y) * c.width + x) * 4 + 3] != 0);
+        EXPECT_EQ(wrong, 0u) << c.name;
+    }
+    // An unknown filter in the last band fails the whole picture, wherever it is undone.
+    const std::string bad = pngWithRowFilters(700, 400, [](int y) { return y == 390 ? 5 : y % 45 == 17 ? 1 : 4; });
+    DecodedPicture p;
+    EXPECT_FALSE(PngDecoder::decode(reinterpret_cast<const unsigned char*>(bad.data()), bad.size(), p));
 }
 
 TEST(PngDecoder, APrefetchedPictureMatchesADecodeOnTheSpotAndIsTakenOnce) {
@@ -222,8 +310,10 @@ TEST(PngDecoder, AnAtlasPrefetchedIsReadOnceAndNothingOfItOutlivesTheFrames) {
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
 
     cache->prefetchAtlas("texture.plist");
+    EXPECT_EQ(cache->prefetchedPixelBytes(), 2048u * 2048u * 4u) << "as the plist states its picture";
     writeFile("vexel-prefetched-atlas/texture.plist", "<plist>cut");
     EXPECT_TRUE(cache->addAtlas("texture.plist")) << "the plist the picture was decoded for";
+    EXPECT_EQ(cache->prefetchedPixelBytes(), 0u);
     EXPECT_GT(cache->size(), 50u);
     cache->removeAllFrames();
     EXPECT_FALSE(cache->addAtlas("texture.plist")) << "read again, damaged now";

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <libdeflate.h>
+#include <sched.h>
 #include <sys/mman.h>
 #ifndef VEXEL_PNG_THROUGH_SDL_IMAGE
 #include <png.h>
@@ -13,8 +14,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/FileUtils.h"
 
@@ -121,6 +123,86 @@ void adviseLargePages(void* start, size_t size) {
 #endif
 }
 
+// Processors this process may run on (its affinity), at least 1.
+unsigned usableProcessors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Rows whose filter reads no row above (none, or the left neighbour) can start a band of
+// rows undone apart from the rows before it. Bands take even shares of the work (a Paeth
+// row costs about four of the others); only where a row holds more bytes than there are
+// rows, so that a row's output reaches into the input of the row before it and no other.
+std::vector<size_t> bandStarts(const uint8_t* buffer, size_t row, size_t height) {
+    constexpr unsigned kMaxBands = 4;
+    constexpr size_t kMinRows = 64;
+    std::vector<size_t> starts{0};
+    const unsigned bands = std::min(kMaxBands, usableProcessors());
+    if (bands < 2 || row <= height || height < 2 * kMinRows) return starts;
+    auto filterOf = [&](size_t y) { return buffer[y * (row + 1)]; };
+    std::vector<size_t> work(height + 1, 0);  // work[y]: of the rows above y
+    for (size_t y = 0; y < height; ++y) work[y + 1] = work[y] + (filterOf(y) == 4 ? 4 : filterOf(y) == 3 ? 3 : 1);
+    for (unsigned k = 1; k < bands; ++k) {
+        const size_t share = work[height] * k / bands;
+        size_t best = 0;
+        for (size_t y = starts.back() + kMinRows; y + kMinRows <= height; ++y) {
+            if (filterOf(y) > 1) continue;
+            const auto off = [&](size_t at) { return work[at] > share ? work[at] - share : share - work[at]; };
+            if (!best || off(y) < off(best)) best = y;
+            if (work[y] > share) break;  // the nearest on the far side is found too
+        }
+        if (!best) break;
+        starts.push_back(best);
+    }
+    return starts;
+}
+
+// Undoes rows [from, to) of the buffer in place (see unfilterRows) and marks their texels;
+// `last` is a copy of row to - 1's input, whose end the next band overwrites meanwhile.
+bool unfilterBand(uint8_t* buffer, size_t row, size_t from, size_t to, const uint8_t* last, TexelMask& opaque) {
+    for (size_t y = from; y < to; ++y) {
+        const uint8_t* in = y + 1 == to && last ? last : buffer + y * (row + 1);
+        uint8_t* line = buffer + y * row;
+        if (!unfilterRow(in[0], in + 1, line, y ? line - row : kNoRow, row)) return false;
+    }
+    opaque.markAlphaRows(buffer, static_cast<int>(from), static_cast<int>(to));
+    return true;
+}
+
+// Rows inflated into `buffer`, each behind its filter byte, undone in place one byte forward
+// each (row y's output starts where its input did, less y + 1 bytes), with the picture's
+// mask of visible texels. Bands of rows that start free of the rows above go on threads of
+// their own: the unfiltering is most of a large picture's decode.
+bool unfilterRows(uint8_t* buffer, size_t row, size_t height, TexelMask& opaque) {
+    const std::vector<size_t> starts = bandStarts(buffer, row, height);
+    opaque = TexelMask(static_cast<int>(row / kTexel), static_cast<int>(height));
+    const size_t bands = starts.size();
+    // The input of each band's last row, before the next band writes over its end.
+    std::vector<uint8_t> lasts((bands - 1) * (row + 1));
+    for (size_t k = 0; k + 1 < bands; ++k)
+        std::memcpy(lasts.data() + k * (row + 1), buffer + (starts[k + 1] - 1) * (row + 1), row + 1);
+    std::vector<char> done(bands, 0);
+    std::vector<std::thread> helpers;
+    helpers.reserve(bands - 1);
+    for (size_t k = 1; k < bands; ++k) {
+        const size_t to = k + 1 < bands ? starts[k + 1] : height;
+        const uint8_t* last = k + 1 < bands ? lasts.data() + k * (row + 1) : nullptr;
+        auto band = [&, k, to, last] { done[k] = unfilterBand(buffer, row, starts[k], to, last, opaque); };
+        try {
+            helpers.emplace_back(band);
+        } catch (const std::system_error&) {
+            band();  // no thread to be had: in turn
+        }
+    }
+    done[0] = unfilterBand(buffer, row, 0, bands > 1 ? starts[1] : height, bands > 1 ? lasts.data() : nullptr, opaque);
+    for (std::thread& t : helpers) t.join();
+    return std::all_of(done.begin(), done.end(), [](char ok) { return ok != 0; });
+}
+
 enum class Fast { Decoded, Damaged, NotThisKind };
 
 // The common case of the game's own pictures: 8-bit RGBA, not interlaced, nothing that
@@ -182,12 +264,7 @@ Fast decodePlainRgba(const unsigned char* bytes, size_t size, DecodedPicture& ou
         libdeflate_zlib_decompress(inflater, data, dataSize, picture.rgba.data(), picture.rgba.size(), nullptr);
     libdeflate_free_decompressor(inflater);
     if (inflated != LIBDEFLATE_SUCCESS) return Fast::Damaged;
-    uint8_t* buffer = picture.rgba.data();
-    for (size_t y = 0; y < height; ++y) {
-        const uint8_t* in = buffer + y * (row + 1);
-        uint8_t* line = buffer + y * row;
-        if (!unfilterRow(in[0], in + 1, line, y ? line - row : kNoRow, row)) return Fast::Damaged;
-    }
+    if (!unfilterRows(picture.rgba.data(), row, height, picture.opaque)) return Fast::Damaged;
     picture.rgba.resize(row * height);
     out = std::move(picture);
     return Fast::Decoded;
@@ -198,7 +275,7 @@ Fast decodePlainRgba(const unsigned char* bytes, size_t size, DecodedPicture& ou
 bool PngDecoder::decode(const unsigned char* bytes, size_t size, DecodedPicture& out) {
     if (!bytes || size == 0) return false;
     switch (decodePlainRgba(bytes, size, out)) {
-        case Fast::Decoded: markOpaque(out); return true;
+        case Fast::Decoded: return true;
         case Fast::Damaged: return false;
         case Fast::NotThisKind: break;
     }

@@ -161,6 +161,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
         const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (config.fullscreen ? SDL_WINDOW_FULLSCREEN : 0);
         w->_window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                       height, flags);
+        // The renderer makes the surface's depth and stencil buffers: on the reserve's pages.
+        if (config.reserve) config.reserve->release();
         if (w->_window) w->_renderer = createAcceleratedRenderer(w->_window, true, config.renderer);
         if (w->_renderer) break;
         if (w->_window) SDL_DestroyWindow(w->_window);
@@ -173,6 +175,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
         return nullptr;
     }
     w->_config.renderer = rendererName(w->_renderer);
+    w->_config.reserve = nullptr;
     w->_backend = std::make_unique<SdlRenderBackend>(w->_renderer, false, width, height);
     if (!w->_backend->isUsable()) {
         if (error) *error = "the renderer cannot draw clipping (custom blend modes or targets missing)";

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/sdl/HeapReserve.h"
 #include "engine/sdl/SdlEventHandler.h"
 #include "engine/sdl/SdlRenderBackend.h"
 
@@ -71,6 +72,8 @@ struct WindowConfig {
     int depthBits = 0, stencilBits = 0, multisampling = 0;
     bool fullscreen = false;  // a phone's: the whole display
     std::string renderer;     // SDL driver name, "" for the default choice
+    // Released once the window exists, right before its renderer is made (not owned).
+    HeapReserve* reserve = nullptr;
 };
 
 class SdlWindow {
