@@ -11,6 +11,7 @@
 #include "driver/Options.h"
 #include "driver/Session.h"
 #include "driver/WindowFrontEnd.h"
+#include "engine/LargeBlocks.h"
 #include "engine/sdl/AlsaMessages.h"
 #include "services/desktop/DesktopJava.h"
 
@@ -46,6 +47,7 @@ int drive(const driver::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::giveLargeBlocksBack();
     engine::silenceAlsaMessages();
     driver::installSdlFrontEnd();
     driver::setJavaSide({&startDesktopJava, &DesktopJava::stop});

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,18 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VEXEL_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VEXEL_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifdef VEXEL_SANITIZER_ALLOCATOR
+// The sanitizers' allocator takes malloc's place, and with it what malloc would report.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "engine/AutoreleasePool.h"
 #include "engine/ClippingNode.h"
@@ -26,6 +39,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/TextureCache.h"
+#include "engine/sdl/SdlTargetRelease.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TtfTextService.h"
 
@@ -147,6 +161,17 @@ protected:
 
 SdlOffscreen* SdlRenderTest::s_offscreen = nullptr;
 TtfTextService* SdlRenderTest::s_text = nullptr;
+
+// Bytes the process's allocator has handed out and not had back (software GL keeps a
+// texture's pixels there).
+size_t bytesInUse() {
+#ifdef VEXEL_SANITIZER_ALLOCATOR
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
 
 MATCHER_P3(IsRgb, r, g, b, "") {
     const int tol = 3;
@@ -895,4 +920,65 @@ TEST_F(SdlRenderTest, ARectangleClipThatCutsLittleBatchesWithWhatIsAroundIt) {
     EXPECT_THAT(at(170, 170), IsRgb(255, 0, 0));  // around the clip
     EXPECT_THAT(at(170, 30), IsRgb(255, 0, 0));
     EXPECT_EQ(s_offscreen->backend()->drawCallsLastFrame(), 1);
+}
+
+// A render texture of a size no other target has, drawn into and shown, then let go
+// of: its pixels go with it (SDL's framebuffer of that size would otherwise hold them
+// for the renderer's whole life).
+TEST_F(SdlRenderTest, ARenderTextureLetGoOfTakesItsPixelsWithIt) {
+    scene_->addChild(ColorLayer::create(Color4B(0, 0, 0, 255)));
+    // Each frame samples a picture too: the driver holds the last one sampled until the next.
+    scene_->addChild(Sprite::createWithTexture(solidTexture("red", Color4B(255, 0, 0, 255))));
+    shoot();
+    const size_t before = bytesInUse();
+    const size_t pixels = 1500u * 1100u * 4u;
+    RenderTexture* rt = RenderTexture::create(1500, 1100);
+    ASSERT_NE(rt, nullptr);
+    rt->begin();
+    rt->visit(ColorLayer::create(Color4B(255, 0, 0, 255), 100, 100));
+    rt->end();
+    rt->setScale(0.1f);
+    scene_->addChild(rt);
+    shoot();
+    EXPECT_GT(bytesInUse(), before + pixels * 9 / 10) << "the renderer keeps a target's pixels elsewhere";
+    scene_->removeChild(rt);
+    AutoreleasePool::getInstance().drain();
+    shoot();
+    EXPECT_LT(bytesInUse(), before + pixels / 4);  // what remains: the drawing states the target needed
+}
+
+// Letting go of a target leaves the renderer drawing where it drew before, with the
+// same viewport and clip rectangle; when the target let go of was the one drawn into,
+// the window is.
+TEST_F(SdlRenderTest, LettingGoOfATargetLeavesTheRenderersTargetViewportAndClip) {
+    SDL_Renderer* r = SDL_GetRenderer(s_offscreen->window());
+    ASSERT_NE(r, nullptr);
+    SDL_Texture* const window = nullptr;
+    enum Current { Other, Itself, Window };
+    for (Current current : {Other, Itself, Window}) {
+        SCOPED_TRACE(current == Other ? "another target" : current == Itself ? "the target itself" : "the window");
+        SDL_Texture* other = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 64, 48);
+        SDL_Texture* gone = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 30, 20);
+        ASSERT_TRUE(other && gone);
+        ASSERT_EQ(SDL_SetRenderTarget(r, gone), 0);
+        SDL_RenderClear(r);
+        SDL_SetRenderTarget(r, current == Other ? other : current == Itself ? gone : window);
+        const SDL_Rect view{4, 5, 40, 30}, clip{1, 2, 10, 11};
+        SDL_RenderSetViewport(r, &view);
+        SDL_RenderSetClipRect(r, &clip);
+        destroyTargetTexture(r, gone);
+        EXPECT_EQ(SDL_GetRenderTarget(r), current == Other ? other : window);
+        if (current != Itself) {
+            SDL_Rect v, c;
+            SDL_RenderGetViewport(r, &v);
+            SDL_RenderGetClipRect(r, &c);
+            EXPECT_TRUE(SDL_RenderIsClipEnabled(r));
+            EXPECT_TRUE(v.x == view.x && v.y == view.y && v.w == view.w && v.h == view.h);
+            EXPECT_TRUE(c.x == clip.x && c.y == clip.y && c.w == clip.w && c.h == clip.h);
+        }
+        SDL_SetRenderTarget(r, window);
+        SDL_RenderSetViewport(r, nullptr);
+        SDL_RenderSetClipRect(r, nullptr);
+        destroyTargetTexture(r, other);
+    }
 }

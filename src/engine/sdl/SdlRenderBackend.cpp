@@ -14,6 +14,7 @@
 #include "engine/PictureDecoder.h"
 #include "engine/Texture.h"
 #include "engine/sdl/PngDecoder.h"
+#include "engine/sdl/SdlTargetRelease.h"
 
 namespace engine {
 
@@ -232,7 +233,7 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
         if (_clipsWantAlpha) {
             Layer& f = _windowFrame;
             if (f.texture && (f.width != w || f.height != h)) {
-                SDL_DestroyTexture(f.texture);
+                destroyTargetTexture(_renderer, f.texture);
                 f.texture = nullptr;
                 _windowShowsFrame = false;
             }
@@ -734,7 +735,7 @@ SDL_Texture* SdlRenderBackend::layer(int depth, int which, int width, int height
     if (l.texture && (l.width < width || l.height < height)) {
         width = std::max(width, l.width);
         height = std::max(height, l.height);
-        SDL_DestroyTexture(l.texture);
+        destroyTargetTexture(_renderer, l.texture);
         l.texture = nullptr;
     }
     if (!l.texture) {
@@ -983,7 +984,7 @@ SdlRenderBackend::ThresholdCopy* SdlRenderBackend::thresholdCopy(Tex* tex, int t
     ++_drawCalls;
     _pixels += static_cast<double>(w) * h;
     int rc = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
-    SDL_DestroyTexture(scratch);
+    destroyTargetTexture(_renderer, scratch);
     if (!_surfaces.empty()) setSurface(_surfaces.back());
     if (rc != 0) return nullptr;
     for (size_t i = 0; i < px.size(); i += 4) {
@@ -1231,7 +1232,7 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
         for (Layer& l : _layers) {
             if (!l.texture || std::find(_layersBefore.begin(), _layersBefore.end(), l.texture) != _layersBefore.end())
                 continue;
-            SDL_DestroyTexture(l.texture);
+            destroyTargetTexture(_renderer, l.texture);
             l = Layer{};
         }
     }
@@ -1272,7 +1273,7 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
         const int reachX = all[0] + all[2], reachY = all[1] + all[3];
         Layer& l = _partScratch;
         if (l.texture && (l.width < reachX || l.height < reachY)) {
-            SDL_DestroyTexture(l.texture);
+            destroyTargetTexture(_renderer, l.texture);
             l.texture = nullptr;
         }
         if (!l.texture) {
@@ -1546,7 +1547,8 @@ void SdlRenderBackend::releaseTexture(void* handle) {
     _texturesChanged = true;
     if (usesTexture(t->texture)) flush();
     forgetDrawingsOf(t);
-    if (t->texture) SDL_DestroyTexture(t->texture);
+    if (t->texture && t->target) destroyTargetTexture(_renderer, t->texture);
+    else if (t->texture) SDL_DestroyTexture(t->texture);
     _allTextures.erase(std::remove(_allTextures.begin(), _allTextures.end(), t), _allTextures.end());
     _texturesUpdated.erase(std::remove(_texturesUpdated.begin(), _texturesUpdated.end(), t), _texturesUpdated.end());
     delete t;
@@ -1765,14 +1767,14 @@ void SdlRenderBackend::dropScratch() {
     for (ThresholdCopy& k : _thresholdCopies) SDL_DestroyTexture(k.texture);
     _thresholdCopies.clear();
     for (Layer& l : _layers)
-        if (l.texture) SDL_DestroyTexture(l.texture);
+        if (l.texture) destroyTargetTexture(_renderer, l.texture);
     _layers.clear();
-    if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
+    if (_windowFrame.texture) destroyTargetTexture(_renderer, _windowFrame.texture);
     _windowFrame = Layer{};
     if (_expected.texture) SDL_DestroyTexture(_expected.texture);
     _expected = Layer{};
     _windowShowsFrame = false;
-    if (_partScratch.texture) SDL_DestroyTexture(_partScratch.texture);
+    if (_partScratch.texture) destroyTargetTexture(_renderer, _partScratch.texture);
     _partScratch = Layer{};
     _lastFrameTexture = nullptr;
     _lastFrameKept = false;
