@@ -50,6 +50,7 @@
 #include "board/rules/Merge.h"
 #include "board/rules/Random.h"
 #include "board/rules/SavedGame.h"
+#include "engine/Animation.h"
 #include "engine/AudioPlayer.h"
 #include "engine/AutoreleasePool.h"
 #include "engine/EventDispatcher.h"
@@ -377,6 +378,17 @@ BENCHMARK(BM_CountUpFramesTtf)->Unit(benchmark::kMicrosecond);
 
 // Plays the scenario's move drawn by the SDL back end into an off-screen frame of 1080x1920,
 // with the atlas and the labels made for it.
+// Draws from now on with `backend` (nullptr: the headless one): the atlas, and the
+// animations made of its frames, are made again on it.
+void drawWith(RenderBackend* backend) {
+    g_drawing = backend;
+    launch();
+    SpriteFrameCache::getInstance()->removeAllFrames();
+    AnimationCache::getInstance()->removeAll();
+    AutoreleasePool::getInstance().drain();
+    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+}
+
 void playMoveFramesInWindow(benchmark::State& state, const Scenario& scenario, const char* name) {
     std::string error;
     std::unique_ptr<SdlOffscreen> offscreen = SdlOffscreen::open(1080, 1920, &error);
@@ -384,20 +396,12 @@ void playMoveFramesInWindow(benchmark::State& state, const Scenario& scenario, c
         state.SkipWithError(("no off-screen SDL frame: " + error).c_str());
         return;
     }
-    // The atlas again, on this back end.
-    g_drawing = offscreen->backend();
-    launch();
-    SpriteFrameCache::getInstance()->removeAllFrames();
-    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+    drawWith(offscreen->backend());
     TtfTextService text;
     TextService::setCurrent(&text);
     playMoveFrames(state, scenario, name);
     TextService::setCurrent(nullptr);
-    SpriteFrameCache::getInstance()->removeAllFrames();
-    AutoreleasePool::getInstance().drain();
-    g_drawing = nullptr;
-    launch();
-    SpriteFrameCache::getInstance()->addAtlas("texture.plist");
+    drawWith(nullptr);
 }
 
 void BM_CountUpFramesWindow(benchmark::State& state) {
