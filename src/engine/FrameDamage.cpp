@@ -19,6 +19,13 @@ bool sameQuad(const DrawCommand& a, const DrawCommand& b) {
 // As x0, y0, x1, y1 while merging.
 using Span = std::array<int, 4>;
 
+template <class T>
+std::vector<T> withRoom(size_t n) {
+    std::vector<T> room;
+    room.reserve(n);
+    return room;
+}
+
 Span join(const Span& a, const Span& b) {
     return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
 }
@@ -33,8 +40,9 @@ bool frameDamage(const std::vector<DrawCommand>& before, const std::vector<DrawC
                  float scaleY, int width, int height, size_t maxRects, std::vector<PixelRect>& rects) {
     rects.clear();
     if (before.size() != now.size()) return false;
-    // Room kept from frame to frame (each drawing thread its own): comparing allocates nothing.
-    static thread_local std::vector<Span> spans;
+    // Room kept from frame to frame (each drawing thread its own), and made ahead for the
+    // changed quads of a busy frame: comparing allocates nothing.
+    static thread_local std::vector<Span> spans = withRoom<Span>(512);
     spans.clear();
     // What a quad can change is cut to the stencils of the clips it is shown in (not the
     // inverted ones'), old and new places alike: a turning light inside a tile's mask
@@ -51,9 +59,9 @@ bool frameDamage(const std::vector<DrawCommand>& before, const std::vector<DrawC
             b.y1 = std::max(b.y1, y);
         }
     };
-    static thread_local std::vector<Box> cuts;
+    static thread_local std::vector<Box> cuts = withRoom<Box>(16);  // clips nest a few deep
     cuts.assign(1, Box{-1e30f, -1e30f, 1e30f, 1e30f});
-    static thread_local std::vector<size_t> groupStarts;  // the ClipBegin of each open group
+    static thread_local std::vector<size_t> groupStarts = withRoom<size_t>(16);  // each open group's ClipBegin
     groupStarts.clear();
     auto add = [&](const DrawCommand& a, const DrawCommand& b) {
         Box q{1e30f, 1e30f, -1e30f, -1e30f};

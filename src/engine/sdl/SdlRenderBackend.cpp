@@ -136,6 +136,18 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
             if (probe && SDL_SetTextureBlendMode(probe, static_cast<SDL_BlendMode>(mode)) != 0) _usable = false;
         if (probe) SDL_DestroyTexture(probe);
     }
+    // Room for a busy frame's polygons (a full board with its 8s has about 160) and for the
+    // lists a frame drawn over the kept one fills, so that later frames do not ask for it.
+    constexpr size_t kPolygons = 512, kCorners = 4 * kPolygons;
+    _runs.reserve(32);
+    _thresholdCopies.reserve(8);
+    _queued.reserve(kPolygons);
+    _queuedXy.reserve(2 * kCorners);
+    _queuedUv.reserve(2 * kCorners);
+    _queuedColors.reserve(4 * kCorners);
+    _damageRects.reserve(kMaxFrameParts);
+    _partRects.reserve(kMaxFrameParts);
+    _texturesUpdated.reserve(8);
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
@@ -305,9 +317,6 @@ size_t SdlRenderBackend::clearFrame(const std::vector<DrawCommand>& commands) {
 }
 
 bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& commands) {
-    // A few separate parts, drawn again over the kept frame: a still board's glowing 8s
-    // lie far apart.
-    constexpr size_t kMaxParts = 6;
     // The cheap conditions first: without a kept frame to draw over, comparing the commands
     // would be thrown away.
     // A picture given new pixels in place changes the frame wherever it shows: its quads
@@ -325,7 +334,10 @@ bool SdlRenderBackend::startFrameDrawing(const std::vector<DrawCommand>& command
     const bool kept = _lastFrameKept && !_texturesChanged && _base.texture && _base.texture == _lastBase &&
                       _base.scaleX == _lastScaleX && _base.scaleY == _lastScaleY && _clearColor == _lastClearColor &&
                       frameDamage(_lastCommands, commands, _base.scaleX, _base.scaleY, _base.width, _base.height,
-                                  kMaxParts, _damageRects);
+                                  kMaxFrameParts, _damageRects);
+    // Room for as many as the list has room for: the kept list grows with it, not in the
+    // first frame that is busier than the ones before.
+    if (_lastCommands.capacity() < commands.capacity()) _lastCommands.reserve(commands.capacity());
     _lastCommands.assign(commands.begin(), commands.end());
     _texturesChanged = false;
     _lastBase = _base.texture;
@@ -494,22 +506,36 @@ bool SdlRenderBackend::usesTexture(SDL_Texture* t) const {
 }
 
 void SdlRenderBackend::drawRun(Run& run) {
-    if (run.indices.empty()) return;
+    if (run.first < 0) return;
+    _runXy.clear();
+    _runUv.clear();
+    _runColors.clear();
+    _runIndices.clear();
+    for (int p = run.first; p >= 0; p = _queued[static_cast<size_t>(p)].next) {
+        const QueuedPolygon& q = _queued[static_cast<size_t>(p)];
+        const int first = static_cast<int>(_runXy.size() / 2);
+        const size_t v = static_cast<size_t>(q.firstVertex), n = static_cast<size_t>(q.corners);
+        _runXy.insert(_runXy.end(), _queuedXy.begin() + 2 * v, _queuedXy.begin() + 2 * (v + n));
+        _runUv.insert(_runUv.end(), _queuedUv.begin() + 2 * v, _queuedUv.begin() + 2 * (v + n));
+        _runColors.insert(_runColors.end(), _queuedColors.begin() + 4 * v, _queuedColors.begin() + 4 * (v + n));
+        for (int i = 1; i + 1 < q.corners; ++i) _runIndices.insert(_runIndices.end(), {first, first + i, first + i + 1});
+    }
+    if (_runIndices.empty()) return;
     SDL_BlendMode mode = static_cast<SDL_BlendMode>(run.blend);
     if (run.texture) SDL_SetTextureBlendMode(run.texture, mode);
     else SDL_SetRenderDrawBlendMode(_renderer, mode);
-    SDL_RenderGeometryRaw(_renderer, run.texture, run.xy.data(), 2 * sizeof(float),
-                          reinterpret_cast<const SDL_Color*>(run.colors.data()), 4, run.uv.data(), 2 * sizeof(float),
-                          static_cast<int>(run.xy.size() / 2), run.indices.data(),
-                          static_cast<int>(run.indices.size()), sizeof(int));
+    SDL_RenderGeometryRaw(_renderer, run.texture, _runXy.data(), 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(_runColors.data()), 4, _runUv.data(), 2 * sizeof(float),
+                          static_cast<int>(_runXy.size() / 2), _runIndices.data(),
+                          static_cast<int>(_runIndices.size()), sizeof(int));
     ++_drawCalls;
     // The pixels it fills: the triangles' area, cut to the surface's clip.
     const int* clip = _surfaces.empty() ? nullptr : _surfaces.back().clip;
     double area = 0;
-    for (size_t i = 0; i + 2 < run.indices.size(); i += 3) {
+    for (size_t i = 0; i + 2 < _runIndices.size(); i += 3) {
         ClipPolygon t;
         for (int k = 0; k < 3; ++k) {
-            const float* p = &run.xy[2 * static_cast<size_t>(run.indices[i + k])];
+            const float* p = &_runXy[2 * static_cast<size_t>(_runIndices[i + k])];
             t[k] = ClipCorner{p[0], p[1], 0, 0, Color4B()};
         }
         int n = 3;
@@ -525,16 +551,25 @@ void SdlRenderBackend::drawRun(Run& run) {
 }
 
 void SdlRenderBackend::flush() {
-    for (size_t i = 0; i < _runsUsed; ++i) {
-        Run& r = _runs[i];
-        drawRun(r);
-        r.boxes.clear();
-        r.xy.clear();
-        r.colors.clear();
-        r.uv.clear();
-        r.indices.clear();
+    // A run holds at most every queued corner: room for them all now, so that how the
+    // polygons fall into runs never asks for more.
+    const size_t corners = _queuedXy.size() / 2;
+    if (_runXy.capacity() < 2 * corners) {
+        _runXy.reserve(_queuedXy.capacity());
+        _runUv.reserve(_queuedUv.capacity());
+        _runColors.reserve(_queuedColors.capacity());
     }
+    if (_runIndices.capacity() < 3 * corners) _runIndices.reserve(3 * (_queuedXy.capacity() / 2));
+    for (size_t i = 0; i < _runsUsed; ++i) drawRun(_runs[i]);
+    clearRuns();
+}
+
+void SdlRenderBackend::clearRuns() {
     _runsUsed = 0;
+    _queued.clear();
+    _queuedXy.clear();
+    _queuedUv.clear();
+    _queuedColors.clear();
 }
 
 void SdlRenderBackend::place(SDL_Texture* texture, int blend, const float (&xy)[8], const Color4B (&colors)[4],
@@ -575,13 +610,11 @@ void SdlRenderBackend::queue(SDL_Texture* texture, int blend, const ClipCorner* 
         if (r.texture == texture && r.blend == blend) target = &r;
         if (!conflict(ch, r.channels) || !r.bounds.meets(box)) continue;
         bool blocked = false;
-        for (const Footprint& q : r.boxes)
-            if (q.meets(box)) {
-                blocked = true;
-                break;
-            }
+        for (int p = r.first; p >= 0 && !blocked; p = _queued[static_cast<size_t>(p)].next)
+            blocked = _queued[static_cast<size_t>(p)].box.meets(box);
         if (blocked) break;
     }
+    const int polygon = static_cast<int>(_queued.size());
     if (!target) {
         if (_runs.size() <= _runsUsed) _runs.emplace_back();
         target = &_runs[_runsUsed++];
@@ -589,19 +622,19 @@ void SdlRenderBackend::queue(SDL_Texture* texture, int blend, const ClipCorner* 
         target->blend = blend;
         target->channels = ch;
         target->bounds = box;
+        target->first = polygon;
     } else {
         target->bounds.add(box);
+        _queued[static_cast<size_t>(target->last)].next = polygon;
     }
-    target->boxes.push_back(box);
-    int first = static_cast<int>(target->xy.size() / 2);
+    target->last = polygon;
+    _queued.push_back(QueuedPolygon{box, -1, static_cast<int>(_queuedXy.size() / 2), count});
     for (int i = 0; i < count; ++i) {
         const ClipCorner& c = corners[i];
-        target->xy.insert(target->xy.end(), {c.x, c.y});
-        target->uv.insert(target->uv.end(), {c.u, c.v});
-        target->colors.insert(target->colors.end(), {c.color.r, c.color.g, c.color.b, c.color.a});
+        _queuedXy.insert(_queuedXy.end(), {c.x, c.y});
+        _queuedUv.insert(_queuedUv.end(), {c.u, c.v});
+        _queuedColors.insert(_queuedColors.end(), {c.color.r, c.color.g, c.color.b, c.color.a});
     }
-    for (int i = 1; i + 1 < count; ++i)
-        target->indices.insert(target->indices.end(), {first, first + i, first + i + 1});
 }
 
 int SdlRenderBackend::contentBlend(const DrawCommand& c, bool premultiplied) const {
@@ -1470,9 +1503,10 @@ TextureInfo SdlRenderBackend::makeTexture(int width, int height, const uint8_t* 
     // Once on the GPU's side, pixels that can be had again are not kept: a reset decodes
     // the file or makes them anew.
     if (source.empty() && !tex->again) tex->pixels.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
-    // Room for the footprint of its first drawing, made with the picture rather than in
-    // the frame that first shows it.
-    tex->hulls.reserve(1);
+    // Room for the footprints of its drawings, made with the picture rather than in the
+    // frames that first show them: one, or for a sheet of pictures from a file, about one
+    // per 64x64 texels, at most 128 (a 2048x2048 atlas; a board draws a few dozen of them).
+    tex->hulls.reserve(source.empty() ? 1 : std::clamp<size_t>(static_cast<size_t>(width) * height / (64 * 64), 1, 128));
     _allTextures.push_back(tex);
     if (opaque && opaque->width() == width && opaque->height() == height)
         tex->opaque = std::move(*opaque);
@@ -1788,7 +1822,7 @@ void SdlRenderBackend::forgetWindowPixels() {
 
 void SdlRenderBackend::loseDevice() {
     // Nothing waiting is drawn: the device it was meant for is gone.
-    _runsUsed = 0;
+    clearRuns();
     dropScratch();
     for (Tex* t : _allTextures) {
         if (t->texture) SDL_DestroyTexture(t->texture);

@@ -153,18 +153,32 @@ private:
     static constexpr uint8_t kReadsColor = 1, kWritesColor = 2, kReadsAlpha = 4, kWritesAlpha = 8;
     uint8_t channels(int blend) const;
     static bool conflict(uint8_t a, uint8_t b);
-    // A run waiting to be drawn: one texture, one blend mode.
+    // A run waiting to be drawn: one texture, one blend mode. Its polygons lie in the
+    // queue shared by all runs, linked in the order they joined it, so that what a frame
+    // keeps room for is its number of polygons, however they fall into runs.
     struct Run {
         SDL_Texture* texture = nullptr;
         int blend = 0;
         uint8_t channels = 0;
         Footprint bounds{};
-        std::vector<Footprint> boxes;
-        std::vector<float> xy;
-        std::vector<uint8_t> colors;  // r, g, b, a per vertex
-        std::vector<float> uv;
-        std::vector<int> indices;
+        int first = -1, last = -1;  // its first and last polygon in _queued
     };
+    struct QueuedPolygon {
+        Footprint box;
+        int next;         // the run's next polygon, or -1
+        int firstVertex;  // in the queue's vertex arrays
+        int corners;
+    };
+    std::vector<QueuedPolygon> _queued;
+    // The queued polygons' corners: x, y; u, v; r, g, b, a.
+    std::vector<float> _queuedXy, _queuedUv;
+    std::vector<uint8_t> _queuedColors;
+    // One run's corners and triangles as they are handed to the renderer.
+    std::vector<float> _runXy, _runUv;
+    std::vector<uint8_t> _runColors;
+    std::vector<int> _runIndices;
+    // Forgets every waiting run, drawn or not.
+    void clearRuns();
     // A texture of RGBA pixels; `opaque` (the texels whose alpha is not 0), when given, is
     // taken over instead of worked out here.
     // `source`: the file the pixels were decoded from, or `again`, what makes them anew:
@@ -375,6 +389,9 @@ private:
     std::vector<PixelRect> _onePart;
     // The colour the frame is cleared with, and 1 when that is the first command's.
     size_t backdrop(const std::vector<DrawCommand>& commands, Color4B& colour) const;
+    // A few separate parts, drawn again over the kept frame: a still board's glowing 8s
+    // lie far apart.
+    static constexpr size_t kMaxFrameParts = 6;
     std::vector<PixelRect> _damageRects;
     // The last frame's commands, and whether the base texture holds exactly what they drew.
     std::vector<DrawCommand> _lastCommands;
