@@ -26,6 +26,8 @@ using namespace engine;
 namespace {
 
 constexpr size_t kBusiestNodes = 128;
+// A full board draws about 180 commands; 8s' glows, their hint and a move's parts add to it.
+constexpr size_t kBusiestCommands = 512;
 
 }  // namespace
 
@@ -40,7 +42,7 @@ GameScene::~GameScene() { VideoAds::removeDelegate(this); }
 bool GameScene::init() {
     if (!Scene::init()) return false;
     // A full board's tiles and the move's banners, gain and piece, with room to spare.
-    FrameLoop::getInstance()->reserve(kBusiestNodes);
+    FrameLoop::getInstance()->reserve(kBusiestNodes, kBusiestCommands);
 
     // The tile engine takes the first random-source value of the process, the scene the next.
     BlockSprite::seedSharedEngine();

@@ -145,9 +145,10 @@ void FrameLoop::setRenderBackend(RenderBackend* backend) {
     markDirty();
 }
 
-void FrameLoop::reserve(size_t nodes) {
+void FrameLoop::reserve(size_t nodes, size_t drawCommands) {
     _actionManager->reserve(nodes);
     AutoreleasePool::getInstance().reserve(nodes);
+    _renderer->reserve(drawCommands);
 }
 
 void FrameLoop::reset() {

@@ -95,10 +95,10 @@ public:
         markDirty();
     }
 
-    // Room for `nodes` nodes with actions at once and as many autoreleased in one frame: a
-    // scene that knows its busiest frames calls it, so that its first ones allocate no
-    // more than later ones.
-    void reserve(size_t nodes);
+    // Room for `nodes` nodes with actions at once and as many autoreleased in one frame, and
+    // for `drawCommands` commands in a frame: a scene that knows its busiest frames calls
+    // it, so that its first ones allocate no more than later ones.
+    void reserve(size_t nodes, size_t drawCommands = 0);
 
     Scheduler* getScheduler() const { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actionManager.get(); }

@@ -19,6 +19,16 @@ void Renderer::beginFrame() {
     _globalZ = 0.f;
 }
 
+void Renderer::reserve(size_t commands) {
+    _commands.reserve(commands);
+    _output.reserve(commands);
+    if (_groups.empty()) _groups.emplace_back();
+    _groups[0].reserve(commands);
+    // Groups (clips) are few, and nest shallowly.
+    _pendingGroups.reserve(commands / 4);
+    _groupStack.reserve(16);
+}
+
 void Renderer::addEntry(const Entry& e) {
     int g = _groupStack.empty() ? 0 : _groupStack.back();
     _groups[static_cast<size_t>(g)].push_back(e);

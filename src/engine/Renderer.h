@@ -74,6 +74,9 @@ public:
 
     // Starts collecting a new frame (keeps the buffers' capacity).
     void beginFrame();
+    // Room for `commands` commands in a frame, so that a frame busier than the ones before
+    // it asks for none.
+    void reserve(size_t commands);
     // Orders the collected commands into getCommands().
     void endFrame();
     const std::vector<DrawCommand>& getCommands() const { return _direct ? _commands : _output; }
