@@ -48,7 +48,10 @@ MaxTileIntro::Prepared MaxTileIntro::prepare(Node* tile, const std::function<voi
     if (!tile) return ready;
     ready.tile = tile;
     ready.taps = makeTaps(tile, open);
-    if (withHint && !g_hintTried) ready.hint = CommonUtils::makeCourseTap(kHintKey, hintTarget(tile), open);
+    if (withHint && !g_hintTried) {
+        ready.hintSeen = CommonUtils::courseTapSeen(kHintKey);
+        if (!ready.hintSeen) ready.hint = CommonUtils::makeCourseTap(kHintKey, hintTarget(tile), open);
+    }
     return ready;
 }
 
@@ -65,6 +68,7 @@ void MaxTileIntro::introduce(Node* tile, int number, const std::function<void()>
 
     if (g_hintTried) return;
     g_hintTried = true;
+    if (mine && ready.hintSeen) return;  // asked when the move began: nothing to show
     if (mine && ready.hint && tile->isRunning()) {
         CommonUtils::showCourseTap(ready.hint.get());
         return;

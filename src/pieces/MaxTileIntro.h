@@ -26,6 +26,7 @@ public:
         engine::Node* tile = nullptr;
         engine::RefPtr<engine::TouchListener> taps;
         engine::RefPtr<engine::Node> hint;
+        bool hintSeen = false;  // the player had seen the hint when it was prepared
 
         Prepared() = default;
         Prepared(Prepared&&) = default;

@@ -59,6 +59,8 @@ public:
     static engine::Node* makeCourseTap(const std::string& key, const engine::Rect& target,
                                        std::function<void()> callback);
     static bool showCourseTap(engine::Node* made);
+    // Whether the hint of `key` was seen (tapped through): "Base" holds the key.
+    static bool courseTapSeen(const std::string& key);
     // What shows the toasts and hints above: the screens' nodes, which build on these
     // services and so are handed in (the launch does it before the first scene). Until
     // then showMsg shows nothing and showCourseTap returns false.

@@ -18,14 +18,18 @@ void CommonUtils::showMsg(const std::string& text, float seconds, std::function<
     if (overlays().toast) overlays().toast(text, seconds, std::move(callback));
 }
 
+bool CommonUtils::courseTapSeen(const std::string& key) {
+    return !InfoUtils::getInstance()->valueForKey("Base", key).isNull();
+}
+
 bool CommonUtils::showCourseTap(const std::string& key, const engine::Rect& target, std::function<void()> callback) {
-    if (!InfoUtils::getInstance()->valueForKey("Base", key).isNull()) return false;
+    if (courseTapSeen(key)) return false;
     return overlays().hint && overlays().hint(key, target, std::move(callback));
 }
 
 engine::Node* CommonUtils::makeCourseTap(const std::string& key, const engine::Rect& target,
                                          std::function<void()> callback) {
-    if (!InfoUtils::getInstance()->valueForKey("Base", key).isNull() || !overlays().makeHint) return nullptr;
+    if (courseTapSeen(key) || !overlays().makeHint) return nullptr;
     return overlays().makeHint(key, target, std::move(callback));
 }
 

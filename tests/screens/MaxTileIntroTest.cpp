@@ -100,6 +100,24 @@ TEST_F(MaxTileIntroTest, OnceRecordedTheHintIsNotShownAgainEvenInAFreshRun) {
     EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
 }
 
+// Prepared for a player who has seen the hint, the introduction finds that out when the
+// move starts: it shows none, counts as tried, and the 8 still opens its window.
+TEST_F(MaxTileIntroTest, APreparedIntroductionOfASeenHintShowsNone) {
+    MaxTileIntro::resetHintTriedForTesting();
+    ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value(true)));
+    BlockSprite* tile = tileAt(7, 300, 400);
+    MaxTileIntro::Prepared ready = MaxTileIntro::prepare(tile, opener(), true);
+    EXPECT_EQ(ready.hint, nullptr);
+    ASSERT_TRUE(tile->addOne());
+    MaxTileIntro::introduce(tile, 8, opener(), ready);
+    EXPECT_TRUE(MaxTileIntro::hintTried());
+    step();
+    EXPECT_TRUE(childrenOfType<Hint>(scene).empty());
+    advance(1.f);
+    tapOn(tile);
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(MaxTileIntroTest, ATapThatStartsWhileTheTileAnimatesOrEndsOffItOpensNothing) {
     MaxTileIntro::resetHintTriedForTesting();
     ASSERT_TRUE(InfoUtils::getInstance()->setValueForKey("Base", MaxTileIntro::kHintKey, Value(true)));
