@@ -34,6 +34,8 @@ void usage() {
 }
 
 int drive(const driver::Options& options) {
+    // The window's launch does this after its first frame, once its heap reserves are used.
+    engine::giveLargeBlocksBack();
     driver::Session session(options);
     std::string error;
     if (!session.launch(&error)) {
@@ -47,7 +49,6 @@ int drive(const driver::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::giveLargeBlocksBack();
     engine::silenceAlsaMessages();
     driver::installSdlFrontEnd();
     driver::setJavaSide({&startDesktopJava, &DesktopJava::stop});

@@ -16,7 +16,6 @@
 #include "driver/Options.h"
 #include "driver/Session.h"
 #include "driver/WindowFrontEnd.h"
-#include "engine/LargeBlocks.h"
 #include "engine/sdl/SdlPlatform.h"
 #include "services/JniSupport.h"
 
@@ -33,7 +32,6 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
 // argv[0] is the program; the rest are `vexel play`'s options (SDLActivity's
 // getArguments(), none in the app; the host's check passes its own).
 extern "C" JNIEXPORT int SDL_main(int argc, char* argv[]) {
-    engine::giveLargeBlocksBack();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     driver::Options options;

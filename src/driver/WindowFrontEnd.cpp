@@ -13,6 +13,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
+#include "engine/LargeBlocks.h"
 #include "engine/sdl/PngDecoder.h"
 #include "engine/sdl/SdlContentReader.h"
 #include "engine/sdl/SdlEventHandler.h"
@@ -224,6 +225,8 @@ int runSdlWindow(const Options& given) {
                     audio.openDevice();
                     // What the reserves and the decoded pictures left unused on the heap.
                     engine::HeapReserve::trimHeap();
+                    // Not before: the reserves count on the heap keeping what they free.
+                    engine::giveLargeBlocksBack();
                 };
                 window->run(hooks);
             } else {
