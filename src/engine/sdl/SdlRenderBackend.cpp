@@ -253,7 +253,7 @@ void SdlRenderBackend::beginFrame(const Size& designSize, const Color4B& clearCo
                 f.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
                 f.width = w;
                 f.height = h;
-                _frameAlphaStale = PixelBox{};
+                _frameAlphaStale.clear();
             }
             base = f.texture;
         }
@@ -1709,8 +1709,19 @@ void SdlRenderBackend::loadFrameBlit() {
 }
 
 void SdlRenderBackend::staleAlpha(float x0, float y0, float x1, float y1) {
+    // A few boxes, the same ones frame after frame on a still screen; beyond that, one
+    // box around them all.
+    constexpr size_t kMaxBoxes = 16;
     const PixelBox b{x0, y0, x1, y1};
-    _frameAlphaStale = _frameAlphaStale.isEmpty() ? b : _frameAlphaStale.join(b);
+    for (const PixelBox& k : _frameAlphaStale)
+        if (k.x0 <= b.x0 && k.y0 <= b.y0 && k.x1 >= b.x1 && k.y1 >= b.y1) return;
+    if (_frameAlphaStale.size() < kMaxBoxes) {
+        _frameAlphaStale.push_back(b);
+        return;
+    }
+    PixelBox all = b;
+    for (const PixelBox& k : _frameAlphaStale) all = all.join(k);
+    _frameAlphaStale.assign(1, all);
 }
 
 bool SdlRenderBackend::blitFrameToWindow(SDL_Texture* frame, int w, int h) {
@@ -1721,17 +1732,18 @@ bool SdlRenderBackend::blitFrameToWindow(SDL_Texture* frame, int w, int h) {
     int window = 0, target = 0;
     _blit.getIntegerv(kFramebufferBinding, &window);
     SDL_SetRenderTarget(_renderer, frame);
-    if (!_frameAlphaStale.isEmpty()) {
+    if (!_frameAlphaStale.empty()) {
         // Where clips left their stencils in the frame's alpha, it is made opaque again.
         _surfaces.assign(1, Surface::whole(frame, w, h, 1.f, 1.f));
-        const PixelBox& r = _frameAlphaStale;
-        const float xy[8] = {r.x0, r.y1, r.x1, r.y1, r.x1, r.y0, r.x0, r.y0};
         const float uv[8] = {};
         const Color4B white(255, 255, 255, 255);
         const Color4B colors[4] = {white, white, white, white};
-        place(nullptr, _blendReplaceAlpha, xy, colors, uv);
+        for (const PixelBox& r : _frameAlphaStale) {
+            const float xy[8] = {r.x0, r.y1, r.x1, r.y1, r.x1, r.y0, r.x0, r.y0};
+            place(nullptr, _blendReplaceAlpha, xy, colors, uv);
+        }
         flush();
-        _frameAlphaStale = PixelBox{};
+        _frameAlphaStale.clear();
     }
     SDL_RenderFlush(_renderer);
     _blit.getIntegerv(kFramebufferBinding, &target);

@@ -298,7 +298,7 @@ private:
     // where clips left it otherwise); false when the context has no blit.
     bool blitFrameToWindow(SDL_Texture* frame, int w, int h);
     // Pixels of the window's frame texture whose alpha may not be opaque (a clip's stencil).
-    PixelBox _frameAlphaStale{};
+    std::vector<PixelBox> _frameAlphaStale;
     void staleAlpha(float x0, float y0, float x1, float y1);
     int _frameWidth, _frameHeight;
 
