@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "engine/FrameDamage.h"
 #include "engine/FrameLoop.h"
@@ -124,7 +122,6 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, bool offscreen, int f
         makeFrameTexture();
         if (!_frameTexture) _usable = false;
     }
-    if (_usable && !_offscreen) loadFrameBlit();
     if (_usable) {
         // A renderer refusing any of the custom modes cannot clip.
         SDL_Texture* probe = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
@@ -466,15 +463,7 @@ void SdlRenderBackend::endFrame() {
             _surfaces.assign(1, Surface::whole(nullptr, _base.width, _base.height, 1.f, 1.f));
             copyParts(_base.texture, _windowFrame, _blendOpaqueCopy);
         } else if (_base.texture && !(over && _frameKind == FrameKind::Same)) {
-            if (blitFrameToWindow(_base.texture, _base.width, _base.height)) {
-                ++_drawCalls;
-                _pixels += static_cast<double>(_base.width) * _base.height;
-            } else {
-                SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
-                SDL_RenderClear(_renderer);
-                copyWhole(_base.texture, _blendOpaqueCopy);
-                _pixels += static_cast<double>(_base.width) * _base.height;  // the clear
-            }
+            copyFrameToWindow(_base.texture, _base.width, _base.height);
         }
         SDL_RenderPresent(_renderer);
         _windowShowsFrame = _base.texture != nullptr;
@@ -1680,34 +1669,6 @@ bool SdlRenderBackend::writeFramePng(const std::string& path, std::string* error
     return true;
 }
 
-namespace {
-constexpr unsigned kScissorTest = 0x0C11, kColorBufferBit = 0x4000, kNearest = 0x2600, kVersion = 0x1F02;
-constexpr unsigned kFramebufferBinding = 0x8CA6, kDrawFramebuffer = 0x8CA9;
-}  // namespace
-
-void SdlRenderBackend::loadFrameBlit() {
-    _blit = FrameBlit{};
-    // In the core of desktop GL 3.0 and ES 3.0; older contexts through an extension.
-    auto getString = reinterpret_cast<const unsigned char* (*)(unsigned)>(SDL_GL_GetProcAddress("glGetString"));
-    const char* version = getString ? reinterpret_cast<const char*>(getString(kVersion)) : nullptr;
-    if (!version) return;
-    const std::string v(version);
-    const size_t digit = v.find_first_of("0123456789");
-    const int major = digit == std::string::npos ? 0 : std::atoi(v.c_str() + digit);
-    if (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object") &&
-        !SDL_GL_ExtensionSupported("GL_EXT_framebuffer_blit"))
-        return;
-    FrameBlit b;
-    b.getIntegerv = reinterpret_cast<void (*)(unsigned, int*)>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    b.isEnabled = reinterpret_cast<unsigned char (*)(unsigned)>(SDL_GL_GetProcAddress("glIsEnabled"));
-    b.enable = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glEnable"));
-    b.disable = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glDisable"));
-    b.bindFramebuffer = reinterpret_cast<void (*)(unsigned, unsigned)>(SDL_GL_GetProcAddress("glBindFramebuffer"));
-    b.blitFramebuffer = reinterpret_cast<void (*)(int, int, int, int, int, int, int, int, unsigned, unsigned)>(
-        SDL_GL_GetProcAddress("glBlitFramebuffer"));
-    if (b.getIntegerv && b.isEnabled && b.enable && b.disable && b.bindFramebuffer && b.blitFramebuffer) _blit = b;
-}
-
 void SdlRenderBackend::staleAlpha(float x0, float y0, float x1, float y1) {
     // A few boxes, the same ones frame after frame on a still screen; beyond that, one
     // box around them all.
@@ -1724,16 +1685,10 @@ void SdlRenderBackend::staleAlpha(float x0, float y0, float x1, float y1) {
     _frameAlphaStale.assign(1, all);
 }
 
-bool SdlRenderBackend::blitFrameToWindow(SDL_Texture* frame, int w, int h) {
-    if (!_blit.blitFramebuffer) return false;
-    // The renderer binds a target's framebuffer as the target is set, after drawing what
-    // it queued.
-    SDL_SetRenderTarget(_renderer, nullptr);
-    int window = 0, target = 0;
-    _blit.getIntegerv(kFramebufferBinding, &window);
-    SDL_SetRenderTarget(_renderer, frame);
+void SdlRenderBackend::copyFrameToWindow(SDL_Texture* frame, int w, int h) {
     if (!_frameAlphaStale.empty()) {
         // Where clips left their stencils in the frame's alpha, it is made opaque again.
+        SDL_SetRenderTarget(_renderer, frame);
         _surfaces.assign(1, Surface::whole(frame, w, h, 1.f, 1.f));
         const float uv[8] = {};
         const Color4B white(255, 255, 255, 255);
@@ -1744,18 +1699,11 @@ bool SdlRenderBackend::blitFrameToWindow(SDL_Texture* frame, int w, int h) {
         }
         flush();
         _frameAlphaStale.clear();
+        SDL_SetRenderTarget(_renderer, nullptr);
     }
-    SDL_RenderFlush(_renderer);
-    _blit.getIntegerv(kFramebufferBinding, &target);
-    const bool scissor = _blit.isEnabled(kScissorTest) != 0;
-    if (scissor) _blit.disable(kScissorTest);
-    _blit.bindFramebuffer(kDrawFramebuffer, static_cast<unsigned>(window));
-    // A target's rows run the other way up from the window's: the copy turns them over.
-    _blit.blitFramebuffer(0, 0, w, h, 0, h, w, 0, kColorBufferBit, kNearest);
-    _blit.bindFramebuffer(kDrawFramebuffer, static_cast<unsigned>(target));
-    if (scissor) _blit.enable(kScissorTest);
-    SDL_SetRenderTarget(_renderer, nullptr);
-    return true;
+    // Unblended, the copy reads nothing of the window: no clear is needed under it.
+    _surfaces.assign(1, Surface::whole(nullptr, w, h, 1.f, 1.f));
+    copyWhole(frame, SDL_BLENDMODE_NONE);
 }
 
 void SdlRenderBackend::makeFrameTexture() {
@@ -1853,7 +1801,6 @@ void SdlRenderBackend::loseDevice() {
 bool SdlRenderBackend::restoreDevice(SDL_Renderer* renderer) {
     _renderer = renderer;
     _usable = renderer != nullptr;
-    if (_usable && !_offscreen) loadFrameBlit();
     if (_usable && _offscreen) {
         _glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         makeFrameTexture();

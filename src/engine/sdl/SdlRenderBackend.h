@@ -24,8 +24,8 @@
 // apart from the whole frame's). A window found to keep its pixels between presents
 // holds the frame itself: the pass then goes straight onto the frame texture, and
 // only the parts are copied onto the window. Any other window is given the whole frame
-// texture as a framebuffer blit, unshaded (its alpha made opaque first where clips
-// left their stencils in it): a software rasteriser shades a copied quad per pixel.
+// texture, unblended over no clear: the frame texture's alpha is kept opaque (made so
+// again where clips left their stencils in it), so the copy need not read the window.
 // A rectangle clip is no scissor: what it holds is cut to it as it is placed.
 
 #include <array>
@@ -282,21 +282,9 @@ private:
     bool _usable = true;
     SDL_Texture* _frameTexture = nullptr;
     void (*_glFinish)() = nullptr;  // off screen: each frame is finished, as a presented one is
-    // In a window: the frame texture goes onto it as a framebuffer blit where the context
-    // has one (a software rasteriser copies that unshaded; a quad is shaded per pixel).
-    struct FrameBlit {
-        void (*getIntegerv)(unsigned, int*) = nullptr;
-        unsigned char (*isEnabled)(unsigned) = nullptr;
-        void (*enable)(unsigned) = nullptr;
-        void (*disable)(unsigned) = nullptr;
-        void (*bindFramebuffer)(unsigned, unsigned) = nullptr;
-        void (*blitFramebuffer)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
-    };
-    FrameBlit _blit;
-    void loadFrameBlit();
-    // The frame texture's w x h pixels onto the window, alpha and all (made opaque first
-    // where clips left it otherwise); false when the context has no blit.
-    bool blitFrameToWindow(SDL_Texture* frame, int w, int h);
+    // In a window: the frame texture's w x h pixels onto it whole, unblended (its alpha
+    // made opaque first where clips left it otherwise).
+    void copyFrameToWindow(SDL_Texture* frame, int w, int h);
     // Pixels of the window's frame texture whose alpha may not be opaque (a clip's stencil).
     std::vector<PixelBox> _frameAlphaStale;
     void staleAlpha(float x0, float y0, float x1, float y1);
