@@ -1,6 +1,8 @@
 #pragma once
 // How the process's allocator treats large blocks.
 
+#include <cstddef>
+
 namespace engine {
 
 // From now on every block of a megabyte or more is given back to the system when it is
@@ -10,5 +12,11 @@ namespace engine {
 // allocators (a phone's) already work that way: nothing is changed there. A launch that
 // counts on freed blocks staying in the heap (HeapReserve) calls this after it.
 void giveLargeBlocksBack();
+
+// The whole pages inside [data, data + bytes) go back to the system now; the block stays
+// the caller's, reading as zeros where its pages went. For a large block about to be
+// freed into a heap that would keep it resident (a thread's heap keeps what is freed at
+// its top, and no trim reaches it).
+void releasePages(void* data, size_t bytes);
 
 }  // namespace engine

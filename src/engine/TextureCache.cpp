@@ -2,6 +2,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/FrameLoop.h"
+#include "engine/LargeBlocks.h"
 #include "engine/PictureDecoder.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
@@ -24,6 +25,9 @@ Texture* TextureCache::loadTexture(const std::string& fullPath, const Size& expe
         backend->expectPicture(static_cast<int>(expected.width), static_cast<int>(expected.height));
     if (ahead && ahead->take(fullPath, picture)) {
         info = backend->createTextureFromPicture(picture);
+        // Decoded on the decoder's thread, the pixels sit in that thread's heap, which
+        // would keep them resident once freed: their pages go as soon as they are uploaded.
+        releasePages(picture.rgba.data(), picture.rgba.size());
     } else {
         Data bytes;
         if (FileUtils::readContent(fullPath, &bytes) != FileUtils::ReadStatus::Ok) return nullptr;
