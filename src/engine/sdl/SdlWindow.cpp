@@ -85,6 +85,10 @@ std::unique_ptr<SdlOffscreen> SdlOffscreen::open(int frameWidth, int frameHeight
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!initVideo(error)) return nullptr;
     std::unique_ptr<SdlOffscreen> o(new SdlOffscreen());
+    // Nothing is drawn on the hidden window (frames go to the frame texture): its surface
+    // needs no depth buffer, which the driver would clear, and so keep, at the frame's size.
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     o->_window = SDL_CreateWindow("vexel offscreen", 0, 0, frameWidth, frameHeight,
                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (o->_window) o->_renderer = createAcceleratedRenderer(o->_window, false, driver);
