@@ -178,6 +178,8 @@ Texture* Label::getTexture() {
         _textureDirty = true;
         dropTexture();
     }
+    for (RefPtr<Texture>& prepared : _prepared)
+        if (prepared && prepared->getBackend() != backend) prepared.reset();
     if (!_textureDirty) return _texture.get();
     _textureDirty = false;
     TextService* service = TextService::getCurrent();

@@ -178,6 +178,27 @@ TEST_F(LabelTest, APreparedSizeIsShownWithoutANewPicture) {
     }
 }
 
+// Pictures prepared on one back end are let go of once the label draws with another.
+TEST_F(LabelTest, PreparedPicturesGoWithTheirBackEnd) {
+    HeadlessBackend* first = FrameLoop::getInstance()->getHeadlessBackend();
+    Label* label = Label::create("99", kFont, 40);
+    scene->addChild(label);
+    ASSERT_EQ(frameQuads().size(), 1u);
+    label->prepareText("100");
+    AutoreleasePool::getInstance().drain();
+    const int live = first->liveTextures();
+    HeadlessBackend other;
+    FrameLoop::getInstance()->setRenderBackend(&other);
+    label->setText("100");
+    ASSERT_NE(label->getTexture(), nullptr);
+    AutoreleasePool::getInstance().drain();
+    EXPECT_EQ(other.texturesMade(), 1);
+    EXPECT_EQ(first->liveTextures(), live - 2);  // the picture shown and the prepared one
+    label->removeFromParent();
+    AutoreleasePool::getInstance().drain();
+    FrameLoop::getInstance()->setRenderBackend(nullptr);
+}
+
 TEST_F(LabelTest, EveryStringOfBothTablesHasItsGlyphs) {
     const std::string assets = assetsDir();
     int checked = 0;
