@@ -17,7 +17,7 @@
   and the median of the game's first frame over the floor run next to it.
 - before and after: --vs VEXEL_B (given again for more builds: C, D, ...) launches other
   builds in turn with the first (A, floor, B, floor, ...), so all are timed against the same
-  floor in one run.
+  floor in one run. Every launch waits 0.3 s first, for the display to settle from the last.
 - --frame WxH and --renderer gl|gles2 go to every program launched (the game, the floor and
   the split); the virtual display is made large enough to show the frame at full size.
   --pin CPUS runs every program under taskset on those processors. --launch-only stops
@@ -66,10 +66,18 @@ def cpu_ms_so_far(pid):
     return total / 1e6
 
 
+# The display server finishes tearing down the last program's window after that program
+# has gone: a launch straight after another waits on it in its first round trips (about
+# 6-9 ms after a bare window here). Each launch starts with the display settled, so that
+# no build pays for the one before it.
+SETTLE_SECONDS = 0.3
+
+
 def launch(vexel, env, data_dir, command=None, extra=(), pin=None, cpu=None):
     command = command or [vexel, "play", "--no-java", "--report-first-frame", "--data-dir", data_dir] + list(extra)
     if pin:
         command = ["taskset", "-c", pin] + command
+    time.sleep(SETTLE_SECONDS)
     t0 = time.monotonic()
     p = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
     for line in p.stderr:
@@ -167,6 +175,7 @@ def main():
             split = ["taskset", "-c", args.pin] if args.pin else []
             split += [args.split_bench] + floor_args[1:]
             for _ in range(args.runs):
+                time.sleep(SETTLE_SECONDS)
                 run_env = dict(env, VEXEL_SPAWNED_NS=str(time.monotonic_ns()))
                 out = subprocess.run(split, env=run_env, capture_output=True, text=True, timeout=60)
                 for line in out.stdout.splitlines():

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
+#include <system_error>
 
 // The sanitizers' allocators keep heaps of their own: nothing to reserve there.
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define VEXEL_HEAP_RESERVE 1
 #include <malloc.h>
-#include <sys/mman.h>
 #endif
 
 namespace engine {
@@ -16,24 +15,14 @@ namespace engine {
 namespace {
 
 #if VEXEL_HEAP_RESERVE
-// Linux 5.14: faults the range in for writing without touching its bytes.
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
+// A byte written into each 4 KB page. Faults go the page's own way, beside the window's
+// opening; asking the kernel to populate the range instead, or for 2 MB pages, holds the
+// process's map lock for milliseconds (a compaction for the large ones), and the opening
+// window's library loading waits on it.
 void faultIn(void* block, size_t bytes) {
-    constexpr uintptr_t kPage = 4096, kLarge = uintptr_t{2} << 20;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-    const uintptr_t begin = (start + kPage - 1) & ~(kPage - 1);
-    const uintptr_t end = (start + bytes) & ~(kPage - 1);
-    if (end <= begin) return;
-#ifdef MADV_HUGEPAGE
-    const uintptr_t largeBegin = (start + kLarge - 1) & ~(kLarge - 1);
-    const uintptr_t largeEnd = (start + bytes) & ~(kLarge - 1);
-    if (largeEnd > largeBegin) madvise(reinterpret_cast<void*>(largeBegin), largeEnd - largeBegin, MADV_HUGEPAGE);
-#endif
-    if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) != 0)
-        std::memset(block, 0, bytes);  // an older kernel: the same by hand
+    constexpr size_t kPage = 4096;
+    volatile uint8_t* bytesOf = static_cast<uint8_t*>(block);
+    for (size_t at = 0; at < bytes; at += kPage) bytesOf[at] = 0;
 }
 #endif
 
@@ -52,9 +41,16 @@ bool HeapReserve::fill(size_t bytes) {
     // (volatile: a compiler may otherwise drop a block nobody uses)
     void* volatile prime = std::malloc(kMaxBytes);
     std::free(prime);
+    // Taken here, on the thread that will ask for the driver's buffers (their arena of the
+    // heap); faulted in on a thread of its own.
     _block = std::malloc(bytes);
     if (!_block) return false;
-    faultIn(_block, bytes);
+    void* block = _block;
+    try {
+        _faulting = std::thread([block, bytes] { faultIn(block, bytes); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the pages fault as they are used.
+    }
     return true;
 #else
     (void)bytes;
@@ -63,6 +59,8 @@ bool HeapReserve::fill(size_t bytes) {
 }
 
 void HeapReserve::release() {
+    // Done long before: the window takes tens of milliseconds to open.
+    if (_faulting.joinable()) _faulting.join();
     std::free(_block);
     _block = nullptr;
 }

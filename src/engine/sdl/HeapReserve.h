@@ -3,13 +3,13 @@
 // surface's depth and stencil, the atlas texture). A software rasteriser (llvmpipe)
 // takes those from malloc and clears them when they are made: on fresh pages that is a
 // fault per 4 KB page on the game thread, about 9 ms for a 2048x2048 atlas. The reserve
-// is taken from the heap and faulted in before the window opens (in 2 MB pages where the
-// kernel has them), then freed right before the renderer is made, so that the driver's
-// allocations land on it. With glibc's allocator only (it keeps a freed block below its
-// trim threshold for the next allocations); elsewhere, sanitizers' allocators included,
-// it does nothing.
+// is taken from the heap and faulted in on a thread beside the window's opening, then
+// freed right before the driver asks, so that its allocations land on it. With glibc's allocator only
+// (it keeps a freed block below its trim threshold for the next allocations); elsewhere,
+// sanitizers' allocators included, it does nothing.
 
 #include <cstddef>
+#include <thread>
 
 namespace engine {
 
@@ -20,10 +20,10 @@ public:
     HeapReserve(const HeapReserve&) = delete;
     HeapReserve& operator=(const HeapReserve&) = delete;
 
-    // Takes `bytes` (at most kMaxBytes) from the heap and faults them in, on the calling
-    // thread. Once per reserve; false when there is nothing to do.
+    // Takes `bytes` (at most kMaxBytes) from the heap on the calling thread, and faults
+    // them in on another. Once per reserve; false when there is nothing to do.
     bool fill(size_t bytes);
-    // Gives the pages back to the allocator for the next allocations.
+    // Gives the pages back to the allocator for the next allocations, once faulted in.
     void release();
     // What the heap holds unused after the launch goes back to the system.
     static void trimHeap();
@@ -35,6 +35,7 @@ public:
 
 private:
     void* _block = nullptr;
+    std::thread _faulting;
 };
 
 }  // namespace engine
