@@ -34,7 +34,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/ParticleSystem.h"
-#include "engine/PictureDecoder.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -294,32 +293,6 @@ TEST_F(SdlRenderTest, APictureExpectedWhileItDecodesDrawsAsOneMadeOnTheSpotAndTh
     sprite->setTexture(later);
     shoot();
     EXPECT_TRUE(shot_ == expected) << "a texture made after the room went";
-}
-
-// The back end takes a decoded picture's pixels over and hands their pages back once they
-// are on the GPU's side: the texture still draws as they said.
-TEST_F(SdlRenderTest, ADecodedPictureDrawsAsItsPixelsSaidAfterItsPagesWentBack) {
-    constexpr int kSize = 256;  // 256 KB: pages of its own to hand back
-    engine::DecodedPicture picture;
-    picture.width = picture.height = kSize;
-    picture.rgba.resize(static_cast<size_t>(kSize) * kSize * 4);
-    for (size_t i = 0; i < picture.rgba.size(); ++i)
-        picture.rgba[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : (i / 4 % kSize) * (i % 4 + 1) + i / (4 * kSize));
-    const std::vector<uint8_t> pixels = picture.rgba;
-    picture.source = "decoded";
-    RenderBackend* backend = s_offscreen->backend();
-    const engine::TextureInfo decoded = backend->createTextureFromPicture(picture);
-    ASSERT_TRUE(decoded);
-    EXPECT_TRUE(picture.rgba.empty()) << "taken over";
-    Sprite* sprite = Sprite::createWithTexture(Texture::create(backend, decoded.handle, kSize, kSize, "decoded"));
-    sprite->setPosition(Vec2(100, 100));
-    scene_->addChild(sprite);
-    shoot();
-    const std::vector<uint8_t> drawn = shot_;
-    sprite->setTexture(FrameLoop::getInstance()->getTextureCache()->addTextureFromPixels("kept", kSize, kSize,
-                                                                                        pixels.data()));
-    shoot();
-    EXPECT_TRUE(shot_ == drawn) << "the same picture made from pixels kept aside";
 }
 
 TEST_F(SdlRenderTest, QuadsJoinAnEarlierRunOfTheirTextureAndBlendUnlessAQuadBetweenOverlaps) {

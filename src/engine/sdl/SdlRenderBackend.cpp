@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,17 +43,6 @@ struct SdlRenderBackend::Tex {
 };
 
 namespace {
-
-// The whole pages inside [data, data + size) are handed back to the system (they read as
-// zero if touched again); the block itself stays its owner's to free.
-void givePagesBack(uint8_t* data, size_t size) {
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (!data || pageSize <= 0) return;
-    const uintptr_t page = static_cast<uintptr_t>(pageSize);
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-}
 
 int compose(SDL_BlendFactor src, SDL_BlendFactor dst, SDL_BlendOperation op, SDL_BlendFactor srcA,
             SDL_BlendFactor dstA, SDL_BlendOperation opA) {
@@ -1473,13 +1460,7 @@ TextureInfo SdlRenderBackend::createTexture(const unsigned char* bytes, size_t s
 }
 
 TextureInfo SdlRenderBackend::createTextureFromPicture(DecodedPicture& picture) {
-    const TextureInfo info =
-        makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque, picture.source);
-    // On the GPU's side now: the pixels' pages go back to the system at once, also where the
-    // allocator would keep a block this large for later (a decode thread's own heap).
-    givePagesBack(picture.rgba.data(), picture.rgba.size());
-    std::vector<uint8_t>().swap(picture.rgba);
-    return info;
+    return makeTexture(picture.width, picture.height, picture.rgba.data(), &picture.opaque, picture.source);
 }
 
 TextureInfo SdlRenderBackend::createTextureFromPixels(int width, int height, const uint8_t* rgba) {
