@@ -25,6 +25,9 @@
 //    There the first move on the fresh back end meets what no frame before it drew (the
 //    driver compiles the states of a glow's clip, say): `first_move_later_allocs` counts
 //    its later allocations apart, `other_later_allocs` those of each move after it.
+//    `first_move_later_c_allocs` and `other_later_c_allocs` count the same frames' calls of
+//    malloc, calloc and realloc on the game thread outside operator new: SDL's, the GL
+//    driver's, FreeType's (-1: not countable in this build).
 //  - BM_FirstMoves (runs first, once): the chain's first three moves of the process, while
 //    the engine's pools are still empty; `moveN_later_allocs` as above.
 #include <benchmark/benchmark.h>
@@ -151,6 +154,7 @@ void launch() {
     if (g_drawing) d->setRenderBackend(g_drawing);
     if (once) return;
     once = true;
+    bench::countCAllocationsOfThisThread();
     FileUtils* files = FileUtils::getInstance();
     const char* assets = std::getenv("VEXEL_ASSETS");
     files->setResourceRoot(assets ? assets : VEXEL_SOURCE_DIR "/assets/data");
@@ -228,17 +232,22 @@ struct MoveFrames {
     int movesDealingEight = 0;
     long long dropAllocs = 0;  // made by the drop itself: the move resolved and made ahead
     int drops = 0;
-    // Allocations after the first frame: of the move being played, of the first move, of the rest.
+    // Allocations after the first frame: of the move being played, of the first move, of the
+    // rest; the same for C allocations.
     long long moveLater = 0, firstMoveLater = -1, otherLater = 0;
+    long long moveLaterC = 0, firstMoveLaterC = -1, otherLaterC = 0;
     void endMove() {
-        if (firstMoveLater < 0)
+        if (firstMoveLater < 0) {
             firstMoveLater = moveLater;
-        else
+            firstMoveLaterC = moveLaterC;
+        } else {
             otherLater += moveLater;
-        moveLater = 0;
+            otherLaterC += moveLaterC;
+        }
+        moveLater = moveLaterC = 0;
     }
 
-    void add(size_t frame, double us, long long made) {
+    void add(size_t frame, double us, long long made, long long madeC) {
         if (frame >= sums.size()) {
             sums.resize(frame + 1, 0.0);
             counts.resize(frame + 1, 0);
@@ -246,7 +255,10 @@ struct MoveFrames {
         }
         sums[frame] += us;
         allocs[frame] += made;
-        if (frame > 0) moveLater += made;
+        if (frame > 0) {
+            moveLater += made;
+            moveLaterC += madeC;
+        }
         ++counts[frame];
     }
     double meanAllocs(size_t i) const { return counts[i] ? double(allocs[i]) / counts[i] : 0.0; }
@@ -287,6 +299,9 @@ struct MoveFrames {
         if (drops) state.counters["drop_allocs"] = double(dropAllocs) / drops;
         if (firstMoveLater >= 0) state.counters["first_move_later_allocs"] = double(firstMoveLater);
         if (moves > 1) state.counters["other_later_allocs"] = double(otherLater) / (moves - 1);
+        const bool countsC = bench::cAllocationCount() >= 0;
+        if (firstMoveLater >= 0) state.counters["first_move_later_c_allocs"] = countsC ? double(firstMoveLaterC) : -1;
+        if (moves > 1) state.counters["other_later_c_allocs"] = countsC ? double(otherLaterC) / (moves - 1) : -1;
     }
 };
 
@@ -322,11 +337,11 @@ void playMoveFrames(benchmark::State& state, const Scenario& scenario, const cha
             after = 0;
             state.ResumeTiming();
         }
-        const long long a0 = bench::allocationCount();
+        const long long a0 = bench::allocationCount(), c0 = bench::cAllocationCount();
         const auto t0 = std::chrono::steady_clock::now();
         FrameLoop::getInstance()->step(kFrame);
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-        frames.add(frame++, us, bench::allocationCount() - a0);
+        frames.add(frame++, us, bench::allocationCount() - a0, bench::cAllocationCount() - c0);
         if (!scene->isMoveResolving()) ++after;
     }
     frames.report(state, name);
