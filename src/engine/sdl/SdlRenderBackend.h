@@ -25,7 +25,9 @@
 // holds the frame itself: the pass then goes straight onto the frame texture, and
 // only the parts are copied onto the window. Any other window is given the whole frame
 // texture, unblended over no clear: the frame texture's alpha is kept opaque (made so
-// again where clips left their stencils in it), so the copy need not read the window.
+// again where clips left their stencils in it), so the copy need not read the window;
+// there the parts are drawn as the one rectangle around them, straight over the kept
+// frame, so no scratch frame is made.
 // A rectangle clip is no scissor: what it holds is cut to it as it is placed.
 
 #include <array>
