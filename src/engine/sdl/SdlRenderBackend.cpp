@@ -1227,10 +1227,11 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
     size_t start = 0;
     if (_inFrame && _clearPending) {
         if (!startFrameDrawing(commands)) return;
-        // Where a window does not hold the frame, several parts take the rectangle around
-        // them: drawn straight over the kept frame, they need no scratch frame reaching to
-        // their far corner (a few MB, for the pixels between them drawn again).
-        if (!_offscreen && _damageRects.size() > 1 && !(_windowKeeps == WindowKeeps::Yes && _windowShowsFrame))
+        // Where no window holds the frame (off screen too, as on a window that does not
+        // keep its pixels), several parts take the rectangle around them: drawn straight
+        // over the kept frame, they need no scratch frame reaching to their far corner (a
+        // few MB, for the pixels between them drawn again).
+        if (_damageRects.size() > 1 && !(!_offscreen && _windowKeeps == WindowKeeps::Yes && _windowShowsFrame))
             _damageRects.assign(1, enclosing(_damageRects));
         // Several parts share one pass; one part is drawn straight over the kept frame.
         if (_damageRects.size() > 1 && drawPartsInOnePass(commands)) return;
