@@ -26,21 +26,24 @@ Texture::~Texture() {
 }
 
 void Texture::takePicture(void* handle, int pixelsWide, int pixelsHigh) {
-    if (!handle || handle == _handle) return;
-    if (_backend && _handle) _backend->releaseTexture(_handle);
-    _handle = handle;
-    _width = pixelsWide;
-    _height = pixelsHigh;
-    if (_filter != Filter::Smooth && _backend) _backend->setTextureFilter(_handle, false);
+    if (handle != _handle) adoptPicture(handle, pixelsWide, pixelsHigh, true);  // a new picture samples smoothly
 }
 
 void Texture::takePicture(Texture& from) {
     if (&from == this || from._backend != _backend || !from._handle) return;
     void* handle = from._handle;
     from._handle = nullptr;
-    takePicture(handle, from._width, from._height);
-    // The picture was sampled as its last owner asked.
-    if (from._filter != _filter && _backend) _backend->setTextureFilter(_handle, _filter == Filter::Smooth);
+    adoptPicture(handle, from._width, from._height, from._filter == Filter::Smooth);
+}
+
+void Texture::adoptPicture(void* handle, int pixelsWide, int pixelsHigh, bool sampledSmoothly) {
+    if (!handle) return;
+    if (_backend && _handle) _backend->releaseTexture(_handle);
+    _handle = handle;
+    _width = pixelsWide;
+    _height = pixelsHigh;
+    const bool smooth = _filter == Filter::Smooth;
+    if (smooth != sampledSmoothly && _backend) _backend->setTextureFilter(_handle, smooth);
 }
 
 Size Texture::getContentSize() const {

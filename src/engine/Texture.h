@@ -41,6 +41,9 @@ public:
     Filter getFilter() const { return _filter; }
 
 private:
+    // Shows `handle` from now on, sampled as this texture asks (`sampledSmoothly`: how the
+    // picture was sampled until now).
+    void adoptPicture(void* handle, int pixelsWide, int pixelsHigh, bool sampledSmoothly);
     Texture() = default;
     bool init(RenderBackend* backend, void* handle, int pixelsWide, int pixelsHigh, const std::string& name);
     RenderBackend* _backend = nullptr;

@@ -153,7 +153,6 @@ SdlRenderBackend::~SdlRenderBackend() {
         if (l.texture) SDL_DestroyTexture(l.texture);
     if (_frameTexture) SDL_DestroyTexture(_frameTexture);
     if (_windowFrame.texture) SDL_DestroyTexture(_windowFrame.texture);
-    if (_partScratch.texture) SDL_DestroyTexture(_partScratch.texture);
     if (_expected.texture) SDL_DestroyTexture(_expected.texture);
 }
 
@@ -175,22 +174,11 @@ SdlRenderBackend::Surface SdlRenderBackend::Surface::part(SDL_Texture* layerText
     s.clip[2] = area[2];
     s.clip[3] = area[3];
     s.cutting = false;
-    std::fill(s.view, s.view + 4, 0);
     return s;
 }
 
 void SdlRenderBackend::setSurface(const Surface& s) {
     SDL_SetRenderTarget(_renderer, s.texture);
-    // A viewport beyond the texture keeps every coordinate (and its rounding) the whole
-    // frame's: the texture only holds its window onto it.
-    if (s.view[2] > 0) {
-        const SDL_Rect v{s.view[0], s.view[1], s.view[2], s.view[3]};
-        SDL_RenderSetViewport(_renderer, &v);
-        _viewMoved = true;
-    } else if (_viewMoved) {
-        SDL_RenderSetViewport(_renderer, nullptr);
-        _viewMoved = false;
-    }
     // Switching targets drops the clip rectangle, setting the same target again keeps it:
     // each surface sets its own.
     if (s.clip[2] > 0) {
@@ -1233,8 +1221,12 @@ void SdlRenderBackend::execute(const std::vector<DrawCommand>& commands) {
         // few MB, for the pixels between them drawn again).
         if (_damageRects.size() > 1 && !(!_offscreen && _windowKeeps == WindowKeeps::Yes && _windowShowsFrame))
             _damageRects.assign(1, enclosing(_damageRects));
-        // Several parts share one pass; one part is drawn straight over the kept frame.
-        if (_damageRects.size() > 1 && drawPartsInOnePass(commands)) return;
+        // Several parts left (the window holds the frame) share one pass; one part is drawn
+        // straight over the kept frame.
+        if (_damageRects.size() > 1) {
+            drawPartsInOnePass(commands);
+            return;
+        }
         // Over the kept frame: each changed part cleared and drawn again on its own (a
         // scissor, not a cut: a cut polygon samples its texels a hair apart).
         for (const PixelRect& part : _damageRects) {
@@ -1282,47 +1274,14 @@ void SdlRenderBackend::copyParts(SDL_Texture* source, const Layer& size, int ble
     flush();
 }
 
-bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& commands) {
-    // Where the window keeps its pixels it holds the frame, and the frame texture may
-    // be drawn over anywhere but in the parts; otherwise a scratch texture reaching from
-    // the frame's top left pixel to the far corner of the parts takes the pass (not while
-    // the window is still being checked: it may need none).
+void SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& commands) {
+    // The window holds the frame, so the frame texture may be drawn over anywhere but in
+    // the parts: everything that reaches a part, drawn as in the whole frame (the same
+    // scale, uncut), within the rectangle around the parts, so that inside the parts every
+    // pixel goes through the passes the whole frame would give it.
     const Surface kept = _base;
-    const bool overWindow = !_offscreen && _windowKeeps == WindowKeeps::Yes && _windowShowsFrame;
-    // Everything that reaches a part, drawn as in the whole frame (the same scale, uncut),
-    // within the rectangle around the parts: inside the parts every pixel goes through
-    // the passes the whole frame would give it.
     const PixelRect all = enclosing(_damageRects);
     Surface pass = kept;
-    if (!overWindow) {
-        if (!_offscreen && _windowKeeps == WindowKeeps::Unknown) return false;
-        // Not only the rectangle: on a scratch shifted by any amount, the rasteriser
-        // interpolated some pixels one step of colour apart from the whole frame's.
-        const int reachX = all[0] + all[2], reachY = all[1] + all[3];
-        Layer& l = _partScratch;
-        if (l.texture && (l.width < reachX || l.height < reachY)) {
-            destroyTargetTexture(_renderer, l.texture);
-            l.texture = nullptr;
-        }
-        if (!l.texture) {
-            // Grown to the largest reach asked of it, as a clip's layers are, with room
-            // to spare: parts that move grow it a little at a time, and each texture let
-            // go of while the next is made adds to the peak.
-            const int w = std::min(kept.width, std::max(reachX + kept.width / 8, l.width));
-            const int h = std::min(kept.height, std::max(reachY + kept.height / 8, l.height));
-            l.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
-            if (!l.texture) {
-                l = Layer{};
-                return false;
-            }
-            SDL_SetTextureScaleMode(l.texture, SDL_ScaleModeNearest);
-            l.width = w;
-            l.height = h;
-        }
-        pass.texture = l.texture;
-        const int view[4] = {0, 0, kept.width, kept.height};
-        std::copy(view, view + 4, pass.view);
-    }
     std::copy(all.begin(), all.end(), pass.clip);
     _base = pass;  // its alpha holds the frame clips' stencils
     _surfaces.back() = pass;
@@ -1346,10 +1305,7 @@ bool SdlRenderBackend::drawPartsInOnePass(const std::vector<DrawCommand>& comman
     _base = kept;
     _surfaces.back() = kept;
     setSurface(kept);
-    // The kept frame's alpha stays opaque: the window is given it as it is.
-    if (!overWindow) copyParts(_partScratch.texture, _partScratch, _blendOpaqueCopy);
-    _partsOnWindowOnly = overWindow;
-    return true;
+    _partsOnWindowOnly = true;
 }
 
 void SdlRenderBackend::drawCommands(const std::vector<DrawCommand>& commands, size_t start) {
@@ -1774,8 +1730,6 @@ void SdlRenderBackend::dropScratch() {
     if (_expected.texture) SDL_DestroyTexture(_expected.texture);
     _expected = Layer{};
     _windowShowsFrame = false;
-    if (_partScratch.texture) destroyTargetTexture(_renderer, _partScratch.texture);
-    _partScratch = Layer{};
     _lastFrameTexture = nullptr;
     _lastFrameKept = false;
 }

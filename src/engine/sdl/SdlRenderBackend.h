@@ -18,16 +18,15 @@
 // premultiplied; every other texture is straight alpha.
 // The frame is kept in a texture (off screen always; in a window while frames clip
 // cheaply): when a frame's commands are the last frame's with only some quads changed,
-// only the pixels those quads covered or cover now (its parts) are drawn again: in one
-// pass, uncut, of everything that reaches them, onto a scratch frame whose parts alone
-// are then copied over the kept one (a cut polygon would sample its texels a hair
-// apart from the whole frame's). A window found to keep its pixels between presents
-// holds the frame itself: the pass then goes straight onto the frame texture, and
-// only the parts are copied onto the window. Any other window is given the whole frame
-// texture, unblended over no clear: the frame texture's alpha is kept opaque (made so
-// again where clips left their stencils in it), so the copy need not read the window;
-// there the parts are drawn as the one rectangle around them, straight over the kept
-// frame, so no scratch frame is made.
+// only the pixels those quads covered or cover now (its parts) are drawn again, uncut, of
+// everything that reaches them (a cut polygon would sample its texels a hair apart from
+// the whole frame's). A window found to keep its pixels between presents holds the frame
+// itself: several parts then take one pass straight onto the frame texture, and only the
+// parts are copied onto the window. Off screen and on any other window the parts are
+// drawn as the one rectangle around them, straight over the kept frame, and a window is
+// given the whole frame texture, unblended over no clear: the frame texture's alpha is
+// kept opaque (made so again where clips left their stencils in it), so the copy need
+// not read the window.
 // A rectangle clip is no scissor: what it holds is cut to it as it is placed.
 
 #include <array>
@@ -132,9 +131,6 @@ private:
         // layer covers only its clip's area of the surface below it).
         float flipHeight = 0.f;
         int originX = 0, originY = 0;
-        // x, y, w, h: the renderer's viewport on the texture when w > 0 (a texture holding
-        // only part of a surface the size of the frame).
-        int view[4] = {0, 0, 0, 0};
         static Surface whole(SDL_Texture* texture, int width, int height, float scaleX, float scaleY);
         // The part x, y, w, h of this surface, drawn into `texture`.
         Surface part(SDL_Texture* texture, const int (&area)[4]) const;
@@ -320,15 +316,12 @@ private:
     std::vector<uint8_t> _keepCheckPixels;
     // Before a frame's parts are drawn: compares the window with the kept frame there.
     void checkWindowKeeps(const PixelRect& part);
-    // A frame drawn over the kept one in one pass (on a scratch frame, or on the frame
-    // texture where the window holds the frame), then only its parts kept; false when
-    // it cannot be (then each part takes a pass of its own).
-    bool drawPartsInOnePass(const std::vector<DrawCommand>& commands);
-    Layer _partScratch;
+    // Where the window holds the frame: a frame drawn over the kept one in one pass on the
+    // frame texture, of which only the parts go onto the window.
+    void drawPartsInOnePass(const std::vector<DrawCommand>& commands);
     // The frame's parts (_damageRects) of source (a texture of size's size) onto the
     // current surface at the same pixels.
     void copyParts(SDL_Texture* source, const Layer& size, int blend);
-    bool _viewMoved = false;  // the renderer's viewport is a surface's `view`
     bool _partsOnWindowOnly = false;
     std::vector<SDL_Rect> _partRects;  // this frame's parts went straight from the frame texture to the window
     bool _clipsWantAlpha = false;
